@@ -1,0 +1,231 @@
+#ifndef QUILVAR_INSTANCIACOLORACAOGRAFO_H
+#define QUILVAR_INSTANCIACOLORACAOGRAFO_H
+
+// Readers of a graph in the DIMACS edge format. The first character of a line decides its kind:
+// "c" lines are skipped until the first other line, which is the problem line "p %s %d %d";
+// every later line is scanned as "e %d %d" and adds an edge when it yields two numbers that
+// differ. Fields are scanned as sscanf would scan them (a blank matches any run of white space,
+// text after the last field is ignored), but numbers are parsed without its undefined behaviour.
+//
+// A fault that stops the run is written as one line on standard output, naming the line of the
+// file, and the reader returns false; the caller then ends the run without a report.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "Grafo.h"
+
+// Whole lines of a file, of any length, numbered from 1.
+class LinhasInstancia {
+ private:
+  std::FILE* arquivo;
+  char* linha = nullptr;   // the latest line, newline included, as getline leaves it
+  std::size_t tamanho = 0; // bytes that getline allocated for linha
+  long numero = 0;         // number of the latest line
+
+ public:
+  explicit LinhasInstancia(std::FILE* arquivo) : arquivo(arquivo) {}
+  ~LinhasInstancia() { std::free(linha); }
+  LinhasInstancia(const LinhasInstancia&) = delete;
+  LinhasInstancia& operator=(const LinhasInstancia&) = delete;
+
+  bool Proxima() {
+    if (getline(&linha, &tamanho, arquivo) < 0) return false;
+    numero++;
+    return true;
+  }
+
+  // The line as a scan sees it: up to its first NUL byte.
+  const char* Texto() const { return linha; }
+  long Numero() const { return numero; }
+  bool FalhouLeitura() const { return std::ferror(arquivo) != 0; }
+};
+
+// One "%d" field of a line.
+struct NumeroInstancia {
+  long long valor = 0;  // saturated far outside int when the text is longer
+  bool cabeEmInt = false;
+  std::string texto;  // the sign and digits as written, for messages
+};
+
+inline bool EspacoInstancia(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Scans an optionally signed decimal integer after any white space, as "%d" does. Returns false
+// when no digit follows; p then points past the white space.
+inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
+  while (EspacoInstancia(*p)) p++;
+  const char* inicio = p;
+  bool negativo = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  if (*p < '0' || *p > '9') {
+    p = inicio;
+    return false;
+  }
+  constexpr long long teto = 1LL << 40;
+  long long valor = 0;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    if (valor < teto) valor = valor * 10 + (*p - '0');
+  }
+  numero.valor = negativo ? -valor : valor;
+  numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
+  constexpr std::size_t mostrado = 24;
+  std::size_t comprimento = static_cast<std::size_t>(p - inicio);
+  numero.texto.assign(inicio, std::min(comprimento, mostrado));
+  if (comprimento > mostrado) numero.texto += "...";
+  return true;
+}
+
+// The smaller of the physical memory and the memory limit of the process's control group.
+inline std::size_t MemoriaFisicaInstancia() {
+  long paginas = sysconf(_SC_PHYS_PAGES);
+  long tamanhoPagina = sysconf(_SC_PAGESIZE);
+  std::size_t fisica = paginas > 0 && tamanhoPagina > 0
+                           ? static_cast<std::size_t>(paginas) * static_cast<std::size_t>(tamanhoPagina)
+                           : SIZE_MAX;
+  std::ifstream limite("/sys/fs/cgroup/memory.max");
+  unsigned long long bytes = 0;
+  if (limite >> bytes && bytes > 0 && bytes < fisica) fisica = static_cast<std::size_t>(bytes);
+  return fisica;
+}
+
+inline std::size_t MebibytesInstancia(std::size_t bytes) { return bytes >> 20; }
+
+struct FechaArquivoInstancia {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using ArquivoInstancia = std::unique_ptr<std::FILE, FechaArquivoInstancia>;
+
+// Opened read-only: the instance is never written. A directory is no instance either.
+inline ArquivoInstancia AbreArquivoInstancia(const char* arquivo) {
+  ArquivoInstancia f(std::fopen(arquivo, "rb"));
+  struct stat estado;
+  if (f && (fstat(fileno(f.get()), &estado) != 0 || S_ISDIR(estado.st_mode))) f.reset();
+  if (!f) std::cout << "Arquivo não encontrado" << std::endl;
+  return f;
+}
+
+inline bool FalhaInstancia(long linha, const std::string& falha) {
+  std::cout << "linha " << linha << ": " << falha << std::endl;
+  return false;
+}
+
+inline bool FalhaLeituraInstancia(const LinhasInstancia& linhas) {
+  return FalhaInstancia(linhas.Numero() + 1, "erro de leitura do arquivo");
+}
+
+// Reads up to the first line that is not a comment; false at the end of the file.
+inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
+  while (linhas.Proxima()) {
+    if (linhas.Texto()[0] != 'c') return true;
+  }
+  return false;
+}
+
+inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
+                                               int& numAresta) {
+  LinhasInstancia linhas(arquivo);
+  if (!PulaComentariosInstancia(linhas)) {
+    if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
+    return FalhaInstancia(linhas.Numero() + 1,
+                          "fim do arquivo sem a linha de problema \"p formato vértices arestas\"");
+  }
+  const long numero = linhas.Numero();
+  const char* p = linhas.Texto();
+  if (*p != 'p') {
+    return FalhaInstancia(numero, "esperada a linha de problema \"p formato vértices arestas\"");
+  }
+  p++;
+  while (EspacoInstancia(*p)) p++;
+  const char* formato = p;  // never examined
+  while (*p != '\0' && !EspacoInstancia(*p)) p++;
+  NumeroInstancia vertices, arestas;
+  if (p == formato || !LeNumeroInstancia(p, vertices)) {
+    return FalhaInstancia(numero, "linha de problema sem o número de vértices");
+  }
+  if (!vertices.cabeEmInt) {
+    return FalhaInstancia(numero, "número de vértices " + vertices.texto + " não cabe em um int");
+  }
+  if (vertices.valor <= 0) {
+    return FalhaInstancia(numero, "número de vértices " + vertices.texto + " não é positivo");
+  }
+  const bool temArestas = LeNumeroInstancia(p, arestas);
+  if (temArestas && !arestas.cabeEmInt) {
+    return FalhaInstancia(numero, "número de arestas " + arestas.texto + " não cabe em um int");
+  }
+  const std::size_t necessaria = static_cast<std::size_t>(vertices.valor) * Grafo::bytesPorVertice;
+  const std::size_t fisica = MemoriaFisicaInstancia();
+  if (necessaria > fisica) {
+    return FalhaInstancia(numero, vertices.texto + " vértices precisam de " +
+                                      std::to_string(MebibytesInstancia(necessaria)) +
+                                      " MiB e a memória física tem " +
+                                      std::to_string(MebibytesInstancia(fisica)) + " MiB");
+  }
+  numVertice = static_cast<int>(vertices.valor);
+  if (temArestas) numAresta = static_cast<int>(arestas.valor);
+  return true;
+}
+
+inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+  LinhasInstancia linhas(arquivo);
+  const int n = G.NumVertice();
+  auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
+    return FalhaInstancia(linhas.Numero(), "vértice " + vertice.texto + " fora de 1.." +
+                                               std::to_string(n));
+  };
+  auto valido = [&](const NumeroInstancia& vertice) {
+    return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
+  };
+  if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
+    while (linhas.Proxima()) {
+      const char* p = linhas.Texto();
+      if (*p != 'e') continue;
+      p++;
+      NumeroInstancia v, w;
+      if (!LeNumeroInstancia(p, v)) continue;
+      if (!v.cabeEmInt) return foraDoIntervalo(v);
+      if (!LeNumeroInstancia(p, w)) continue;
+      if (!valido(v)) return foraDoIntervalo(v);
+      if (!valido(w)) return foraDoIntervalo(w);
+      if (v.valor != w.valor) G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
+    }
+  }
+  if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
+  G.AtualizaMaiorCor();
+  const std::size_t necessaria = G.BytesColoracao();
+  const std::size_t fisica = MemoriaFisicaInstancia();
+  if (necessaria > fisica) {
+    std::cout << "o grafo de " << n << " vértices e " << G.MaiorCor()
+              << " cores possíveis precisa de " << MebibytesInstancia(necessaria)
+              << " MiB para a coloração e a memória física tem " << MebibytesInstancia(fisica)
+              << " MiB" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Reads the counts of the problem line. False, after its message, when the file cannot be
+// opened or holds no usable problem line; the counts are then left as they were.
+inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
+                                               int& numAresta) {
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo);
+  return f && LeCabecalhoInstanciaColoracaoGrafo(f.get(), numVertice, numAresta);
+}
+
+// Reads every edge line into G, built for the vertex count of the problem line, then fixes its
+// colour bound. False, after its message, on the first fault.
+inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo);
+  return f && LeArquivoInstanciaColoracaoGrafo(f.get(), G);
+}
+
+#endif

@@ -1,0 +1,559 @@
+#include "Grafo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apoio.h"
+#include "oraculo.h"
+
+namespace {
+
+// The tenure that a search draws when the clock stands at `segundo`.
+int TenureNoSegundo(std::time_t segundo) {
+  std::srand(static_cast<unsigned>(segundo));
+  return std::rand() % tenureMaxima;
+}
+
+std::vector<int> Embaralhado(Grafo& g, int tam) {
+  std::vector<int> v(tam);
+  g.EmbaralhaVetor(v.data(), tam);
+  return v;
+}
+
+// Colours of a colouring and its conflicting edges, counted from the edge list alone.
+struct Recontagem {
+  int cores = 0;
+  int conflitos = 0;
+  int semCor = 0;
+};
+
+Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<int>& cor) {
+  Recontagem r;
+  std::set<std::pair<int, int>> distintas;
+  for (auto [v, w] : arestas) distintas.insert({std::min(v, w), std::max(v, w)});
+  for (auto [v, w] : distintas) r.conflitos += (cor[v - 1] >= 0 && cor[v - 1] == cor[w - 1]);
+  std::set<int> usadas;
+  for (int v = 0; v < n; v++) {
+    if (cor[v] < 0) r.semCor++;
+    else usadas.insert(cor[v]);
+  }
+  r.cores = static_cast<int>(usadas.size());
+  return r;
+}
+
+}  // namespace
+
+// ---- The graph as read ----
+
+TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
+  Grafo g(4);
+  EXPECT_EQ(g.Cor(), std::vector<int>({-1, -1, -1, -1}));
+  EXPECT_EQ(g.Grau(), std::vector<int>(4, 0));
+  EXPECT_EQ(g.CorUtilizada(), std::vector<int>(4, 0));
+  EXPECT_EQ(g.Ordem(), std::vector<int>({0, 1, 2, 3}));
+  EXPECT_EQ(g.KColoracao(), 0);
+  EXPECT_EQ(g.FoStar(), 0);
+  EXPECT_TRUE(g.Adjacencia().empty());
+  EXPECT_TRUE(g.FilaSemCorVazia());
+}
+
+TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
+  Grafo g(5);
+  g.AdicionaAresta(3, 5);
+  EXPECT_EQ(g.Adjacencia().size(), 2u);
+  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({4}));
+  EXPECT_EQ(g.Adjacencia().at(4), std::set<int>({2}));
+  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
+  g.AdicionaAresta(5, 3);
+  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({4}));
+  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 2, 0, 2}));
+}
+
+TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+    int maiorCor;
+  } casos[] = {
+      {"no edges", 3, {}, 1},
+      {"one vertex", 1, {}, 1},
+      {"star at the last vertex", 4, {{4, 1}, {4, 2}, {4, 3}}, 4},
+      {"star at vertex 0", 4, {{1, 2}, {1, 3}, {1, 4}}, 4},
+      {"repeated edge", 3, {{1, 2}, {2, 1}, {1, 2}, {2, 3}}, 3},
+      {"K4", 4, {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}, 4},
+  };
+  for (const Caso& c : casos) {
+    Grafo g = GrafoDeArestas(c.n, c.arestas);
+    EXPECT_EQ(g.CalculaLimiteSuperiorColoracao(), c.maiorCor) << c.nome;
+    EXPECT_EQ(g.MaiorCor(), c.maiorCor) << c.nome;
+  }
+}
+
+// ---- Initial colouring ----
+
+TEST(EmbaralhaVetor, SameSecondSamePermutation) {
+  Grafo g(1);
+  for (std::time_t segundo : {0, 1, 77, 1700000000}) {
+    SegundoFixo relogio(segundo);
+    std::vector<int> a = Embaralhado(g, 50);
+    EXPECT_EQ(Embaralhado(g, 50), a);
+    std::vector<int> ordenado = a;
+    std::sort(ordenado.begin(), ordenado.end());
+    for (int i = 0; i < 50; i++) ASSERT_EQ(ordenado[i], i);
+  }
+}
+
+// tam/2 exchanges of two drawn positions: one exchange for 2 and for 3 entries.
+TEST(EmbaralhaVetor, SmallSizesMakeOneExchange) {
+  Grafo g(1);
+  std::set<std::vector<int>> de2, de3;
+  for (std::time_t segundo = 0; segundo < 200; segundo++) {
+    SegundoFixo relogio(segundo);
+    de2.insert(Embaralhado(g, 2));
+    de3.insert(Embaralhado(g, 3));
+    EXPECT_EQ(Embaralhado(g, 1), std::vector<int>({0}));
+  }
+  EXPECT_EQ(de2, (std::set<std::vector<int>>{{0, 1}, {1, 0}}));
+  EXPECT_EQ(de3.count({1, 2, 0}), 0u);
+  EXPECT_EQ(de3.count({2, 0, 1}), 0u);
+  EXPECT_EQ(de3.size(), 4u);
+}
+
+TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+  } casos[] = {
+      {"one vertex", 1, {}},
+      {"no edges", 6, {}},
+      {"K5", 5, GrafoAleatorio(5, 1.0, 1)},
+      {"sparse", 60, GrafoAleatorio(60, 0.1, 2)},
+      {"dense", 40, GrafoAleatorio(40, 0.7, 3)},
+      {"isolated vertices", 30, GrafoAleatorio(15, 0.3, 4)},
+  };
+  for (const Caso& c : casos) {
+    SegundoFixo relogio(1234);
+    Grafo g = GrafoDeArestas(c.n, c.arestas);
+    g.ColoreGrafoClasse();
+    Recontagem r = RecontaDasArestas(c.n, c.arestas, g.Cor());
+    EXPECT_EQ(r.semCor, 0) << c.nome;
+    EXPECT_EQ(r.conflitos, 0) << c.nome;
+    EXPECT_EQ(r.cores, g.KColoracao()) << c.nome;
+    EXPECT_EQ(g.FoStar(), g.KColoracao()) << c.nome;
+    EXPECT_LE(g.KColoracao(), g.MaiorCor()) << c.nome;
+    EXPECT_EQ(*std::max_element(g.Cor().begin(), g.Cor().end()), g.KColoracao() - 1) << c.nome;
+    for (int k = 0; k < c.n; k++) EXPECT_EQ(g.CorUtilizada()[k], k < g.KColoracao()) << c.nome;
+    EXPECT_EQ(g.Adjacencia().size(), static_cast<std::size_t>(c.n)) << c.nome;
+    const Matriz& decisao = *g.MatrizColoracao();
+    for (int v = 0; v < c.n; v++) {
+      for (int k = 0; k < g.MaiorCor(); k++) {
+        ASSERT_EQ(decisao.GetE(v, k), g.Cor()[v] == k ? 1 : 0) << c.nome << " " << v << "," << k;
+      }
+    }
+  }
+  SegundoFixo relogio(99);
+  Grafo completo = GrafoDeArestas(7, GrafoAleatorio(7, 1.0, 5));
+  completo.ColoreGrafoClasse();
+  EXPECT_EQ(completo.KColoracao(), 7);
+  Grafo vazio = GrafoDeArestas(4, {});
+  vazio.ColoreGrafoClasse();
+  EXPECT_EQ(vazio.Cor(), std::vector<int>(4, 0));
+}
+
+// With every class shuffled alike, each class is the greedy pick of the uncoloured vertices:
+// the whole colouring is first-fit in that one order.
+TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
+  for (unsigned semente = 1; semente <= 8; semente++) {
+    const int n = 80;
+    Arestas arestas = GrafoAleatorio(n, 0.15 * (semente % 4 + 1), semente);
+    SegundoFixo relogio(1000 + semente);
+    Grafo g = GrafoDeArestas(n, arestas);
+    std::vector<int> ordemSorteada = Embaralhado(g, n);
+    g.ColoreGrafoClasse();
+    std::vector<std::set<int>> vizinhos(n);
+    for (auto [v, w] : arestas) {
+      vizinhos[v - 1].insert(w - 1);
+      vizinhos[w - 1].insert(v - 1);
+    }
+    std::vector<int> primeiraLivre(n, -1);
+    for (int v : ordemSorteada) {
+      std::set<int> tomadas;
+      for (int w : vizinhos[v]) tomadas.insert(primeiraLivre[w]);
+      int c = 0;
+      while (tomadas.count(c)) c++;
+      primeiraLivre[v] = c;
+    }
+    EXPECT_EQ(g.Cor(), primeiraLivre) << "semente " << semente;
+  }
+}
+
+// ---- Move evaluation ----
+
+// Colours 0 to 4 in use, no conflicting edge: base value 5. Vertex 0 is the only holder of
+// colour 4 and its three neighbours 1, 2, 3 hold colour 1; vertices 4 and 5 share colour 0
+// without an edge; vertex 7 has six neighbours, so colours up to 6 may be tried.
+class ValorDoMovimento : public ::testing::Test {
+ protected:
+  Arestas arestas{{1, 2}, {1, 3}, {1, 4}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}};
+  Grafo g = GrafoDeArestas(8, arestas);
+
+  int Valor(int vertice, int cor, int& reduzCor) {
+    int fo = g.CalculaFOTroca(vertice, cor, reduzCor);
+    int reduzOraculo;
+    BaseOraculo base = RecontaBaseOraculo(g, g.Solucao().data());
+    EXPECT_EQ(fo, CalculaFOTrocaOraculo(g, base, g.Solucao().data(), vertice, cor, reduzOraculo));
+    EXPECT_EQ(reduzCor, reduzOraculo);
+    return fo;
+  }
+};
+
+TEST_F(ValorDoMovimento, WithoutConflicts) {
+  ASSERT_EQ(g.MaiorCor(), 7);
+  const std::vector<int> semConflito{4, 1, 1, 1, 0, 0, 2, 3};
+  g.IniciaBusca(semConflito.data());
+  ASSERT_EQ(g.FoSolucao(), 5);
+  struct Caso {
+    const char* nome;
+    int vertice, cor, fo, reduzCor;
+  } casos[] = {
+      {"sole holder to a colour no neighbour holds", 0, 2, 4, 1},
+      {"sole holder to a colour not in use", 0, 5, 5, 1},
+      {"sole holder into three conflicts gets no -1", 0, 1, 5 + 3 * 1000, 0},
+      {"shared colour to a colour no neighbour holds", 4, 2, 5, 0},
+      {"shared colour to a colour not in use", 4, 6, 6, 0},
+  };
+  for (const Caso& c : casos) {
+    int reduzCor = -1;
+    EXPECT_EQ(Valor(c.vertice, c.cor, reduzCor), c.fo) << c.nome;
+    EXPECT_EQ(reduzCor, c.reduzCor) << c.nome;
+  }
+}
+
+TEST_F(ValorDoMovimento, WithTwoConflictsAtOneVertex) {
+  const std::vector<int> doisConflitos{1, 1, 1, 2, 0, 0, 4, 3};
+  g.IniciaBusca(doisConflitos.data());
+  ASSERT_EQ(g.FoSolucao(), 5 + 2 * 1000);
+  int reduzCor = -1;
+  EXPECT_EQ(Valor(0, 2, reduzCor), 5 + 1000);
+  EXPECT_EQ(reduzCor, 0);
+}
+
+// ---- Neighbourhood scan ----
+
+// Vertices 0 and 1 joined, vertices 2 and 3 isolated: moving 2 or 3 to colour 1 keeps the
+// value, every other move adds a conflict.
+class Vizinhanca : public ::testing::Test {
+ protected:
+  Grafo g = GrafoDeArestas(4, {{1, 2}});
+  void SetUp() override {
+    const std::vector<int> inicial{0, 1, 0, 0};
+    g.IniciaBusca(inicial.data());
+    g.CriaListaTabu(g.MaiorCor());
+  }
+  void Melhor(int iter, int& vertice, int& cor, int& fo) {
+    vertice = cor = -1;
+    g.MelhorVizinhoBuscaTabu(g.Solucao().data(), vertice, cor, fo, iter);
+  }
+};
+
+TEST_F(Vizinhanca, TiesGoToTheLowestVertex) {
+  int v, c, fo;
+  Melhor(1, v, c, fo);
+  EXPECT_EQ(v, 2);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(fo, 2);
+}
+
+TEST_F(Vizinhanca, TabuWindowOfAMoveInIteration10WithTenure5) {
+  g.FazMovimento(2, 1, 10, 5);
+  EXPECT_EQ(g.ListaTabu()->GetE(2, 0), 15);
+  for (int iter = 11; iter <= 15; iter++) {
+    int v, c, fo;
+    Melhor(iter, v, c, fo);
+    if (iter < 15) {
+      EXPECT_EQ(v, 3) << iter;  // the return of vertex 2 to colour 0 is tabu; 3 -> 1 is as good
+    } else {
+      EXPECT_EQ(v, 2) << iter;
+      EXPECT_EQ(c, 0) << iter;
+    }
+    EXPECT_EQ(fo, 2) << iter;
+  }
+}
+
+// A tabu move is skipped even when it alone would improve: there is no aspiration.
+TEST_F(Vizinhanca, TabuMoveIsSkippedEvenBelowTheBest) {
+  g.FazMovimento(3, 1, 1, 0);  // 0 1 0 1: colours 0, 1
+  g.FazMovimento(2, 1, 2, 40); // 0 1 1 1: vertex 0 alone holds 0
+  g.FazMovimento(1, 0, 3, 40); // 0 0 1 1: conflict 0-1; 1 -> 1 is tabu
+  int v, c, fo;
+  Melhor(4, v, c, fo);
+  EXPECT_FALSE(v == 1 && c == 1);
+  int vOraculo = -1, cOraculo = -1, foOraculo;
+  MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, 4);
+  EXPECT_EQ(std::tie(v, c, fo), std::tie(vOraculo, cOraculo, foOraculo));
+}
+
+TEST(MelhorVizinhoBuscaTabu, OneColourOffersNoMove) {
+  Grafo g = GrafoDeArestas(3, {});
+  ASSERT_EQ(g.MaiorCor(), 1);
+  const std::vector<int> zeros(3, 0);
+  g.IniciaBusca(zeros.data());
+  g.CriaListaTabu(1);
+  int v = -1, c = -1, fo = 0;
+  g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c, fo, 1);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(fo, INT_MAX);
+}
+
+// ---- The oracle: incremental evaluation against the straightforward one ----
+
+namespace {
+
+struct Sorteio {
+  std::mt19937 gerador;
+  explicit Sorteio(unsigned semente) : gerador(semente) {}
+  int Ate(int limite) { return std::uniform_int_distribution<int>(0, limite - 1)(gerador); }
+};
+
+// A graph with a random colouring of few colours, so that it has conflicts, and random moves
+// with tenures made on it, so that some rows have tabu entries in force.
+Grafo GrafoEmMovimento(int n, double p, unsigned semente, int movimentos, int& iter) {
+  Grafo g = GrafoDeArestas(n, GrafoAleatorio(n, p, semente));
+  Sorteio s(semente);
+  std::vector<int> inicial(n);
+  const int poucas = std::max(1, g.MaiorCor() / 3);
+  for (int& c : inicial) c = s.Ate(poucas);
+  g.IniciaBusca(inicial.data());
+  g.CriaListaTabu(g.MaiorCor());
+  for (iter = 1; iter <= movimentos; iter++) {
+    int v = s.Ate(n);
+    int c = s.Ate(g.MaiorCor());
+    if (c != g.Solucao()[v]) g.FazMovimento(v, c, iter, s.Ate(tenureMaxima));
+  }
+  return g;
+}
+
+}  // namespace
+
+TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
+  for (unsigned semente = 1; semente <= 12; semente++) {
+    int iter;
+    Grafo g = GrafoEmMovimento(30 + 5 * semente, 0.05 * (semente % 6 + 1), semente, 60, iter);
+    const int* solucao = g.Solucao().data();
+    ASSERT_GT(g.FoSolucao(), 1000) << "the colouring should have conflicts";
+    BaseOraculo base = RecontaBaseOraculo(g, solucao);
+    ASSERT_EQ(g.FoSolucao(), base.fo);
+    for (int v = 0; v < g.NumVertice(); v++) {
+      for (int c = 0; c < g.MaiorCor(); c++) {
+        if (c == solucao[v] || g.ListaTabu()->GetE(v, c) > iter) continue;
+        int reduz, reduzOraculo;
+        int fo = g.CalculaFOTroca(v, c, reduz);
+        ASSERT_EQ(fo, CalculaFOTrocaOraculo(g, base, solucao, v, c, reduzOraculo))
+            << "semente " << semente << " move " << v << "->" << c;
+        ASSERT_EQ(reduz, reduzOraculo) << "semente " << semente << " move " << v << "->" << c;
+      }
+    }
+  }
+}
+
+TEST(Oraculo, ScanChoosesTheOraclesMove) {
+  for (unsigned semente = 1; semente <= 30; semente++) {
+    int iter;
+    Grafo g = GrafoEmMovimento(25 + semente, 0.04 * (semente % 8 + 1), semente, 40, iter);
+    for (int passo = 0; passo < 20; passo++, iter++) {
+      int v = -1, c = -1, fo = 0, vOraculo = -1, cOraculo = -1, foOraculo = 0;
+      g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c, fo, iter);
+      MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, iter);
+      ASSERT_EQ(std::tie(v, c, fo), std::tie(vOraculo, cOraculo, foOraculo))
+          << "semente " << semente << " passo " << passo;
+      if (v >= 0) g.FazMovimento(v, c, iter, (semente + passo) % tenureMaxima);
+    }
+  }
+}
+
+TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
+  for (unsigned semente = 1; semente <= 6; semente++) {
+    int iter;
+    Grafo g = GrafoEmMovimento(50, 0.1 * semente, semente, 3000, iter);
+    EXPECT_EQ(g.VerificaBusca(), "") << "semente " << semente;
+  }
+}
+
+// ---- The search ----
+
+namespace {
+
+struct Corrida {
+  std::string saida;
+  std::vector<int> cor;
+  int foStar, kcoloracao, iteracoes;
+  std::vector<int> melhorias;  // iterations whose move improved on the best value
+};
+
+template <class Vizinhanca>
+Corrida Busca(Grafo& g, Vizinhanca melhorVizinho) {
+  Corrida r;
+  {
+    SaidaCapturada saida;
+    g.ColoreGrafoBuscaTabu([&](const int* s, int& v, int& c, int& fo, int iter) {
+      melhorVizinho(s, v, c, fo, iter);
+      if (v >= 0 && fo < g.FoStar()) r.melhorias.push_back(iter);
+    });
+    r.saida = saida.Texto();
+  }
+  r.cor = g.Cor();
+  r.foStar = g.FoStar();
+  r.kcoloracao = g.KColoracao();
+  r.iteracoes = g.Iteracoes();
+  return r;
+}
+
+Corrida BuscaRapida(Grafo& g) {
+  return Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
+    g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
+  });
+}
+
+Corrida BuscaOraculo(Grafo& g) {
+  return Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
+    MelhorVizinhoOraculo(g, s, v, c, fo, iter);
+  });
+}
+
+}  // namespace
+
+TEST(ColoreGrafoBuscaTabu, WithoutAnyMoveStopsAfter101Iterations) {
+  SegundoFixo relogio(5);
+  Grafo g = GrafoDeArestas(5, {});
+  Corrida r = BuscaRapida(g);
+  EXPECT_EQ(r.iteracoes, 101);
+  EXPECT_EQ(r.saida, "");
+  EXPECT_EQ(r.foStar, 1);
+  EXPECT_EQ(r.cor, std::vector<int>(5, 0));
+}
+
+TEST(ColoreGrafoBuscaTabu, StopsExactly101IterationsAfterTheLastImprovement) {
+  bool viuMelhoria = false;
+  for (unsigned semente = 1; semente <= 20; semente++) {
+    SegundoFixo relogio(semente * 7);
+    Grafo g = GrafoDeArestas(40, GrafoAleatorio(40, 0.1 + 0.02 * semente, semente));
+    Corrida r = BuscaRapida(g);
+    int ultima = r.melhorias.empty() ? 0 : r.melhorias.back();
+    EXPECT_EQ(r.iteracoes, ultima + 101) << "semente " << semente;
+    viuMelhoria = viuMelhoria || !r.melhorias.empty();
+    EXPECT_EQ(r.saida.empty(), r.melhorias.empty()) << "semente " << semente;
+  }
+  EXPECT_TRUE(viuMelhoria) << "no graph of the table improved; the table tests too little";
+}
+
+TEST(ColoreGrafoBuscaTabu, TabuEntryOfEachMoveIsIterPlusTheDrawnTenure) {
+  for (std::time_t segundo : {3, 11, 42}) {
+    SegundoFixo relogio(segundo);
+    const int t = TenureNoSegundo(segundo);
+    Grafo g = GrafoDeArestas(30, GrafoAleatorio(30, 0.2, 9));
+    int vAnterior = -1, corAnterior = -1, iterAnterior = 0;
+    Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
+      if (vAnterior >= 0) {
+        EXPECT_EQ(g.ListaTabu()->GetE(vAnterior, corAnterior), iterAnterior + t);
+      }
+      ASSERT_EQ(g.VerificaBusca(), "") << "iteration " << iter;
+      g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
+      if (v >= 0) {
+        vAnterior = v;
+        corAnterior = s[v];
+        iterAnterior = iter;
+      }
+    });
+  }
+}
+
+// The search driven by the straightforward evaluation makes the same moves: same printed
+// values, same iterations, same final colouring.
+TEST(Oraculo, WholeSearchMatchesTheOracleDrivenSearch) {
+  for (unsigned semente = 1; semente <= 10; semente++) {
+    const int n = 30 + 4 * semente;
+    Arestas arestas = GrafoAleatorio(n, 0.05 * (semente % 5 + 1), semente);
+    SegundoFixo relogio(semente * 13);
+    Grafo rapido = GrafoDeArestas(n, arestas);
+    Grafo lento = GrafoDeArestas(n, arestas);
+    Corrida a = BuscaRapida(rapido);
+    Corrida b = BuscaOraculo(lento);
+    EXPECT_EQ(a.saida, b.saida) << "semente " << semente;
+    EXPECT_EQ(a.iteracoes, b.iteracoes) << "semente " << semente;
+    EXPECT_EQ(a.cor, b.cor) << "semente " << semente;
+    EXPECT_EQ(a.foStar, b.foStar) << "semente " << semente;
+    EXPECT_EQ(rapido.Solucao(), lento.Solucao()) << "semente " << semente;
+  }
+}
+
+// The report checked against counts made from the edge list alone.
+TEST(ColoreGrafoBuscaTabu, ReportAgreesWithARecountFromTheEdges) {
+  for (unsigned semente = 1; semente <= 15; semente++) {
+    const int n = 20 + 6 * semente;
+    Arestas arestas = GrafoAleatorio(n, 0.03 * (semente % 7 + 1), 100 + semente);
+    SegundoFixo relogio(semente);
+    Grafo g = GrafoDeArestas(n, arestas);
+    BuscaRapida(g);
+    Recontagem r = RecontaDasArestas(n, arestas, g.Cor());
+    SaidaCapturada saida;
+    g.ImprimeFuncaoObjetivo();
+    int conflitos = g.CalculaConflito();
+    EXPECT_EQ(conflitos, r.conflitos) << "semente " << semente;
+    EXPECT_EQ(saida.Texto(), "K-coloracao do Grafo: " + std::to_string(r.cores) +
+                                 "\nFuncao Objetivo: " +
+                                 std::to_string(r.cores + 1000 * r.conflitos) + "\n" +
+                                 std::to_string(r.semCor) + " Vertice(s) sem cor\n")
+        << "semente " << semente;
+  }
+}
+
+// ---- The report ----
+
+TEST(CalculaConflito, CountsEachConflictingEdgeOnce) {
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+    std::vector<int> cor;
+    int conflitos, semCor;
+  } casos[] = {
+      {"proper colouring", 3, {{1, 2}, {2, 3}}, {0, 1, 0}, 0, 0},
+      {"one edge, both colour 0", 2, {{1, 2}}, {0, 0}, 1, 0},
+      {"triangle of one colour", 3, {{1, 2}, {2, 3}, {1, 3}}, {2, 2, 2}, 3, 0},
+      {"edge of two uncoloured ends", 3, {{1, 2}}, {-1, -1, 0}, 0, 2},
+  };
+  for (const Caso& c : casos) {
+    Grafo g = GrafoDeArestas(c.n, c.arestas);
+    g.DefineCor(c.cor.data());
+    for (int vez = 0; vez < 2; vez++) {
+      SaidaCapturada saida;
+      EXPECT_EQ(g.CalculaConflito(), c.conflitos) << c.nome;
+      EXPECT_EQ(saida.Texto(), std::to_string(c.semCor) + " Vertice(s) sem cor\n") << c.nome;
+    }
+  }
+}
+
+// Before the initial colouring a vertex that no edge names has no entry, and does not count.
+TEST(CalculaConflito, CountsOnlyVerticesWithAnEntry) {
+  Grafo g = GrafoDeArestas(4, {{1, 2}});
+  SaidaCapturada saida;
+  EXPECT_EQ(g.CalculaConflito(), 0);
+  EXPECT_EQ(saida.Texto(), "2 Vertice(s) sem cor\n");
+}
+
+TEST(ImprimeFuncaoObjetivo, AfterTheInitialColouringBothLinesAgree) {
+  SegundoFixo relogio(8);
+  Grafo g = GrafoDeArestas(6, {{1, 2}, {2, 3}, {3, 1}, {4, 5}});
+  g.ColoreGrafoClasse();
+  SaidaCapturada saida;
+  g.ImprimeFuncaoObjetivo();
+  EXPECT_EQ(saida.Texto(), "K-coloracao do Grafo: 3\nFuncao Objetivo: 3\n");
+}

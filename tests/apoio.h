@@ -1,0 +1,102 @@
+#ifndef QUILVAR_TESTS_APOIO_H
+#define QUILVAR_TESTS_APOIO_H
+
+// Shared by the tests and the benchmarks: a pinned calendar second, captured standard output,
+// deterministic random graphs, and temporary files.
+
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Grafo.h"
+
+// Holds segundoCalendario at one second for the life of the object.
+class SegundoFixo {
+ public:
+  explicit SegundoFixo(std::time_t segundo) : anterior(segundoCalendario) {
+    fixo = segundo;
+    segundoCalendario = [] { return fixo; };
+  }
+  ~SegundoFixo() { segundoCalendario = anterior; }
+  SegundoFixo(const SegundoFixo&) = delete;
+  SegundoFixo& operator=(const SegundoFixo&) = delete;
+
+ private:
+  static inline std::time_t fixo = 0;
+  std::time_t (*anterior)();
+};
+
+// Collects what is written to std::cout for the life of the object.
+class SaidaCapturada {
+ public:
+  SaidaCapturada() : anterior(std::cout.rdbuf(texto.rdbuf())) {}
+  ~SaidaCapturada() { std::cout.rdbuf(anterior); }
+  SaidaCapturada(const SaidaCapturada&) = delete;
+  SaidaCapturada& operator=(const SaidaCapturada&) = delete;
+  std::string Texto() const { return texto.str(); }
+
+ private:
+  std::ostringstream texto;
+  std::streambuf* anterior;
+};
+
+// Edges numbered from 1, as in a file.
+using Arestas = std::vector<std::pair<int, int>>;
+
+// G(n, p) with a fixed seed: every pair joined with probability p.
+inline Arestas GrafoAleatorio(int n, double p, unsigned semente) {
+  std::mt19937 gerador(semente);
+  std::bernoulli_distribution liga(p);
+  Arestas arestas;
+  for (int v = 1; v <= n; v++) {
+    for (int w = v + 1; w <= n; w++) {
+      if (liga(gerador)) arestas.emplace_back(v, w);
+    }
+  }
+  return arestas;
+}
+
+// A graph built from its edges with its colour bound fixed, as reading leaves it.
+inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
+  Grafo g(n);
+  for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
+  g.AtualizaMaiorCor();
+  return g;
+}
+
+// A fresh file in the temporary directory, removed with the object.
+class ArquivoTemporario {
+ public:
+  explicit ArquivoTemporario(const std::string& conteudo) {
+    std::string modelo = (std::filesystem::temp_directory_path() / "quilvar-XXXXXX").string();
+    int fd = mkstemp(modelo.data());
+    caminho = modelo;
+    ssize_t escrito = write(fd, conteudo.data(), conteudo.size());
+    (void)escrito;
+    close(fd);
+  }
+  ~ArquivoTemporario() { std::filesystem::remove(caminho); }
+  ArquivoTemporario(const ArquivoTemporario&) = delete;
+  ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
+  const std::string& Caminho() const { return caminho; }
+
+ private:
+  std::string caminho;
+};
+
+inline std::string LeArquivo(const std::string& caminho) {
+  std::ifstream entrada(caminho, std::ios::binary);
+  std::ostringstream texto;
+  texto << entrada.rdbuf();
+  return texto.str();
+}
+
+#endif
