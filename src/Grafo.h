@@ -136,6 +136,7 @@ class Grafo {
   // vertex with d distinct neighbours has its colour by class d, and all vertices are coloured.
   void ColoreGrafoClasse() {
     CriaMatrizColoracao(maiorCor);
+    DaEntradaATodosOsVertices();
     seq.resize(numVertice);
     for (int classeCor = 0; classeCor < maiorCor; classeCor++) ColoreClasseCorRandomico(classeCor);
   }
@@ -148,7 +149,8 @@ class Grafo {
       int v = seq[i];
       if (matrizColoracao->GetE(v, classeCor) >= 0) continue;
       matrizColoracao->SetE(v, classeCor, 1);
-      for (int w : grafo[v]) {
+      for (int k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
+        const int w = vizinhos[k];
         if (matrizColoracao->GetE(w, classeCor) < 0) matrizColoracao->SetE(w, classeCor, 0);
       }
       for (int j = classeCor + 1; j < maiorCor; j++) matrizColoracao->SetE(v, j, 0);
@@ -157,6 +159,19 @@ class Grafo {
         corUtilizada[classeCor] = 1;
         kcoloracao++;
         foStar++;
+      }
+    }
+  }
+
+  // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
+  // no edge names; the report counts uncoloured vertices over these entries.
+  void DaEntradaATodosOsVertices() {
+    auto entrada = grafo.begin();
+    for (int v = 0; v < numVertice; v++) {
+      if (entrada != grafo.end() && entrada->first == v) {
+        ++entrada;
+      } else {
+        grafo.emplace_hint(entrada, v, std::set<int>{});
       }
     }
   }
@@ -314,9 +329,19 @@ class Grafo {
     foSolucao = coresEmUso + penalidadeConflito * arestasConflito;
   }
 
-  // Recounts the search state of the working colouring from the neighbour sets and compares it
-  // with the incremental counts. Returns "" when they agree, else the first difference.
+  // Checks the flat adjacency against the neighbour sets, then recounts the search state of the
+  // working colouring from it and compares it with the incremental counts. Returns "" when all
+  // agree, else the first difference.
   std::string VerificaBusca() const {
+    for (int v = 0; v < numVertice; v++) {
+      auto entrada = grafo.find(v);
+      const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();
+      if (static_cast<std::size_t>(inicioVizinhos[v + 1] - inicioVizinhos[v]) != tamanho ||
+          (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(),
+                                      vizinhos.begin() + inicioVizinhos[v]))) {
+        return "vizinhos de " + std::to_string(v) + " diferem de grafo";
+      }
+    }
     std::vector<int> contagem, portadores;
     int cores = 0, conflitos = 0;
     RecontaBusca(contagem, portadores, cores, conflitos);
@@ -399,8 +424,9 @@ class Grafo {
     portadores.assign(maiorCor, 0);
     cores = 0;
     conflitos = 0;
-    for (const auto& [v, vizinhosDe] : grafo) {
-      for (int w : vizinhosDe) {
+    for (int v = 0; v < numVertice; v++) {
+      for (int k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
+        const int w = vizinhos[k];
         contagem[static_cast<std::size_t>(v) * maiorCor + solucao[w]]++;
         if (w > v && solucao[v] == solucao[w]) conflitos++;
       }

@@ -1,2 +1,170 @@
+#include "InstanciaColoracaoGrafo.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder, X) {}
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "apoio.h"
+#include "entradas.h"
+
+namespace {
+
+std::string Entrada(const std::string& arquivo) { return std::string(QUILVAR_ENTRADAS) + "/" + arquivo; }
+
+using Pares = std::set<std::pair<int, int>>;
+
+// Edges of a graph numbered from 1, each once with the lower end first.
+Pares ParesDe(const Grafo& g) {
+  Pares pares;
+  for (const auto& [v, vizinhos] : g.Adjacencia()) {
+    for (int w : vizinhos) {
+      if (v < w) pares.insert({v + 1, w + 1});
+    }
+  }
+  return pares;
+}
+
+struct Leitura {
+  bool lido = false;
+  int vertices = -7;  // what the reader leaves alone stays -7
+  int arestas = -7;
+  Pares pares;
+  std::vector<int> grau;
+  std::string saida;
+};
+
+Leitura Le(const std::string& caminho) {
+  Leitura r;
+  SaidaCapturada saida;
+  if (LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.vertices, r.arestas)) {
+    Grafo g(r.vertices);
+    r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g);
+    r.pares = ParesDe(g);
+    r.grau = g.Grau();
+  }
+  r.saida = saida.Texto();
+  return r;
+}
+
+}  // namespace
+
+TEST(Leitores, ReadableFiles) {
+  const Pares triangulo{{1, 2}, {2, 3}, {1, 3}};
+  struct Caso {
+    const char* arquivo;
+    int vertices, arestas;
+    Pares pares;
+  } casos[] = {
+      {"exemplo.col", 5, 3, triangulo},
+      {"formato-qualquer.col", 5, 3, triangulo},
+      {"sem-contagem-de-arestas.col", 4, -7, {{1, 2}, {3, 4}}},
+      {"mais-arestas-que-o-cabecalho.col", 4, 1, {{1, 2}, {2, 3}, {3, 4}}},
+      {"menos-arestas-que-o-cabecalho.col", 4, 9, {{1, 2}}},
+      {"arestas-repetidas.col", 3, 4, {{1, 2}, {2, 3}}},
+      {"linhas-que-nada-acrescentam.col", 4, 5, {{1, 4}}},
+      {"crlf.col", 3, 2, {{1, 2}, {2, 3}}},
+      {"tabulacoes.col", 3, 2, {{1, 2}, {2, 3}}},
+      {"texto-depois-dos-numeros.col", 3, 2, {{1, 2}, {2, 3}}},
+      {"comentario-longo.col", 3, 2, {{1, 2}, {2, 3}}},
+      {"sem-fim-de-linha.col", 3, 1, {{1, 3}}},
+  };
+  for (const Caso& c : casos) {
+    Leitura r = Le(Entrada(c.arquivo));
+    EXPECT_TRUE(r.lido) << c.arquivo << ": " << r.saida;
+    EXPECT_EQ(r.saida, "") << c.arquivo;
+    EXPECT_EQ(r.vertices, c.vertices) << c.arquivo;
+    EXPECT_EQ(r.arestas, c.arestas) << c.arquivo;
+    EXPECT_EQ(r.pares, c.pares) << c.arquivo;
+  }
+}
+
+TEST(Leitores, RepeatedEdgesRaiseTheDegreeEachTime) {
+  Leitura r = Le(Entrada("arestas-repetidas.col"));
+  EXPECT_EQ(r.grau, std::vector<int>({3, 4, 1}));
+}
+
+TEST(Leitores, RefusedFilesSayWhyOnOneLine) {
+  for (const EntradaRuim& c : entradasRuins) {
+    Leitura r = Le(Entrada(c.arquivo));
+    EXPECT_FALSE(r.lido) << c.arquivo;
+    if (c.soOInicio) {
+      EXPECT_EQ(r.saida.rfind(c.mensagem, 0), 0u) << c.arquivo << ": " << r.saida;
+      EXPECT_EQ(r.saida.find('\n'), r.saida.size() - 1) << c.arquivo;
+    } else {
+      EXPECT_EQ(r.saida, c.mensagem + "\n") << c.arquivo;
+    }
+  }
+}
+
+TEST(Leitores, MissingFileOrDirectoryIsNotFound) {
+  for (std::string caminho : {Entrada("nao-existe.col"), std::string(QUILVAR_ENTRADAS)}) {
+    Leitura r = Le(caminho);
+    EXPECT_FALSE(r.lido) << caminho;
+    EXPECT_EQ(r.vertices, -7) << caminho;
+    EXPECT_EQ(r.saida, "Arquivo não encontrado\n") << caminho;
+  }
+}
+
+// The instance is opened for reading only, so a read-only file is read.
+TEST(Leitores, ReadOnlyFileIsRead) {
+  ArquivoTemporario arquivo(LeArquivo(Entrada("exemplo.col")));
+  chmod(arquivo.Caminho().c_str(), 0444);
+  Leitura r = Le(arquivo.Caminho());
+  EXPECT_TRUE(r.lido) << r.saida;
+  EXPECT_EQ(r.pares, Pares({{1, 2}, {2, 3}, {1, 3}}));
+}
+
+// A comment line of several megabytes is one line: no piece of it ends the comment skipping.
+TEST(Leitores, CommentOfSeveralMegabytesIsOneLine) {
+  std::string conteudo = "c" + std::string(5 << 20, 'p') + "\np edge 2 1\ne 1 2\n";
+  ArquivoTemporario arquivo(conteudo);
+  Leitura r = Le(arquivo.Caminho());
+  EXPECT_TRUE(r.lido) << r.saida;
+  EXPECT_EQ(r.vertices, 2);
+  EXPECT_EQ(r.pares, Pares({{1, 2}}));
+}
+
+// The edge reader never takes the line that ends the comment skipping as an edge.
+TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
+  char texto[] = "c x\ne 1 2\ne 2 3\n";
+  std::FILE* f = fmemopen(texto, sizeof texto - 1, "r");
+  Grafo g(3);
+  SaidaCapturada saida;
+  EXPECT_TRUE(LeArquivoInstanciaColoracaoGrafo(f, g));
+  std::fclose(f);
+  EXPECT_EQ(ParesDe(g), Pares({{2, 3}}));
+  EXPECT_EQ(g.MaiorCor(), 2);
+}
+
+TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {
+  struct Caso {
+    const char* texto;
+    bool lido;
+    long long valor;
+    bool cabe;
+    const char* resto;
+  } casos[] = {
+      {"  42 x", true, 42, true, " x"},     {"\t-7\r\n", true, -7, true, "\r\n"},
+      {"+3", true, 3, true, ""},            {"- 3", false, 0, false, "- 3"},
+      {"x1", false, 0, false, "x1"},        {"2147483647", true, 2147483647, true, ""},
+      {"-2147483648", true, -2147483648LL, true, ""},
+      {"2147483648", true, 2147483648LL, false, ""},
+      {"123456789012345678901234567890", true, 0, false, ""},
+  };
+  for (const Caso& c : casos) {
+    const char* p = c.texto;
+    NumeroInstancia numero;
+    ASSERT_EQ(LeNumeroInstancia(p, numero), c.lido) << c.texto;
+    EXPECT_STREQ(p, c.resto) << c.texto;
+    if (!c.lido) continue;
+    EXPECT_EQ(numero.cabeEmInt, c.cabe) << c.texto;
+    if (c.cabe) {
+      EXPECT_EQ(numero.valor, c.valor) << c.texto;
+    }
+  }
+}

@@ -1,2 +1,187 @@
+// The built program, run as a user runs it: from a working directory from which its compiled
+// relative path reaches the instance.
+
 #include <gtest/gtest.h>
-TEST(Placeholder, X) {}
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "apoio.h"
+#include "entradas.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Execucao {
+  int status = -1;
+  std::string saida;
+  std::string erro;
+};
+
+// A temporary tree: the working directory six levels down, the instance where the compiled
+// path leads from there.
+class Bancada {
+ public:
+  Bancada() {
+    std::string modelo = (fs::temp_directory_path() / "quilvar-bancada-XXXXXX").string();
+    raiz = mkdtemp(modelo.data());
+    trabalho = raiz / "1" / "2" / "3" / "4" / "5" / "6";
+    fs::create_directories(trabalho);
+    instancia = (trabalho / QUILVAR_INSTANCE).lexically_normal();
+    fs::create_directories(instancia.parent_path());
+  }
+  ~Bancada() {
+    fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(raiz);
+  }
+  Bancada(const Bancada&) = delete;
+  Bancada& operator=(const Bancada&) = delete;
+
+  void Coloca(const std::string& conteudo) {
+    fs::remove_all(instancia);
+    std::ofstream(instancia, std::ios::binary) << conteudo;
+  }
+  void ColocaArquivo(const std::string& origem) { Coloca(LeArquivo(origem)); }
+  void ColocaDiretorio() {
+    fs::remove_all(instancia);
+    fs::create_directory(instancia);
+  }
+  const fs::path& Instancia() const { return instancia; }
+
+  Execucao Executa(const std::vector<std::string>& argumentos = {}) const {
+    const fs::path saida = raiz / "saida.txt";
+    const fs::path erro = raiz / "erro.txt";
+    pid_t filho = fork();
+    if (filho == 0) {
+      if (chdir(trabalho.c_str()) != 0) _exit(120);
+      if (!freopen(saida.c_str(), "w", stdout) || !freopen(erro.c_str(), "w", stderr)) _exit(121);
+      std::vector<char*> argv{const_cast<char*>(QUILVAR_BINARIO)};
+      for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(QUILVAR_BINARIO, argv.data());
+      _exit(122);
+    }
+    Execucao r;
+    int estado = 0;
+    waitpid(filho, &estado, 0);
+    r.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    r.saida = LeArquivo(saida.string());
+    r.erro = LeArquivo(erro.string());
+    return r;
+  }
+
+ private:
+  fs::path raiz, trabalho, instancia;
+};
+
+std::string Entrada(const std::string& arquivo) {
+  return std::string(QUILVAR_ENTRADAS) + "/" + arquivo;
+}
+
+// The five lines of a report; the improving values run into the first.
+const std::regex relatorio(
+    "([0-9]*)K-coloracao do Grafo: ([0-9]+)\n"
+    "Funcao Objetivo: ([0-9]+)\n"
+    "([0-9]+) Vertice\\(s\\) sem cor\n"
+    "Conflitos: ([0-9]+)\n"
+    "Tempo: [0-9.e+-]+ ms\n");
+
+void EsperaRelatorio(const Execucao& r, const std::string& nome) {
+  EXPECT_EQ(r.status, 0) << nome << ": " << r.saida;
+  EXPECT_EQ(r.erro, "") << nome;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.saida, m, relatorio)) << nome << ":\n" << r.saida;
+  const std::string melhorias = m[1], k = m[2], fo = m[3];
+  EXPECT_EQ(m[4], "0") << nome;
+  EXPECT_EQ(m[5], "0") << nome;
+  EXPECT_EQ(fo, k) << nome << ": without conflicts the value is the colour count";
+  if (!melhorias.empty()) {
+    EXPECT_TRUE(melhorias.ends_with(fo)) << nome << ": the last improving value is the objective";
+  }
+}
+
+void EsperaRecusa(const Execucao& r, const std::string& mensagem, bool soOInicio,
+                  const std::string& nome) {
+  EXPECT_EQ(r.status, 1) << nome;
+  EXPECT_EQ(r.erro, "") << nome;
+  if (soOInicio) {
+    EXPECT_EQ(r.saida.rfind(mensagem, 0), 0u) << nome << ": " << r.saida;
+    EXPECT_EQ(r.saida.find('\n'), r.saida.size() - 1) << nome << ": one line";
+  } else {
+    EXPECT_EQ(r.saida, mensagem + "\n") << nome;
+  }
+}
+
+}  // namespace
+
+TEST(Quilvar, ColoursTheBundledGraph) {
+  Bancada bancada;
+  bancada.ColocaArquivo(std::string(QUILVAR_DADOS) + "/DSJC125.1.col");
+  EsperaRelatorio(bancada.Executa(), "DSJC125.1");
+}
+
+TEST(Quilvar, ArgumentsChangeNothing) {
+  Bancada bancada;
+  bancada.ColocaArquivo(Entrada("exemplo.col"));
+  EsperaRelatorio(bancada.Executa({"--help", "outro.col", "-v"}), "with arguments");
+  fs::remove(bancada.Instancia());
+  EsperaRecusa(bancada.Executa({QUILVAR_DADOS "/DSJC125.1.col"}),
+               "Arquivo não encontrado", false, "a path as argument");
+}
+
+TEST(Quilvar, MissingInstanceIsNotFound) {
+  Bancada bancada;
+  EsperaRecusa(bancada.Executa(), "Arquivo não encontrado", false, "missing");
+  bancada.ColocaDiretorio();
+  EsperaRecusa(bancada.Executa(), "Arquivo não encontrado", false, "directory");
+}
+
+TEST(Quilvar, RefusesEachMalformedInstanceOnOneLine) {
+  for (const EntradaRuim& c : entradasRuins) {
+    Bancada bancada;
+    bancada.ColocaArquivo(Entrada(c.arquivo));
+    EsperaRecusa(bancada.Executa(), c.mensagem, c.soOInicio, c.arquivo);
+  }
+}
+
+TEST(Quilvar, ColoursEachUnusualButValidInstance) {
+  for (const char* arquivo : entradasBoas) {
+    Bancada bancada;
+    bancada.ColocaArquivo(Entrada(arquivo));
+    EsperaRelatorio(bancada.Executa(), arquivo);
+  }
+}
+
+TEST(Quilvar, ReadsAReadOnlyInstanceAndNeverWritesIt) {
+  Bancada bancada;
+  bancada.ColocaArquivo(Entrada("exemplo.col"));
+  const std::string antes = LeArquivo(bancada.Instancia().string());
+  chmod(bancada.Instancia().c_str(), 0444);
+  EsperaRelatorio(bancada.Executa(), "read-only");
+  EXPECT_EQ(LeArquivo(bancada.Instancia().string()), antes);
+}
+
+TEST(Quilvar, CommentOfSeveralMegabytes) {
+  Bancada bancada;
+  bancada.Coloca("c" + std::string(6 << 20, 'e') + "\np edge 3 2\ne 1 2\ne 2 3\n");
+  EsperaRelatorio(bancada.Executa(), "long comment");
+}
+
+// A star of a million vertices needs a million colours for each of them: its matrices would
+// take terabytes, and the run says so before it asks for them.
+TEST(Quilvar, RefusesAGraphWhoseMatricesCannotFit) {
+  const int n = 1000000;
+  std::string estrela = "p edge " + std::to_string(n) + " " + std::to_string(n - 1) + "\n";
+  for (int v = 2; v <= n; v++) estrela += "e 1 " + std::to_string(v) + "\n";
+  Bancada bancada;
+  bancada.Coloca(estrela);
+  EsperaRecusa(bancada.Executa(),
+               "o grafo de 1000000 vértices e 1000000 cores possíveis precisa de ", true, "star");
+}

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds everything (program, tests, benchmarks) and runs the whole test suite.
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+"$raiz/tools/deps.sh" libgtest-dev libbenchmark-dev
+cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=ON -DQUILVAR_BENCHMARKS=ON
+cmake --build "$raiz/build" -j "$(nproc)"
+ctest --test-dir "$raiz/build" --output-on-failure -j "$(nproc)"
