@@ -1,6 +1,7 @@
 // One measured colouring of one instance file: reads it as the program does, colours it with the
 // clock pinned to a given second, and prints one line of figures for the scaling run.
-//   medida <file> <second>
+//   medida <file> <second> [oraculo]
+// With "oraculo" the search values its moves by the straightforward evaluation of the tests.
 // prints: vertices edges maiorCor colours conflicts iterations read_ms colouring_ms
 //         evaluations_per_s peak_rss_kib
 
@@ -10,14 +11,17 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
 #include "Timer.h"
+#include "oraculo.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cout << "uso: medida <arquivo> <segundo>" << std::endl;
+  const bool oraculo = argc == 4 && std::string(argv[3]) == "oraculo";
+  if (argc != 3 && !oraculo) {
+    std::cout << "uso: medida <arquivo> <segundo> [oraculo]" << std::endl;
     return 2;
   }
   static std::time_t segundo = std::atol(argv[2]);
@@ -33,7 +37,13 @@ int main(int argc, char** argv) {
   std::streambuf* cout = std::cout.rdbuf(melhorias.rdbuf());
   Timer t;
   t.start();
-  g.ColoreGrafoBuscaTabu();
+  if (oraculo) {
+    g.ColoreGrafoBuscaTabu([&](const int* s, int& v, int& c, int& fo, int iter) {
+      MelhorVizinhoOraculo(g, s, v, c, fo, iter);
+    });
+  } else {
+    g.ColoreGrafoBuscaTabu();
+  }
   t.stop();
   int conflitos = g.CalculaConflito();
   std::cout.rdbuf(cout);

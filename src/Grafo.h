@@ -80,9 +80,9 @@ class Grafo {
   // Ends a and b numbered from 1, in range and different. A repeated edge stays in each set
   // once but still raises both degrees.
   void AdicionaAresta(int a, int b) {
-    grafo[a - 1].insert(b - 1);
+    InsereVizinho(grafo[a - 1], b - 1);
     grau[a - 1]++;
-    grafo[b - 1].insert(a - 1);
+    InsereVizinho(grafo[b - 1], a - 1);
     grau[b - 1]++;
   }
 
@@ -408,6 +408,10 @@ class Grafo {
   bool FilaSemCorVazia() const { return fVerticeSemCor.empty(); }
 
  private:
+  // Files list edges mostly in ascending order, so a new neighbour most often goes last: the
+  // hint makes that insertion constant time, and a wrong hint costs only the usual search.
+  static void InsereVizinho(std::set<int>& vizinhosDe, int w) { vizinhosDe.insert(vizinhosDe.end(), w); }
+
   int Chave(const int* contagem, int j, int soHolder) const {
     return 4 * contagem[j] + chaveNovaCor[j] - (soHolder & (contagem[j] == 0 ? 1 : 0));
   }

@@ -4,10 +4,10 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/tools/deps.sh"
-cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
-cmake --build "$raiz/build" --target quilvar -j "$(nproc)" >/dev/null
-pasta="$raiz/build/run"
+cmake -S "$raiz" -B "$raiz/build-run" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
+cmake --build "$raiz/build-run" --target quilvar -j "$(nproc)" >/dev/null
+pasta="$raiz/build-run/run"
 mkdir -p "$pasta/NetBeansProjects/Instancias/ColoracaoGrafo" "$pasta/1/2/3/4/5/6"
 cp "$raiz/data/DSJC125.1.col" "$pasta/NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
 cd "$pasta/1/2/3/4/5/6"
-exec "$raiz/build/quilvar"
+exec "$raiz/build-run/quilvar"
