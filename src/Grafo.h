@@ -44,6 +44,7 @@ class Grafo {
   std::vector<int> corUtilizada;           // 1 for a colour used by cor, else 0 [0,n)
   int foStar;                              // best objective value found
   std::queue<int> fVerticeSemCor;          // kept empty
+  std::vector<std::set<int>*> entradaDe;   // v's set in grafo, null while v has no entry [0,n)
 
   // Flat copy of the adjacency, made once when reading is over; the search walks it.
   std::vector<int> inicioVizinhos;  // neighbours of v are vizinhos[inicioVizinhos[v]..[v+1]) [0,n]
@@ -73,16 +74,17 @@ class Grafo {
         ordem(numVertices),
         kcoloracao(0),
         corUtilizada(numVertices, 0),
-        foStar(0) {
+        foStar(0),
+        entradaDe(numVertices, nullptr) {
     for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
 
   // Ends a and b numbered from 1, in range and different. A repeated edge stays in each set
   // once but still raises both degrees.
   void AdicionaAresta(int a, int b) {
-    InsereVizinho(grafo[a - 1], b - 1);
+    InsereVizinho(VizinhosDe(a - 1), b - 1);
     grau[a - 1]++;
-    InsereVizinho(grafo[b - 1], a - 1);
+    InsereVizinho(VizinhosDe(b - 1), a - 1);
     grau[b - 1]++;
   }
 
@@ -116,7 +118,7 @@ class Grafo {
 
   // Bytes that the arrays sized by the vertex count take, map entry included, per vertex.
   static constexpr std::size_t bytesPorVertice =
-      9 * sizeof(int) + sizeof(std::pair<const int, std::set<int>>) + 4 * sizeof(void*);
+      9 * sizeof(int) + sizeof(std::pair<const int, std::set<int>>) + 5 * sizeof(void*);
 
   // Bytes that colouring this graph will take beyond what reading took: the three matrices of
   // n x maiorCor cells and the flat adjacency.
@@ -171,7 +173,7 @@ class Grafo {
       if (entrada != grafo.end() && entrada->first == v) {
         ++entrada;
       } else {
-        grafo.emplace_hint(entrada, v, std::set<int>{});
+        entradaDe[v] = &grafo.emplace_hint(entrada, v, std::set<int>{})->second;
       }
     }
   }
@@ -408,6 +410,14 @@ class Grafo {
   bool FilaSemCorVazia() const { return fVerticeSemCor.empty(); }
 
  private:
+  // The entry of v in grafo, created when absent. Map nodes never move and entries are never
+  // erased, so the address is kept: a large graph read in random order would otherwise spend
+  // its reading on walking the map.
+  std::set<int>& VizinhosDe(int v) {
+    if (entradaDe[v] == nullptr) entradaDe[v] = &grafo[v];
+    return *entradaDe[v];
+  }
+
   // Files list edges mostly in ascending order, so a new neighbour most often goes last: the
   // hint makes that insertion constant time, and a wrong hint costs only the usual search.
   static void InsereVizinho(std::set<int>& vizinhosDe, int w) { vizinhosDe.insert(vizinhosDe.end(), w); }
