@@ -68,8 +68,8 @@ void MedeBusca(benchmark::State& state, const Instancia& instancia, Busca busca)
   }
   state.counters["evaluations/s"] = benchmark::Counter(avaliacoes, benchmark::Counter::kIsRate);
   state.counters["iterations"] = iteracoes / static_cast<double>(state.iterations());
-  state.counters["time/iteration"] = benchmark::Counter(
-      iteracoes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time/iteration"] =
+      benchmark::Counter(iteracoes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Rapida(Grafo& g) { g.ColoreGrafoBuscaTabu(); }
@@ -117,11 +117,9 @@ int main(int argc, char** argv) {
   registra("oracle-search/DSJC125.1", dsjc125, Oraculo);
   registra("oracle-search/G(250,0.5)", denso250, Oraculo)->Iterations(1);
   registra("oracle-search/DSJC500.5", dsjc500, Oraculo)->Iterations(1);
-  benchmark::RegisterBenchmark("read/DSJC1000.5",
-                               [dados](benchmark::State& s) {
-                                 Leitura(s, dados + "/DSJC1000.5.col");
-                               })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("read/DSJC1000.5", [dados](benchmark::State& s) {
+    Leitura(s, dados + "/DSJC1000.5.col");
+  })->Unit(benchmark::kMillisecond);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

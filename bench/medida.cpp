@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   std::cout.rdbuf(cout);
   std::size_t arestas = 0;
   for (const auto& [v, vizinhos] : g.Adjacencia()) arestas += vizinhos.size();
-  const double avaliacoes = static_cast<double>(g.Iteracoes()) * g.NumVertice() * (g.MaiorCor() - 1);
+  const double avaliacoes =
+      static_cast<double>(g.Iteracoes()) * g.NumVertice() * (g.MaiorCor() - 1);
   rusage uso;
   getrusage(RUSAGE_SELF, &uso);
   std::cout << g.NumVertice() << ' ' << arestas / 2 << ' ' << g.MaiorCor() << ' ' << g.KColoracao()

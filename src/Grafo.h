@@ -32,19 +32,19 @@ inline constexpr int tenureMaxima = 50;
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
 class Grafo {
  private:
-  int numVertice;                          // n, vertex count
-  int maiorCor;                            // colour bound: moves try colours [0,maiorCor)
-  std::vector<int> cor;                    // best colouring found, -1 for none [0,n)
-  std::vector<int> grau;                   // edges added at v, repeats included [0,n)
-  std::vector<int> ordem;                  // identity permutation, never read [0,n)
-  std::unique_ptr<Matriz> matrizColoracao; // initial colouring: -1 undecided, 1 member, 0 out
-  std::unique_ptr<Matriz> listaTabu;       // first iteration in which v may take colour c again
-  std::map<int, std::set<int>> grafo;      // neighbour sets, both directions, ascending
-  int kcoloracao;                          // colours used by the colouring in cor
-  std::vector<int> corUtilizada;           // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                              // best objective value found
-  std::queue<int> fVerticeSemCor;          // kept empty
-  std::vector<std::set<int>*> entradaDe;   // v's set in grafo, null while v has no entry [0,n)
+  int numVertice;                           // n, vertex count
+  int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
+  std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
+  std::vector<int> grau;                    // edges added at v, repeats included [0,n)
+  std::vector<int> ordem;                   // identity permutation, never read [0,n)
+  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: -1 undecided, 1 member, 0 out
+  std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again
+  std::map<int, std::set<int>> grafo;       // neighbour sets, both directions, ascending
+  int kcoloracao;                           // colours used by the colouring in cor
+  std::vector<int> corUtilizada;            // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                               // best objective value found
+  std::queue<int> fVerticeSemCor;           // kept empty
+  std::vector<std::set<int>*> entradaDe;    // v's set in grafo, null while v has no entry [0,n)
 
   // Flat copy of the adjacency, made once when reading is over; the search walks it.
   std::vector<int> inicioVizinhos;  // neighbours of v are vizinhos[inicioVizinhos[v]..[v+1]) [0,n]
@@ -61,8 +61,8 @@ class Grafo {
   int foSolucao = 0;                // coresEmUso + penalidadeConflito * arestasConflito
   int iteracoes = 0;                // iterations made by the last search
 
-  std::vector<int> seq;          // shuffled order of one colour class [0,n)
-  std::vector<int> chaveNovaCor; // per scan: 2 when colour c has no holder, else 1 [0,maiorCor)
+  std::vector<int> seq;           // shuffled order of one colour class [0,n)
+  std::vector<int> chaveNovaCor;  // per scan: 2 when colour c has no holder, else 1 [0,maiorCor)
 
  public:
   // numVertices must be positive.
@@ -93,7 +93,8 @@ class Grafo {
   // not raise it.
   int CalculaLimiteSuperiorColoracao() const {
     std::size_t maisVizinhos = 0;
-    for (const auto& [vertice, vizinhosDe] : grafo) maisVizinhos = std::max(maisVizinhos, vizinhosDe.size());
+    for (const auto& [vertice, vizinhosDe] : grafo)
+      maisVizinhos = std::max(maisVizinhos, vizinhosDe.size());
     return static_cast<int>(maisVizinhos) + 1;
   }
 
@@ -290,8 +291,8 @@ class Grafo {
     const int* contagem = &vizinhosComCor[static_cast<std::size_t>(vertice) * maiorCor];
     const int conflitoAntes = contagem[atual];
     const int conflitoDepois = contagem[cor];
-    int foVizinho = foSolucao + penalidadeConflito * conflitoDepois -
-                    penalidadeConflito * conflitoAntes;
+    int foVizinho =
+        foSolucao + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
     if (portadoresCor[cor] == 0) foVizinho += 1;
     reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
     if (reduzCor == 1) foVizinho -= 1;
@@ -420,7 +421,9 @@ class Grafo {
 
   // Files list edges mostly in ascending order, so a new neighbour most often goes last: the
   // hint makes that insertion constant time, and a wrong hint costs only the usual search.
-  static void InsereVizinho(std::set<int>& vizinhosDe, int w) { vizinhosDe.insert(vizinhosDe.end(), w); }
+  static void InsereVizinho(std::set<int>& vizinhosDe, int w) {
+    vizinhosDe.insert(vizinhosDe.end(), w);
+  }
 
   int Chave(const int* contagem, int j, int soHolder) const {
     return 4 * contagem[j] + chaveNovaCor[j] - (soHolder & (contagem[j] == 0 ? 1 : 0));

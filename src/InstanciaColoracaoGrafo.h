@@ -27,9 +27,9 @@
 class LinhasInstancia {
  private:
   std::FILE* arquivo;
-  char* linha = nullptr;   // the latest line, newline included, as getline leaves it
-  std::size_t tamanho = 0; // bytes that getline allocated for linha
-  long numero = 0;         // number of the latest line
+  char* linha = nullptr;    // the latest line, newline included, as getline leaves it
+  std::size_t tamanho = 0;  // bytes that getline allocated for linha
+  long numero = 0;          // number of the latest line
 
  public:
   explicit LinhasInstancia(std::FILE* arquivo) : arquivo(arquivo) {}
@@ -89,9 +89,10 @@ inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
 inline std::size_t MemoriaFisicaInstancia() {
   long paginas = sysconf(_SC_PHYS_PAGES);
   long tamanhoPagina = sysconf(_SC_PAGESIZE);
-  std::size_t fisica = paginas > 0 && tamanhoPagina > 0
-                           ? static_cast<std::size_t>(paginas) * static_cast<std::size_t>(tamanhoPagina)
-                           : SIZE_MAX;
+  std::size_t fisica =
+      paginas > 0 && tamanhoPagina > 0
+          ? static_cast<std::size_t>(paginas) * static_cast<std::size_t>(tamanhoPagina)
+          : SIZE_MAX;
   std::ifstream limite("/sys/fs/cgroup/memory.max");
   unsigned long long bytes = 0;
   if (limite >> bytes && bytes > 0 && bytes < fisica) fisica = static_cast<std::size_t>(bytes);
@@ -179,8 +180,8 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   LinhasInstancia linhas(arquivo);
   const int n = G.NumVertice();
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
-    return FalhaInstancia(linhas.Numero(), "vértice " + vertice.texto + " fora de 1.." +
-                                               std::to_string(n));
+    return FalhaInstancia(linhas.Numero(),
+                          "vértice " + vertice.texto + " fora de 1.." + std::to_string(n));
   };
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
@@ -196,7 +197,8 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
       if (!LeNumeroInstancia(p, w)) continue;
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
-      if (v.valor != w.valor) G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
+      if (v.valor != w.valor)
+        G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);

@@ -6,7 +6,8 @@
 #include "Timer.h"
 
 #ifndef QUILVAR_INSTANCE
-#define QUILVAR_INSTANCE "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
+#define QUILVAR_INSTANCE \
+  "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
 #endif
 
 // One fixed run: read the instance, build the graph, time the colouring, report. Arguments are

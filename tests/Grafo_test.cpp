@@ -40,8 +40,10 @@ Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<in
   for (auto [v, w] : distintas) r.conflitos += (cor[v - 1] >= 0 && cor[v - 1] == cor[w - 1]);
   std::set<int> usadas;
   for (int v = 0; v < n; v++) {
-    if (cor[v] < 0) r.semCor++;
-    else usadas.insert(cor[v]);
+    if (cor[v] < 0)
+      r.semCor++;
+    else
+      usadas.insert(cor[v]);
   }
   r.cores = static_cast<int>(usadas.size());
   return r;
@@ -290,9 +292,9 @@ TEST_F(Vizinhanca, TabuWindowOfAMoveInIteration10WithTenure5) {
 
 // A tabu move is skipped even when it alone would improve: there is no aspiration.
 TEST_F(Vizinhanca, TabuMoveIsSkippedEvenBelowTheBest) {
-  g.FazMovimento(3, 1, 1, 0);  // 0 1 0 1: colours 0, 1
-  g.FazMovimento(2, 1, 2, 40); // 0 1 1 1: vertex 0 alone holds 0
-  g.FazMovimento(1, 0, 3, 40); // 0 0 1 1: conflict 0-1; 1 -> 1 is tabu
+  g.FazMovimento(3, 1, 1, 0);   // 0 1 0 1: colours 0, 1
+  g.FazMovimento(2, 1, 2, 40);  // 0 1 1 1: vertex 0 alone holds 0
+  g.FazMovimento(1, 0, 3, 40);  // 0 0 1 1: conflict 0-1; 1 -> 1 is tabu
   int v, c, fo;
   Melhor(4, v, c, fo);
   EXPECT_FALSE(v == 1 && c == 1);
@@ -507,10 +509,10 @@ TEST(ColoreGrafoBuscaTabu, ReportAgreesWithARecountFromTheEdges) {
     g.ImprimeFuncaoObjetivo();
     int conflitos = g.CalculaConflito();
     EXPECT_EQ(conflitos, r.conflitos) << "semente " << semente;
-    EXPECT_EQ(saida.Texto(), "K-coloracao do Grafo: " + std::to_string(r.cores) +
-                                 "\nFuncao Objetivo: " +
-                                 std::to_string(r.cores + 1000 * r.conflitos) + "\n" +
-                                 std::to_string(r.semCor) + " Vertice(s) sem cor\n")
+    EXPECT_EQ(saida.Texto(),
+              "K-coloracao do Grafo: " + std::to_string(r.cores) +
+                  "\nFuncao Objetivo: " + std::to_string(r.cores + 1000 * r.conflitos) + "\n" +
+                  std::to_string(r.semCor) + " Vertice(s) sem cor\n")
         << "semente " << semente;
   }
 }

@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string Entrada(const std::string& arquivo) { return std::string(QUILVAR_ENTRADAS) + "/" + arquivo; }
+std::string Entrada(const std::string& arquivo) {
+  return std::string(QUILVAR_ENTRADAS) + "/" + arquivo;
+}
 
 using Pares = std::set<std::pair<int, int>>;
 
@@ -149,9 +151,12 @@ TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {
     bool cabe;
     const char* resto;
   } casos[] = {
-      {"  42 x", true, 42, true, " x"},     {"\t-7\r\n", true, -7, true, "\r\n"},
-      {"+3", true, 3, true, ""},            {"- 3", false, 0, false, "- 3"},
-      {"x1", false, 0, false, "x1"},        {"2147483647", true, 2147483647, true, ""},
+      {"  42 x", true, 42, true, " x"},
+      {"\t-7\r\n", true, -7, true, "\r\n"},
+      {"+3", true, 3, true, ""},
+      {"- 3", false, 0, false, "- 3"},
+      {"x1", false, 0, false, "x1"},
+      {"2147483647", true, 2147483647, true, ""},
       {"-2147483648", true, -2147483648LL, true, ""},
       {"2147483648", true, 2147483648LL, false, ""},
       {"123456789012345678901234567890", true, 0, false, ""},

@@ -21,7 +21,8 @@ TEST(Timer, MicrosecondsAreNotNormalised) {
       {{5, 1000}, {5, 2500}, 1.5},
       {{0, 0}, {2, 0}, 2000.0},
   };
-  for (const Caso& c : casos) EXPECT_DOUBLE_EQ(Timer(c.inicio, c.fim).getElapsedTimeInMilliSec(), c.ms);
+  for (const Caso& c : casos)
+    EXPECT_DOUBLE_EQ(Timer(c.inicio, c.fim).getElapsedTimeInMilliSec(), c.ms);
 }
 
 TEST(Timer, PrintsSixSignificantDigits) {

@@ -132,8 +132,8 @@ TEST(Quilvar, ArgumentsChangeNothing) {
   bancada.ColocaArquivo(Entrada("exemplo.col"));
   EsperaRelatorio(bancada.Executa({"--help", "outro.col", "-v"}), "with arguments");
   fs::remove(bancada.Instancia());
-  EsperaRecusa(bancada.Executa({QUILVAR_DADOS "/DSJC125.1.col"}),
-               "Arquivo não encontrado", false, "a path as argument");
+  EsperaRecusa(bancada.Executa({QUILVAR_DADOS "/DSJC125.1.col"}), "Arquivo não encontrado", false,
+               "a path as argument");
 }
 
 TEST(Quilvar, MissingInstanceIsNotFound) {

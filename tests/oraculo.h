@@ -11,8 +11,8 @@
 #include "Grafo.h"
 
 struct BaseOraculo {
-  int fo = 0;                // colours used + 1000 per conflicting edge, recounted
-  std::vector<char> usada;   // colour held by some vertex [0,maiorCor)
+  int fo = 0;               // colours used + 1000 per conflicting edge, recounted
+  std::vector<char> usada;  // colour held by some vertex [0,maiorCor)
 };
 
 inline BaseOraculo RecontaBaseOraculo(const Grafo& g, const int* solucao) {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds quilvar and runs it on the bundled graph, from a working directory six levels below
 # a folder that holds NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col.
+# Arguments, if any, are a command to run quilvar under (tools/valgrind.sh uses this).
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/tools/deps.sh"
@@ -10,4 +11,4 @@ pasta="$raiz/build-run/run"
 mkdir -p "$pasta/NetBeansProjects/Instancias/ColoracaoGrafo" "$pasta/1/2/3/4/5/6"
 cp "$raiz/data/DSJC125.1.col" "$pasta/NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
 cd "$pasta/1/2/3/4/5/6"
-exec "$raiz/build-run/quilvar"
+exec "$@" "$raiz/build-run/quilvar"

@@ -1,0 +1,64 @@
+// libFuzzer target: any bytes as an instance file, through both readers and the building of the
+// graph; graphs of up to 50 vertices are also coloured, with the clock pinned, and the result
+// checked against a recount. Anything the readers accept must colour without a fault.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Grafo.h"
+#include "InstanciaColoracaoGrafo.h"
+
+namespace {
+
+// Graphs beyond this are refused by the target, not by the program: their arrays would only
+// measure the fuzzer's memory limit.
+constexpr int maiorGrafo = 200000;
+constexpr int maiorColorido = 50;
+
+std::FILE* Abre(const std::uint8_t* dados, std::size_t tamanho) {
+  // fmemopen needs a writable buffer of at least one byte; the readers only read it.
+  static std::string copia;
+  copia.assign(reinterpret_cast<const char*>(dados), tamanho);
+  if (copia.empty()) return std::fopen("/dev/null", "rb");
+  return fmemopen(copia.data(), copia.size(), "rb");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  static std::ostringstream silencio;
+  std::cout.rdbuf(silencio.rdbuf());
+  silencio.str("");
+  segundoCalendario = [] { return std::time_t{1}; };
+
+  int vertices = -7, arestas = -7;
+  std::FILE* f = Abre(dados, tamanho);
+  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas);
+  std::fclose(f);
+  if (!lido) {
+    if (vertices != -7) std::abort();  // a refused header leaves the counts alone
+    return 0;
+  }
+  if (vertices <= 0) std::abort();
+  if (vertices > maiorGrafo) return 0;
+
+  Grafo g(vertices);
+  f = Abre(dados, tamanho);
+  lido = LeArquivoInstanciaColoracaoGrafo(f, g);
+  std::fclose(f);
+  if (!lido) return 0;
+  if (g.MaiorCor() < 1 || g.MaiorCor() > vertices) std::abort();
+  if (vertices > maiorColorido) return 0;
+
+  g.ColoreGrafoBuscaTabu();
+  if (!g.VerificaBusca().empty()) std::abort();
+  if (g.CalculaConflito() != 0) std::abort();
+  for (int c : g.Cor()) {
+    if (c < 0 || c >= g.MaiorCor()) std::abort();
+  }
+  return 0;
+}

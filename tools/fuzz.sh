@@ -1,0 +1,14 @@
+#!/bin/sh
+# Fuzzes the reader and the building of the graph with libFuzzer for the given number of
+# seconds (default 60). The corpus starts from tests/entradas and grows in build-fuzz/corpus.
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+segundos="${1:-60}"
+"$raiz/tools/deps.sh" clang libclang-rt-14-dev
+cmake -S "$raiz" -B "$raiz/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+  -DQUILVAR_FUZZ=ON -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
+cmake --build "$raiz/build-fuzz" --target leitor_fuzz -j "$(nproc)" >/dev/null
+mkdir -p "$raiz/build-fuzz/corpus"
+cd "$raiz/build-fuzz"
+./tests/fuzz/leitor_fuzz -max_total_time="$segundos" -rss_limit_mb=2048 -max_len=4096 \
+  -dict="$raiz/tests/fuzz/dimacs.dict" -print_final_stats=1 corpus "$raiz/tests/entradas"

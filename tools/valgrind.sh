@@ -1,0 +1,7 @@
+#!/bin/sh
+# Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+"$raiz/tools/deps.sh" valgrind
+exec "$raiz/tools/run.sh" valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  --show-leak-kinds=all --errors-for-leak-kinds=all
