@@ -305,7 +305,6 @@ class Grafo {
     solucao.assign(inicial, inicial + numVertice);
     RecontaBusca(vizinhosComCor, portadoresCor, coresEmUso, arestasConflito);
     foSolucao = coresEmUso + penalidadeConflito * arestasConflito;
-    if (tabuAte.size() != static_cast<std::size_t>(numVertice)) tabuAte.assign(numVertice, 0);
   }
 
   // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "apoio.h"
@@ -290,17 +291,17 @@ TEST_F(Vizinhanca, TabuWindowOfAMoveInIteration10WithTenure5) {
   }
 }
 
-// A tabu move is skipped even when it alone would improve: there is no aspiration.
-TEST_F(Vizinhanca, TabuMoveIsSkippedEvenBelowTheBest) {
-  g.FazMovimento(3, 1, 1, 0);   // 0 1 0 1: colours 0, 1
-  g.FazMovimento(2, 1, 2, 40);  // 0 1 1 1: vertex 0 alone holds 0
-  g.FazMovimento(1, 0, 3, 40);  // 0 0 1 1: conflict 0-1; 1 -> 1 is tabu
+// A tabu move is skipped although it is the first of the best moves; there is no aspiration.
+TEST_F(Vizinhanca, TabuMoveIsSkippedWhateverItsValue) {
+  g.FazMovimento(0, 1, 1, 40);  // 1 1 0 0: edge 0-1 conflicts; 0 -> 0 tabu up to iteration 40
   int v, c, fo;
-  Melhor(4, v, c, fo);
-  EXPECT_FALSE(v == 1 && c == 1);
+  Melhor(2, v, c, fo);
+  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(1, 0, 2));  // 0 -> 0 would also give 2
   int vOraculo = -1, cOraculo = -1, foOraculo;
-  MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, 4);
+  MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, 2);
   EXPECT_EQ(std::tie(v, c, fo), std::tie(vOraculo, cOraculo, foOraculo));
+  Melhor(41, v, c, fo);
+  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(0, 0, 2));
 }
 
 TEST(MelhorVizinhoBuscaTabu, OneColourOffersNoMove) {
