@@ -121,11 +121,16 @@ class Grafo {
   static constexpr std::size_t bytesPorVertice =
       9 * sizeof(int) + sizeof(std::pair<const int, std::set<int>>) + 5 * sizeof(void*);
 
-  // Bytes that colouring this graph will take beyond what reading took: the three matrices of
-  // n x maiorCor cells and the flat adjacency.
-  std::size_t BytesColoracao() const {
+  // Bytes of one member of a neighbour set: a tree node of three links, a colour flag and the
+  // vertex, with the allocator's header.
+  static constexpr std::size_t bytesPorVizinho = 4 * sizeof(void*) + 2 * sizeof(int);
+
+  // Bytes that the whole run takes once the colour bound is known: the arrays sized by the
+  // vertex count, the neighbour sets and their flat copy, and the three n x maiorCor tables.
+  std::size_t BytesNecessarios() const {
     std::size_t celulas = static_cast<std::size_t>(numVertice) * static_cast<std::size_t>(maiorCor);
-    return 3 * celulas * sizeof(int) + vizinhos.size() * sizeof(int);
+    return static_cast<std::size_t>(numVertice) * bytesPorVertice +
+           vizinhos.size() * (bytesPorVizinho + sizeof(int)) + 3 * celulas * sizeof(int);
   }
 
   // ---- Initial colouring, one colour class at a time ----

@@ -99,7 +99,15 @@ inline std::size_t MemoriaFisicaInstancia() {
   return fisica;
 }
 
-inline std::size_t MebibytesInstancia(std::size_t bytes) { return bytes >> 20; }
+// What the readers compare a graph's needs with. The program always asks the machine; the tests
+// set a small figure here to reach the refusals with small files.
+inline std::size_t (*memoriaFisica)() = MemoriaFisicaInstancia;
+
+// "<needed> MiB e a memória física tem <physical> MiB", for the messages of a graph too large.
+inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t fisica) {
+  return std::to_string(necessaria >> 20) + " MiB e a memória física tem " +
+         std::to_string(fisica >> 20) + " MiB";
+}
 
 struct FechaArquivoInstancia {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -164,12 +172,10 @@ inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVerti
     return FalhaInstancia(numero, "número de arestas " + arestas.texto + " não cabe em um int");
   }
   const std::size_t necessaria = static_cast<std::size_t>(vertices.valor) * Grafo::bytesPorVertice;
-  const std::size_t fisica = MemoriaFisicaInstancia();
+  const std::size_t fisica = memoriaFisica();
   if (necessaria > fisica) {
-    return FalhaInstancia(numero, vertices.texto + " vértices precisam de " +
-                                      std::to_string(MebibytesInstancia(necessaria)) +
-                                      " MiB e a memória física tem " +
-                                      std::to_string(MebibytesInstancia(fisica)) + " MiB");
+    return FalhaInstancia(
+        numero, vertices.texto + " vértices precisam de " + MemoriaInstancia(necessaria, fisica));
   }
   numVertice = static_cast<int>(vertices.valor);
   if (temArestas) numAresta = static_cast<int>(arestas.valor);
@@ -186,6 +192,10 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
   };
+  // The neighbour sets grow with every edge; the reading stops before they outgrow the machine.
+  const std::size_t fisica = memoriaFisica();
+  const std::size_t porVertices = static_cast<std::size_t>(n) * Grafo::bytesPorVertice;
+  std::size_t arestas = 0;
   if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
     while (linhas.Proxima()) {
       const char* p = linhas.Texto();
@@ -197,19 +207,24 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
       if (!LeNumeroInstancia(p, w)) continue;
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
-      if (v.valor != w.valor)
-        G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
+      if (v.valor == w.valor) continue;
+      G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
+      if (++arestas % 65536 == 0) {
+        const std::size_t necessaria = porVertices + 2 * arestas * Grafo::bytesPorVizinho;
+        if (necessaria > fisica) {
+          return FalhaInstancia(linhas.Numero(), "as arestas lidas até aqui precisam de " +
+                                                     MemoriaInstancia(necessaria, fisica));
+        }
+      }
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
   G.AtualizaMaiorCor();
-  const std::size_t necessaria = G.BytesColoracao();
-  const std::size_t fisica = MemoriaFisicaInstancia();
+  const std::size_t necessaria = G.BytesNecessarios();
   if (necessaria > fisica) {
     std::cout << "o grafo de " << n << " vértices e " << G.MaiorCor()
-              << " cores possíveis precisa de " << MebibytesInstancia(necessaria)
-              << " MiB para a coloração e a memória física tem " << MebibytesInstancia(fisica)
-              << " MiB" << std::endl;
+              << " cores possíveis precisa de " << MemoriaInstancia(necessaria, fisica)
+              << std::endl;
     return false;
   }
   return true;

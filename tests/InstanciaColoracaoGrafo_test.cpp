@@ -143,6 +143,38 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   EXPECT_EQ(g.MaiorCor(), 2);
 }
 
+// The three refusals of a graph too large for the machine, with the machine's memory set small.
+TEST(Leitores, RefuseAGraphLargerThanTheMemory) {
+  static std::size_t mebibytes = 0;
+  auto anterior = memoriaFisica;
+  memoriaFisica = [] { return mebibytes << 20; };
+  std::string repetidas = "p edge 1000 0\n";
+  for (int k = 0; k < 70000; k++) repetidas += "e 1 2\n";
+  std::string estrela = "p edge 2000 1999\n";
+  for (int v = 2; v <= 2000; v++) estrela += "e 1 " + std::to_string(v) + "\n";
+  struct Caso {
+    const char* nome;
+    std::string conteudo;
+    std::size_t mebibytes;
+    std::string inicio;
+  } casos[] = {
+      {"vertices", "p edge 100000 0\n", 1, "linha 1: 100000 vértices precisam de "},
+      {"edges", repetidas, 2, "linha 65537: as arestas lidas até aqui precisam de "},
+      {"colour tables", estrela, 8, "o grafo de 2000 vértices e 2000 cores possíveis precisa de "},
+  };
+  for (const Caso& c : casos) {
+    mebibytes = c.mebibytes;
+    ArquivoTemporario arquivo(c.conteudo);
+    Leitura r = Le(arquivo.Caminho());
+    EXPECT_FALSE(r.lido) << c.nome;
+    EXPECT_EQ(r.saida.rfind(c.inicio, 0), 0u) << c.nome << ": " << r.saida;
+    EXPECT_TRUE(
+        r.saida.ends_with(" MiB e a memória física tem " + std::to_string(c.mebibytes) + " MiB\n"))
+        << c.nome << ": " << r.saida;
+  }
+  memoriaFisica = anterior;
+}
+
 TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {
   struct Caso {
     const char* texto;
