@@ -245,8 +245,8 @@ class Grafo {
   }
 
   // The admissible move of least value: not the vertex's present colour, not tabu. Ties go to
-  // the lowest vertex, then the lowest colour. With no such move the three results are left as
-  // they were, apart from foVizinho, which is then the largest int.
+  // the lowest vertex, then the lowest colour. With no such move melhorVertice and melhorCor are
+  // left as they were and foVizinho is the largest int.
   //
   // A row whose vertex has no tabu entry in force is scanned on keys 4 * conflitoDepois +
   // (1 + new colour - reduzCor), which order the moves of the row as their values do; this loop
