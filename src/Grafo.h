@@ -57,8 +57,8 @@ class Grafo {
   std::vector<int> portadoresCor;   // vertices holding colour c [0,maiorCor)
   std::vector<int> tabuAte;         // >= every entry of row v of listaTabu [0,n)
   int coresEmUso = 0;               // colours with at least one holder
-  int arestasConflito = 0;          // edges whose two ends hold one colour
-  int foSolucao = 0;                // coresEmUso + penalidadeConflito * arestasConflito
+  int arestasConflito = 0;          // edges whose two ends hold one colour; with coresEmUso
+                                    // this gives the working colouring's value, FoSolucao
   int iteracoes = 0;                // iterations made by the last search
 
   std::vector<int> seq;           // shuffled order of one colour class [0,n)
@@ -255,6 +255,7 @@ class Grafo {
   void MelhorVizinhoBuscaTabu(const int* solucao, int& melhorVertice, int& melhorCor,
                               int& foVizinho, int iter) {
     int melhorTrocaFO = INT_MAX;
+    const int foSolucao = FoSolucao();
     chaveNovaCor.resize(maiorCor);
     for (int c = 0; c < maiorCor; c++) chaveNovaCor[c] = portadoresCor[c] == 0 ? 2 : 1;
     for (int i = 0; i < numVertice; i++) {
@@ -298,7 +299,7 @@ class Grafo {
     const int conflitoAntes = contagem[atual];
     const int conflitoDepois = contagem[cor];
     int foVizinho =
-        foSolucao + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
+        FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
     if (portadoresCor[cor] == 0) foVizinho += 1;
     reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
     if (reduzCor == 1) foVizinho -= 1;
@@ -310,7 +311,6 @@ class Grafo {
   void IniciaBusca(const int* inicial) {
     solucao.assign(inicial, inicial + numVertice);
     RecontaBusca(vizinhosComCor, portadoresCor, coresEmUso, arestasConflito);
-    foSolucao = coresEmUso + penalidadeConflito * arestasConflito;
   }
 
   // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
@@ -334,7 +334,6 @@ class Grafo {
       deW[novaCor]++;
     }
     solucao[vertice] = novaCor;
-    foSolucao = coresEmUso + penalidadeConflito * arestasConflito;
   }
 
   // Checks the flat adjacency against the neighbour sets, then recounts the search state of the
@@ -362,7 +361,6 @@ class Grafo {
     if (portadores != portadoresCor) return "portadoresCor difere da recontagem";
     if (cores != coresEmUso) return "coresEmUso difere da recontagem";
     if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
-    if (foSolucao != cores + penalidadeConflito * conflitos) return "foSolucao difere";
     for (int v = 0; v < numVertice; v++) {
       for (int c = 0; c < maiorCor; c++) {
         if (listaTabu && listaTabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo de listaTabu";
@@ -402,14 +400,14 @@ class Grafo {
   int MaiorCor() const { return maiorCor; }
   int KColoracao() const { return kcoloracao; }
   int FoStar() const { return foStar; }
-  int FoSolucao() const { return foSolucao; }
+  // The objective value of the working colouring.
+  int FoSolucao() const { return coresEmUso + penalidadeConflito * arestasConflito; }
   int Iteracoes() const { return iteracoes; }
   const std::vector<int>& Cor() const { return cor; }
   const std::vector<int>& Grau() const { return grau; }
   const std::vector<int>& Ordem() const { return ordem; }
   const std::vector<int>& CorUtilizada() const { return corUtilizada; }
   const std::vector<int>& Solucao() const { return solucao; }
-  const std::vector<int>& PortadoresCor() const { return portadoresCor; }
   const std::map<int, std::set<int>>& Adjacencia() const { return grafo; }
   const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }
   const Matriz* ListaTabu() const { return listaTabu.get(); }
