@@ -11,6 +11,7 @@
 #include <memory>
 #include <queue>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,24 @@ inline constexpr int penalidadeConflito = 1000;
 inline constexpr int iteracoesSemMelhora = 101;
 // Tabu tenures are drawn from 0 to tenureMaxima - 1.
 inline constexpr int tenureMaxima = 50;
+
+// The incremental state of the search no longer agrees with a recount: raised after a move only
+// in a build with QUILVAR_VERIFICA, which recounts after every move.
+struct EstadoDivergente : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
+// a * b, or SIZE_MAX when the product does not fit.
+inline std::size_t ProdutoSaturado(std::size_t a, std::size_t b) {
+  std::size_t produto;
+  return __builtin_mul_overflow(a, b, &produto) ? SIZE_MAX : produto;
+}
+
+// a + b, or SIZE_MAX when the sum does not fit.
+inline std::size_t SomaSaturada(std::size_t a, std::size_t b) {
+  std::size_t soma;
+  return __builtin_add_overflow(a, b, &soma) ? SIZE_MAX : soma;
+}
 
 // The graph of the instance and the whole colouring state: the adjacency as read, the initial
 // colouring by colour classes, the tabu search over single-vertex recolourings, and the report.
@@ -45,14 +64,16 @@ class Grafo {
   int foStar;                               // best objective value found
   std::queue<int> fVerticeSemCor;           // kept empty
   std::vector<std::set<int>*> entradaDe;    // v's set in grafo, null while v has no entry [0,n)
+  std::size_t membros = 0;                  // members of all neighbour sets, 2 per distinct edge
 
-  // Flat copy of the adjacency, made once when reading is over; the search walks it.
-  std::vector<int> inicioVizinhos;  // neighbours of v are vizinhos[inicioVizinhos[v]..[v+1]) [0,n]
-  std::vector<int> vizinhos;        // neighbour lists, ascending per vertex [0,2*edges)
+  // Flat copy of the adjacency, made once when reading is over; the search walks it. The
+  // offsets are 64-bit: a graph may have more than 2^31 - 1 adjacency entries.
+  std::vector<std::size_t> inicioVizinhos;  // v's neighbours: vizinhos[inicio[v]..[v+1]) [0,n]
+  std::vector<int> vizinhos;                // neighbour lists, ascending per vertex [0,membros)
 
-  // Incremental state of the search. Every count describes the working colouring `solucao` and
+  // Incremental state of the search. Every count describes the working colouring `trabalho` and
   // is brought up to date by MudaCor at every move; VerificaBusca recounts it all from scratch.
-  std::vector<int> solucao;         // working colouring [0,n)
+  std::vector<int> trabalho;        // working colouring [0,n)
   std::vector<int> vizinhosComCor;  // neighbours of v holding colour c, at v*maiorCor+c
   std::vector<int> portadoresCor;   // vertices holding colour c [0,maiorCor)
   std::vector<int> tabuAte;         // >= every entry of row v of listaTabu [0,n)
@@ -102,35 +123,54 @@ class Grafo {
   void AtualizaMaiorCor() {
     maiorCor = CalculaLimiteSuperiorColoracao();
     inicioVizinhos.assign(static_cast<std::size_t>(numVertice) + 1, 0);
-    std::size_t total = 0;
-    for (const auto& [vertice, vizinhosDe] : grafo) total += vizinhosDe.size();
     vizinhos.clear();
-    vizinhos.reserve(total);
+    vizinhos.reserve(membros);
     auto entrada = grafo.begin();
     for (int v = 0; v < numVertice; v++) {
-      inicioVizinhos[v] = static_cast<int>(vizinhos.size());
+      inicioVizinhos[v] = vizinhos.size();
       if (entrada != grafo.end() && entrada->first == v) {
         vizinhos.insert(vizinhos.end(), entrada->second.begin(), entrada->second.end());
         ++entrada;
       }
     }
-    inicioVizinhos[numVertice] = static_cast<int>(vizinhos.size());
+    inicioVizinhos[numVertice] = vizinhos.size();
   }
 
-  // Bytes that the arrays sized by the vertex count take, map entry included, per vertex.
-  static constexpr std::size_t bytesPorVertice =
-      9 * sizeof(int) + sizeof(std::pair<const int, std::set<int>>) + 5 * sizeof(void*);
+  // ---- Memory that a graph takes, as libstdc++ and glibc's malloc lay it out on 64 bits ----
 
-  // Bytes of one member of a neighbour set: a tree node of three links, a colour flag and the
-  // vertex, with the allocator's header.
-  static constexpr std::size_t bytesPorVizinho = 4 * sizeof(void*) + 2 * sizeof(int);
+  // The arrays sized by the vertex count: seven of int, the set addresses and the 64-bit
+  // offsets, and the two per-colour arrays, which have at most n entries.
+  static constexpr std::size_t bytesPorVertice = 7 * 4 + 8 + 8 + 2 * 4;
+  // A map entry: a tree node of 32 bytes holding the key and an empty set, in a 96-byte chunk.
+  static constexpr std::size_t bytesPorEntrada = 96;
+  // A member of a neighbour set: a tree node of 36 bytes in a 48-byte chunk, and its int in the
+  // flat copy.
+  static constexpr std::size_t bytesPorMembro = 48 + 4;
+  // One cell of each of the three n x maiorCor tables: decisions, tabu entries, neighbour
+  // colour counts.
+  static constexpr std::size_t bytesPorCelula = 3 * 4;
 
-  // Bytes that the whole run takes once the colour bound is known: the arrays sized by the
-  // vertex count, the neighbour sets and their flat copy, and the three n x maiorCor tables.
+  // What a graph of n vertices takes before its first edge, map entries included.
+  static std::size_t BytesPorVertices(int n) {
+    return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
+  }
+
+  // What the three tables of n x maiorCor cells take; saturates rather than wraps.
+  static std::size_t BytesDasTabelas(int n, int cores) {
+    return ProdutoSaturado(
+        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(cores)),
+        bytesPorCelula);
+  }
+
+  // What reading adds to the graph as built: an entry per vertex, the members added so far.
+  std::size_t BytesDaAdjacencia() const {
+    return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
+                        ProdutoSaturado(membros, bytesPorMembro));
+  }
+
+  // What reading and the colouring add once the colour bound is known.
   std::size_t BytesNecessarios() const {
-    std::size_t celulas = static_cast<std::size_t>(numVertice) * static_cast<std::size_t>(maiorCor);
-    return static_cast<std::size_t>(numVertice) * bytesPorVertice +
-           vizinhos.size() * (bytesPorVizinho + sizeof(int)) + 3 * celulas * sizeof(int);
+    return SomaSaturada(BytesDaAdjacencia(), BytesDasTabelas(numVertice, maiorCor));
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -157,7 +197,7 @@ class Grafo {
       int v = seq[i];
       if (matrizColoracao->GetE(v, classeCor) >= 0) continue;
       matrizColoracao->SetE(v, classeCor, 1);
-      for (int k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
+      for (std::size_t k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
         const int w = vizinhos[k];
         if (matrizColoracao->GetE(w, classeCor) < 0) matrizColoracao->SetE(w, classeCor, 0);
       }
@@ -228,12 +268,17 @@ class Grafo {
       int melhorVertice = -1;
       int melhorCor = -1;
       int foVizinho = INT_MAX;
-      melhorVizinho(solucao.data(), melhorVertice, melhorCor, foVizinho, iter);
+      melhorVizinho(trabalho.data(), melhorVertice, melhorCor, foVizinho, iter);
       if (melhorVertice < 0) continue;  // every move tabu or none to make: wait it out
       std::srand(static_cast<unsigned>(segundoCalendario()));
       FazMovimento(melhorVertice, melhorCor, iter, std::rand() % tenureMaxima);
+#ifdef QUILVAR_VERIFICA
+      if (std::string diferenca = VerificaBusca(); !diferenca.empty()) {
+        throw EstadoDivergente("iteração " + std::to_string(iter) + ": " + diferenca);
+      }
+#endif
       if (foVizinho < foStar) {
-        CopiaSolucao(cor.data(), solucao.data());
+        CopiaSolucao(cor.data(), trabalho.data());
         foStar = foVizinho;
         melhorIter = iter;
         kcoloracao = coresEmUso;
@@ -292,9 +337,12 @@ class Grafo {
 
   // The value of the working colouring after giving `vertice` the colour `cor`. reduzCor is 1
   // only for a move that neither removes nor creates a conflicting edge and empties the vertex's
-  // colour; a sole holder that moves into conflicts is given no -1.
+  // colour; a sole holder that moves into conflicts is given no -1. The target colour keeps the
+  // name `cor` that the design gives it, although it hides the field.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
   int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
-    const int atual = solucao[vertice];
+    const int atual = trabalho[vertice];
     const int* contagem = &vizinhosComCor[static_cast<std::size_t>(vertice) * maiorCor];
     const int conflitoAntes = contagem[atual];
     const int conflitoDepois = contagem[cor];
@@ -305,35 +353,36 @@ class Grafo {
     if (reduzCor == 1) foVizinho -= 1;
     return foVizinho;
   }
+#pragma GCC diagnostic pop
 
   // Makes `inicial` the working colouring and counts its state from it. Needs the colour bound
   // and every colour of `inicial` in [0,maiorCor).
   void IniciaBusca(const int* inicial) {
-    solucao.assign(inicial, inicial + numVertice);
+    trabalho.assign(inicial, inicial + numVertice);
     RecontaBusca(vizinhosComCor, portadoresCor, coresEmUso, arestasConflito);
   }
 
   // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
   // in iterations iter+1 to iter+t-1 and admissible again from iter+t.
   void FazMovimento(int vertice, int novaCor, int iter, int t) {
-    listaTabu->SetE(vertice, solucao[vertice], iter + t);
+    listaTabu->SetE(vertice, trabalho[vertice], iter + t);
     tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
     MudaCor(vertice, novaCor);
   }
 
   // Gives `vertice` the colour `novaCor` in the working colouring, in O(degree).
   void MudaCor(int vertice, int novaCor) {
-    const int velhaCor = solucao[vertice];
+    const int velhaCor = trabalho[vertice];
     const int* contagem = &vizinhosComCor[static_cast<std::size_t>(vertice) * maiorCor];
     arestasConflito += contagem[novaCor] - contagem[velhaCor];
     if (--portadoresCor[velhaCor] == 0) coresEmUso--;
     if (portadoresCor[novaCor]++ == 0) coresEmUso++;
-    for (int k = inicioVizinhos[vertice]; k < inicioVizinhos[vertice + 1]; k++) {
+    for (std::size_t k = inicioVizinhos[vertice]; k < inicioVizinhos[vertice + 1]; k++) {
       int* deW = &vizinhosComCor[static_cast<std::size_t>(vizinhos[k]) * maiorCor];
       deW[velhaCor]--;
       deW[novaCor]++;
     }
-    solucao[vertice] = novaCor;
+    trabalho[vertice] = novaCor;
   }
 
   // Checks the flat adjacency against the neighbour sets, then recounts the search state of the
@@ -343,7 +392,7 @@ class Grafo {
     for (int v = 0; v < numVertice; v++) {
       auto entrada = grafo.find(v);
       const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();
-      if (static_cast<std::size_t>(inicioVizinhos[v + 1] - inicioVizinhos[v]) != tamanho ||
+      if (inicioVizinhos[v + 1] - inicioVizinhos[v] != tamanho ||
           (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(),
                                       vizinhos.begin() + inicioVizinhos[v]))) {
         return "vizinhos de " + std::to_string(v) + " diferem de grafo";
@@ -407,7 +456,8 @@ class Grafo {
   const std::vector<int>& Grau() const { return grau; }
   const std::vector<int>& Ordem() const { return ordem; }
   const std::vector<int>& CorUtilizada() const { return corUtilizada; }
-  const std::vector<int>& Solucao() const { return solucao; }
+  const std::vector<int>& Solucao() const { return trabalho; }
+  std::size_t Membros() const { return membros; }
   const std::map<int, std::set<int>>& Adjacencia() const { return grafo; }
   const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }
   const Matriz* ListaTabu() const { return listaTabu.get(); }
@@ -424,8 +474,10 @@ class Grafo {
 
   // Files list edges mostly in ascending order, so a new neighbour most often goes last: the
   // hint makes that insertion constant time, and a wrong hint costs only the usual search.
-  static void InsereVizinho(std::set<int>& vizinhosDe, int w) {
+  void InsereVizinho(std::set<int>& vizinhosDe, int w) {
+    const std::size_t antes = vizinhosDe.size();
     vizinhosDe.insert(vizinhosDe.end(), w);
+    membros += vizinhosDe.size() - antes;
   }
 
   int Chave(const int* contagem, int j, int soHolder) const {
@@ -445,13 +497,13 @@ class Grafo {
     cores = 0;
     conflitos = 0;
     for (int v = 0; v < numVertice; v++) {
-      for (int k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
+      for (std::size_t k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
         const int w = vizinhos[k];
-        contagem[static_cast<std::size_t>(v) * maiorCor + solucao[w]]++;
-        if (w > v && solucao[v] == solucao[w]) conflitos++;
+        contagem[static_cast<std::size_t>(v) * maiorCor + trabalho[w]]++;
+        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
       }
     }
-    for (int v = 0; v < numVertice; v++) portadores[solucao[v]]++;
+    for (int v = 0; v < numVertice; v++) portadores[trabalho[v]]++;
     for (int c = 0; c < maiorCor; c++) cores += portadores[c] > 0 ? 1 : 0;
   }
 };

@@ -13,32 +13,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "Grafo.h"
 
-// Whole lines of a file, of any length, numbered from 1.
+// Whole lines of a file, of any length, numbered from 1. Only the true end of the file ends
+// the lines: a line that cannot be read (a read error, or no memory for a very long line) is
+// kept apart, with its errno, so that no reader takes it for the end.
 class LinhasInstancia {
  private:
-  std::FILE* arquivo;
+  std::FILE* fonte;
   char* linha = nullptr;    // the latest line, newline included, as getline leaves it
   std::size_t tamanho = 0;  // bytes that getline allocated for linha
   long numero = 0;          // number of the latest line
+  int erroLeitura = 0;      // errno of the line that could not be read, 0 while none
 
  public:
-  explicit LinhasInstancia(std::FILE* arquivo) : arquivo(arquivo) {}
+  explicit LinhasInstancia(std::FILE* arquivo) : fonte(arquivo) {}
   ~LinhasInstancia() { std::free(linha); }
   LinhasInstancia(const LinhasInstancia&) = delete;
   LinhasInstancia& operator=(const LinhasInstancia&) = delete;
 
   bool Proxima() {
-    if (getline(&linha, &tamanho, arquivo) < 0) return false;
+    errno = 0;
+    if (getline(&linha, &tamanho, fonte) < 0) {
+      // glibc's getline sets neither the error nor the end flag when it runs out of memory.
+      if (std::ferror(fonte) || !std::feof(fonte)) erroLeitura = errno != 0 ? errno : EIO;
+      return false;
+    }
     numero++;
     return true;
   }
@@ -46,7 +54,8 @@ class LinhasInstancia {
   // The line as a scan sees it: up to its first NUL byte.
   const char* Texto() const { return linha; }
   long Numero() const { return numero; }
-  bool FalhouLeitura() const { return std::ferror(arquivo) != 0; }
+  bool FalhouLeitura() const { return erroLeitura != 0; }
+  int ErroLeitura() const { return erroLeitura; }
 };
 
 // One "%d" field of a line.
@@ -85,28 +94,49 @@ inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
   return true;
 }
 
-// The smaller of the physical memory and the memory limit of the process's control group.
-inline std::size_t MemoriaFisicaInstancia() {
-  long paginas = sysconf(_SC_PHYS_PAGES);
-  long tamanhoPagina = sysconf(_SC_PAGESIZE);
-  std::size_t fisica =
-      paginas > 0 && tamanhoPagina > 0
-          ? static_cast<std::size_t>(paginas) * static_cast<std::size_t>(tamanhoPagina)
-          : SIZE_MAX;
-  std::ifstream limite("/sys/fs/cgroup/memory.max");
-  unsigned long long bytes = 0;
-  if (limite >> bytes && bytes > 0 && bytes < fisica) fisica = static_cast<std::size_t>(bytes);
-  return fisica;
+// The first number of a file, or false when it has none (or cannot be opened).
+inline bool LeNumeroDeArquivoInstancia(const char* caminho, const char* formato,
+                                       unsigned long long& valor) {
+  std::FILE* f = std::fopen(caminho, "r");
+  if (!f) return false;
+  const bool lido = std::fscanf(f, formato, &valor) == 1;
+  std::fclose(f);
+  return lido;
+}
+
+// What the process can still take: the kernel's available memory, or the room left under the
+// control group's limit when that is less. SIZE_MAX when neither can be read.
+inline std::size_t MemoriaDisponivelInstancia() {
+  std::size_t disponivel = SIZE_MAX;
+  unsigned long long kib = 0;
+  std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
+  if (meminfo) {
+    char linha[256];
+    while (std::fgets(linha, sizeof linha, meminfo)) {
+      if (std::sscanf(linha, "MemAvailable: %llu kB", &kib) == 1) {
+        disponivel = static_cast<std::size_t>(kib) * 1024;
+        break;
+      }
+    }
+    std::fclose(meminfo);
+  }
+  unsigned long long limite = 0, uso = 0;
+  if (LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.max", "%llu", limite) &&
+      LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.current", "%llu", uso)) {
+    const std::size_t resto = limite > uso ? static_cast<std::size_t>(limite - uso) : 0;
+    disponivel = std::min(disponivel, resto);
+  }
+  return disponivel;
 }
 
 // What the readers compare a graph's needs with. The program always asks the machine; the tests
 // set a small figure here to reach the refusals with small files.
-inline std::size_t (*memoriaFisica)() = MemoriaFisicaInstancia;
+inline std::size_t (*memoriaDisponivel)() = MemoriaDisponivelInstancia;
 
-// "<needed> MiB e a memória física tem <physical> MiB", for the messages of a graph too large.
-inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t fisica) {
-  return std::to_string(necessaria >> 20) + " MiB e a memória física tem " +
-         std::to_string(fisica >> 20) + " MiB";
+// "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large.
+inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel) {
+  return std::to_string(necessaria >> 20) + " MiB e há " + std::to_string(disponivel >> 20) +
+         " MiB disponíveis";
 }
 
 struct FechaArquivoInstancia {
@@ -114,9 +144,15 @@ struct FechaArquivoInstancia {
 };
 using ArquivoInstancia = std::unique_ptr<std::FILE, FechaArquivoInstancia>;
 
-// Opened read-only: the instance is never written. A directory is no instance either.
+// Opened read-only: the instance is never written. A directory is no instance either. A lack of
+// memory is said as such: it is no fault of the file.
 inline ArquivoInstancia AbreArquivoInstancia(const char* arquivo) {
+  errno = 0;
   ArquivoInstancia f(std::fopen(arquivo, "rb"));
+  if (!f && errno == ENOMEM) {
+    std::cout << "memória insuficiente para abrir o arquivo" << std::endl;
+    return f;
+  }
   struct stat estado;
   if (f && (fstat(fileno(f.get()), &estado) != 0 || S_ISDIR(estado.st_mode))) f.reset();
   if (!f) std::cout << "Arquivo não encontrado" << std::endl;
@@ -128,8 +164,20 @@ inline bool FalhaInstancia(long linha, const std::string& falha) {
   return false;
 }
 
+// The line after the last one read could not be read.
 inline bool FalhaLeituraInstancia(const LinhasInstancia& linhas) {
-  return FalhaInstancia(linhas.Numero() + 1, "erro de leitura do arquivo");
+  const int erro = linhas.ErroLeitura();
+  std::string causa;
+  if (erro == ENOMEM)
+    return FalhaInstancia(linhas.Numero() + 1, "memória insuficiente para a linha");
+  if (erro == EIO) {
+    causa = "erro de entrada e saída";
+  } else if (erro == EISDIR) {
+    causa = "é um diretório";
+  } else {
+    causa = "erro " + std::to_string(erro) + " do sistema";
+  }
+  return FalhaInstancia(linhas.Numero() + 1, "erro de leitura do arquivo (" + causa + ")");
 }
 
 // Reads up to the first line that is not a comment; false at the end of the file.
@@ -171,11 +219,11 @@ inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVerti
   if (temArestas && !arestas.cabeEmInt) {
     return FalhaInstancia(numero, "número de arestas " + arestas.texto + " não cabe em um int");
   }
-  const std::size_t necessaria = static_cast<std::size_t>(vertices.valor) * Grafo::bytesPorVertice;
-  const std::size_t fisica = memoriaFisica();
-  if (necessaria > fisica) {
-    return FalhaInstancia(
-        numero, vertices.texto + " vértices precisam de " + MemoriaInstancia(necessaria, fisica));
+  const std::size_t necessaria = Grafo::BytesPorVertices(static_cast<int>(vertices.valor));
+  const std::size_t disponivel = memoriaDisponivel();
+  if (necessaria > disponivel) {
+    return FalhaInstancia(numero, vertices.texto + " vértices precisam de " +
+                                      MemoriaInstancia(necessaria, disponivel));
   }
   numVertice = static_cast<int>(vertices.valor);
   if (temArestas) numAresta = static_cast<int>(arestas.valor);
@@ -192,9 +240,13 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
   };
-  // The neighbour sets grow with every edge; the reading stops before they outgrow the machine.
-  const std::size_t fisica = memoriaFisica();
-  const std::size_t porVertices = static_cast<std::size_t>(n) * Grafo::bytesPorVertice;
+  auto grauNoTeto = [&](const NumeroInstancia& vertice) {
+    return G.Grau()[static_cast<std::size_t>(vertice.valor - 1)] == INT_MAX;
+  };
+  // Everything that reading and the colouring add to the graph built by the caller must fit in
+  // what the process could still take when reading began; the neighbour sets are checked as
+  // they grow, so that reading stops before they outgrow it.
+  const std::size_t disponivel = memoriaDisponivel();
   std::size_t arestas = 0;
   if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
     while (linhas.Proxima()) {
@@ -208,12 +260,17 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
       if (v.valor == w.valor) continue;
+      if (grauNoTeto(v) || grauNoTeto(w)) {
+        return FalhaInstancia(linhas.Numero(), "vértice " + (grauNoTeto(v) ? v : w).texto +
+                                                   " com mais de " + std::to_string(INT_MAX) +
+                                                   " arestas");
+      }
       G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
       if (++arestas % 65536 == 0) {
-        const std::size_t necessaria = porVertices + 2 * arestas * Grafo::bytesPorVizinho;
-        if (necessaria > fisica) {
+        const std::size_t necessaria = G.BytesDaAdjacencia();
+        if (necessaria > disponivel) {
           return FalhaInstancia(linhas.Numero(), "as arestas lidas até aqui precisam de " +
-                                                     MemoriaInstancia(necessaria, fisica));
+                                                     MemoriaInstancia(necessaria, disponivel));
         }
       }
     }
@@ -221,9 +278,9 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
   G.AtualizaMaiorCor();
   const std::size_t necessaria = G.BytesNecessarios();
-  if (necessaria > fisica) {
+  if (necessaria > disponivel) {
     std::cout << "o grafo de " << n << " vértices e " << G.MaiorCor()
-              << " cores possíveis precisa de " << MemoriaInstancia(necessaria, fisica)
+              << " cores possíveis precisa de " << MemoriaInstancia(necessaria, disponivel)
               << std::endl;
     return false;
   }

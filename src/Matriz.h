@@ -16,8 +16,12 @@ class Matriz {
   // contiguous for the search's scans and makes the matrix a single allocation.
   std::vector<int> matriz;
 
-  // Cells are left at 0; every user fills the matrix with GeraMatrizValor right away.
+  // Cells are left at 0; every user fills the matrix with GeraMatrizValor right away. The
+  // parameters carry the names of the fields that they set.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
   Matriz(int m, int n) : n(n), m(m), matriz(static_cast<std::size_t>(m) * n) {}
+#pragma GCC diagnostic pop
 
   int GetE(int x, int y) const {
     if (x < m && x >= 0 && y < n && y >= 0) return matriz[Posicao(x, y)];

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
     return 1;
+  } catch (const EstadoDivergente& divergencia) {
+    std::cout << "estado da busca divergente na " << divergencia.what() << std::endl;
+    return 1;
   }
   return 0;
 }

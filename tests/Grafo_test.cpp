@@ -1,9 +1,13 @@
 #include "Grafo.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -15,10 +19,10 @@
 
 namespace {
 
-// The tenure that a search draws when the clock stands at `segundo`.
+// The tenure that a search draws when the clock stands at `segundo`: 0 to 49.
 int TenureNoSegundo(std::time_t segundo) {
   std::srand(static_cast<unsigned>(segundo));
-  return std::rand() % tenureMaxima;
+  return std::rand() % 50;
 }
 
 std::vector<int> Embaralhado(Grafo& g, int tam) {
@@ -97,6 +101,43 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
     EXPECT_EQ(g.CalculaLimiteSuperiorColoracao(), c.maiorCor) << c.nome;
     EXPECT_EQ(g.MaiorCor(), c.maiorCor) << c.nome;
   }
+}
+
+// The memory guard's sizes are at least what this library and allocator take: a member of a
+// neighbour set, and a vertex's entry in the map.
+TEST(Grafo, MemorySizesCoverWhatTheAllocatorTakes) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator lays blocks out differently";
+#else
+  const int quantos = 100000;
+  auto emUso = [] { return static_cast<double>(mallinfo2().uordblks); };
+  double antes = emUso();
+  std::set<int> conjunto;
+  for (int k = 0; k < quantos; k++) conjunto.insert(k);
+  const double porMembro = (emUso() - antes) / quantos;
+  antes = emUso();
+  std::map<int, std::set<int>> mapa;
+  for (int k = 0; k < quantos; k++) mapa[k];
+  const double porEntrada = (emUso() - antes) / quantos;
+  EXPECT_GE(Grafo::bytesPorMembro, porMembro + sizeof(int));
+  EXPECT_LE(Grafo::bytesPorMembro, porMembro + sizeof(int) + 8) << "the guard counts too much";
+  EXPECT_GE(Grafo::bytesPorEntrada, porEntrada);
+  EXPECT_LE(Grafo::bytesPorEntrada, porEntrada + 8) << "the guard counts too much";
+#endif
+}
+
+// Byte counts saturate instead of wrapping, however large the graph.
+TEST(Grafo, ByteCountsSaturate) {
+  EXPECT_EQ(Grafo::BytesDasTabelas(2000, 2000), 48000000u);
+  // 12 x (2^31 - 1)^2 is about 5.5e19, beyond 2^64; a wrapped product would pass the guard.
+  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
+  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, 1 << 20),
+            27021597751640064ull);  // 12 x (2^31 - 1) x 2^20
+  EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
+  EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
+  EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
+  EXPECT_EQ(SomaSaturada(SIZE_MAX, 1), SIZE_MAX);
+  EXPECT_EQ(SomaSaturada(SIZE_MAX - 2, 1), SIZE_MAX - 1);
 }
 
 // ---- Initial colouring ----
@@ -382,6 +423,49 @@ TEST(Oraculo, ScanChoosesTheOraclesMove) {
   }
 }
 
+// States in which every admissible move creates a conflict: a complete graph coloured
+// properly, so that each vertex is the sole holder of its colour and any other colour is a
+// neighbour's; and colourings with conflicts at every vertex.
+TEST(Oraculo, ScanChoosesTheOraclesMoveWhenEveryMoveConflicts) {
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+    std::vector<int> cor;
+  } casos[] = {
+      {"K6 properly coloured", 6, GrafoAleatorio(6, 1.0, 1), {0, 1, 2, 3, 4, 5}},
+      {"K6 reversed", 6, GrafoAleatorio(6, 1.0, 1), {5, 4, 3, 2, 1, 0}},
+      {"K6 in two colours", 6, GrafoAleatorio(6, 1.0, 1), {0, 1, 0, 1, 0, 1}},
+      {"K5 minus an edge",
+       5,
+       {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {3, 4}, {3, 5}, {4, 5}},
+       {0, 1, 2, 3, 1}},
+      {"one colour everywhere", 7, GrafoAleatorio(7, 1.0, 2), std::vector<int>(7, 0)},
+  };
+  for (const Caso& c : casos) {
+    Grafo g = GrafoDeArestas(c.n, c.arestas);
+    g.IniciaBusca(c.cor.data());
+    g.CriaListaTabu(g.MaiorCor());
+    for (int iter = 1; iter <= 12; iter++) {
+      int v = -1, c1 = -1, fo = 0, vOraculo = -1, cOraculo = -1, foOraculo = 0;
+      g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c1, fo, iter);
+      MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, iter);
+      ASSERT_EQ(std::tie(v, c1, fo), std::tie(vOraculo, cOraculo, foOraculo))
+          << c.nome << ", iteration " << iter;
+      if (v >= 0) g.FazMovimento(v, c1, iter, iter % 4);
+    }
+  }
+  // In K6 properly coloured every move creates one conflict and empties a colour, with no -1
+  // for it: 6 + 1000.
+  Grafo k6 = GrafoDeArestas(6, GrafoAleatorio(6, 1.0, 1));
+  const std::vector<int> propria{0, 1, 2, 3, 4, 5};
+  k6.IniciaBusca(propria.data());
+  k6.CriaListaTabu(k6.MaiorCor());
+  int v = -1, c = -1, fo = 0;
+  k6.MelhorVizinhoBuscaTabu(k6.Solucao().data(), v, c, fo, 1);
+  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(0, 1, 1006));
+}
+
 TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
   for (unsigned semente = 1; semente <= 6; semente++) {
     int iter;
@@ -458,7 +542,10 @@ TEST(ColoreGrafoBuscaTabu, StopsExactly101IterationsAfterTheLastImprovement) {
 }
 
 TEST(ColoreGrafoBuscaTabu, TabuEntryOfEachMoveIsIterPlusTheDrawnTenure) {
-  for (std::time_t segundo : {3, 11, 42}) {
+  std::set<int> tenures;
+  for (std::time_t segundo = 0; segundo < 2000; segundo++) tenures.insert(TenureNoSegundo(segundo));
+  ASSERT_EQ(tenures.size(), 50u) << "the seconds below should draw every tenure from 0 to 49";
+  for (std::time_t segundo : {3, 11, 42, 1000, 1042, 1500}) {
     SegundoFixo relogio(segundo);
     const int t = TenureNoSegundo(segundo);
     Grafo g = GrafoDeArestas(30, GrafoAleatorio(30, 0.2, 9));

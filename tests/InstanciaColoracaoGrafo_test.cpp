@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -70,6 +72,7 @@ TEST(Leitores, ReadableFiles) {
       {"arestas-repetidas.col", 3, 4, {{1, 2}, {2, 3}}},
       {"linhas-que-nada-acrescentam.col", 4, 5, {{1, 4}}},
       {"crlf.col", 3, 2, {{1, 2}, {2, 3}}},
+      {"retorno-entre-numeros.col", 3, 2, {{1, 2}, {2, 3}}},
       {"tabulacoes.col", 3, 2, {{1, 2}, {2, 3}}},
       {"texto-depois-dos-numeros.col", 3, 2, {{1, 2}, {2, 3}}},
       {"comentario-longo.col", 3, 2, {{1, 2}, {2, 3}}},
@@ -143,36 +146,124 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   EXPECT_EQ(g.MaiorCor(), 2);
 }
 
-// The three refusals of a graph too large for the machine, with the machine's memory set small.
-TEST(Leitores, RefuseAGraphLargerThanTheMemory) {
+// The three refusals of a graph too large for the memory left, with that memory set small. The
+// limits lie between the true need and an undercount of it by a third, and the figures are
+// worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
+// them): 148 bytes per vertex before any edge, of which 96 are its map entry; 52 per member of
+// a neighbour set; 12 per cell of the n x colour-bound tables.
+TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   static std::size_t mebibytes = 0;
-  auto anterior = memoriaFisica;
-  memoriaFisica = [] { return mebibytes << 20; };
-  std::string repetidas = "p edge 1000 0\n";
-  for (int k = 0; k < 70000; k++) repetidas += "e 1 2\n";
+  auto anterior = memoriaDisponivel;
+  memoriaDisponivel = [] { return mebibytes << 20; };
+  std::string clique = "p edge 1000 0\n";  // every pair of 1..400: 79800 edges
+  for (int v = 1; v <= 400; v++) {
+    for (int w = v + 1; w <= 400; w++)
+      clique += "e " + std::to_string(v) + " " + std::to_string(w) + "\n";
+  }
   std::string estrela = "p edge 2000 1999\n";
   for (int v = 2; v <= 2000; v++) estrela += "e 1 " + std::to_string(v) + "\n";
   struct Caso {
     const char* nome;
     std::string conteudo;
     std::size_t mebibytes;
-    std::string inicio;
+    std::string mensagem;
   } casos[] = {
-      {"vertices", "p edge 100000 0\n", 1, "linha 1: 100000 vértices precisam de "},
-      {"edges", repetidas, 2, "linha 65537: as arestas lidas até aqui precisam de "},
-      {"colour tables", estrela, 8, "o grafo de 2000 vértices e 2000 cores possíveis precisa de "},
+      // 100000 x 148 = 14800000 bytes
+      {"vertices", "p edge 100000 0\n", 13,
+       "linha 1: 100000 vértices precisam de 14 MiB e há 13 MiB disponíveis"},
+      // after 65536 edges: 1000 x 96 + 131072 x 52 = 6911744 bytes
+      {"edges", clique, 6,
+       "linha 65537: as arestas lidas até aqui precisam de 6 MiB e há 6 MiB disponíveis"},
+      // 2000 x 96 + 3998 x 52 + 2000 x 2000 x 12 = 48399896 bytes
+      {"colour tables", estrela, 40,
+       "o grafo de 2000 vértices e 2000 cores possíveis precisa de 46 MiB e há 40 MiB "
+       "disponíveis"},
   };
   for (const Caso& c : casos) {
     mebibytes = c.mebibytes;
     ArquivoTemporario arquivo(c.conteudo);
     Leitura r = Le(arquivo.Caminho());
     EXPECT_FALSE(r.lido) << c.nome;
-    EXPECT_EQ(r.saida.rfind(c.inicio, 0), 0u) << c.nome << ": " << r.saida;
-    EXPECT_TRUE(
-        r.saida.ends_with(" MiB e a memória física tem " + std::to_string(c.mebibytes) + " MiB\n"))
-        << c.nome << ": " << r.saida;
+    EXPECT_EQ(r.saida, c.mensagem + "\n") << c.nome;
   }
-  memoriaFisica = anterior;
+  memoriaDisponivel = anterior;
+}
+
+// A repeated edge adds no member: 70000 copies of one edge take what one edge takes.
+TEST(Leitores, RepeatsOfOneEdgeTakeNoMemory) {
+  static std::size_t mebibytes = 1;
+  auto anterior = memoriaDisponivel;
+  memoriaDisponivel = [] { return mebibytes << 20; };
+  std::string repetidas = "p edge 1000 0\n";
+  for (int k = 0; k < 70000; k++) repetidas += k % 2 ? "e 1 2\n" : "e 2 1\n";
+  ArquivoTemporario arquivo(repetidas);
+  Leitura r = Le(arquivo.Caminho());
+  EXPECT_TRUE(r.lido) << r.saida;
+  EXPECT_EQ(r.pares, Pares({{1, 2}}));
+  memoriaDisponivel = anterior;
+}
+
+namespace {
+
+// A stream that yields `texto` and then fails with `erro`, as a disk or a lack of memory would.
+struct FonteQueFalha {
+  std::string texto;
+  int erro;
+  std::size_t lido = 0;
+};
+
+std::FILE* AbreFonteQueFalha(FonteQueFalha& fonte) {
+  cookie_io_functions_t funcoes{};
+  funcoes.read = [](void* c, char* destino, std::size_t tamanho) -> ssize_t {
+    auto& f = *static_cast<FonteQueFalha*>(c);
+    if (f.lido == f.texto.size()) {
+      errno = f.erro;
+      return -1;
+    }
+    const std::size_t n = std::min(tamanho, f.texto.size() - f.lido);
+    std::memcpy(destino, f.texto.data() + f.lido, n);
+    f.lido += n;
+    return static_cast<ssize_t>(n);
+  };
+  return fopencookie(&fonte, "r", funcoes);
+}
+
+}  // namespace
+
+// Only the true end of the file ends the reading: a line that cannot be read stops it with the
+// line's number and the cause, in either reader.
+TEST(Leitores, ALineThatCannotBeReadIsNoEndOfFile) {
+  struct Caso {
+    const char* nome;
+    bool cabecalho;  // read by the header reader, else by the edge reader
+    std::string texto;
+    int erro;
+    std::string mensagem;
+  } casos[] = {
+      {"edge lines, input/output error", false, "p edge 3 2\ne 1 2\n", EIO,
+       "linha 3: erro de leitura do arquivo (erro de entrada e saída)"},
+      {"edge lines, no memory", false, "p edge 3 2\ne 1 2\n", ENOMEM,
+       "linha 3: memória insuficiente para a linha"},
+      {"edge lines, other error", false, "p edge 3 2\n", EBADF,
+       "linha 2: erro de leitura do arquivo (erro 9 do sistema)"},
+      {"comments before the problem line", true, "c um\nc dois\n", EIO,
+       "linha 3: erro de leitura do arquivo (erro de entrada e saída)"},
+      {"first line", true, "", ENOMEM, "linha 1: memória insuficiente para a linha"},
+  };
+  for (const Caso& c : casos) {
+    FonteQueFalha fonte{c.texto, c.erro};
+    std::FILE* f = AbreFonteQueFalha(fonte);
+    ASSERT_NE(f, nullptr);
+    SaidaCapturada saida;
+    int vertices = -7, arestas = -7;
+    Grafo g(3);
+    const bool lido = c.cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
+                                  : LeArquivoInstanciaColoracaoGrafo(f, g);
+    std::fclose(f);
+    EXPECT_FALSE(lido) << c.nome;
+    EXPECT_EQ(saida.Texto(), c.mensagem + "\n") << c.nome;
+    EXPECT_EQ(vertices, -7) << c.nome;
+  }
 }
 
 TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {

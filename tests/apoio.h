@@ -12,6 +12,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,23 +73,39 @@ inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
   return g;
 }
 
-// A fresh file in the temporary directory, removed with the object.
+// A fresh folder in the temporary directory, removed with everything in it by the object.
+class PastaTemporaria {
+ public:
+  PastaTemporaria() {
+    std::string modelo = (std::filesystem::temp_directory_path() / "quilvar-XXXXXX").string();
+    if (mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp: " + modelo);
+    caminho = modelo;
+  }
+  ~PastaTemporaria() {
+    std::error_code erro;
+    std::filesystem::permissions(caminho, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, erro);
+    std::filesystem::remove_all(caminho, erro);
+  }
+  PastaTemporaria(const PastaTemporaria&) = delete;
+  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+  const std::filesystem::path& Caminho() const { return caminho; }
+
+ private:
+  std::filesystem::path caminho;
+};
+
+// A file with the given content, alone in a fresh temporary folder.
 class ArquivoTemporario {
  public:
-  explicit ArquivoTemporario(const std::string& conteudo) {
-    std::string modelo = (std::filesystem::temp_directory_path() / "quilvar-XXXXXX").string();
-    int fd = mkstemp(modelo.data());
-    caminho = modelo;
-    ssize_t escrito = write(fd, conteudo.data(), conteudo.size());
-    (void)escrito;
-    close(fd);
+  explicit ArquivoTemporario(const std::string& conteudo)
+      : caminho((pasta.Caminho() / "instancia.col").string()) {
+    std::ofstream(caminho, std::ios::binary) << conteudo;
   }
-  ~ArquivoTemporario() { std::filesystem::remove(caminho); }
-  ArquivoTemporario(const ArquivoTemporario&) = delete;
-  ArquivoTemporario& operator=(const ArquivoTemporario&) = delete;
   const std::string& Caminho() const { return caminho; }
 
  private:
+  PastaTemporaria pasta;
   std::string caminho;
 };
 

@@ -2,6 +2,7 @@
 // relative path reaches the instance.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,24 +26,21 @@ struct Execucao {
   std::string erro;
 };
 
+// The path compiled into the test program, relative to its working directory.
+constexpr const char* caminhoCompilado =
+    "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col";
+
 // A temporary tree: the working directory six levels down, the instance where the compiled
-// path leads from there.
+// path leads from there. Everything a test writes stays inside the tree.
 class Bancada {
  public:
-  Bancada() {
-    std::string modelo = (fs::temp_directory_path() / "quilvar-bancada-XXXXXX").string();
-    raiz = mkdtemp(modelo.data());
-    trabalho = raiz / "1" / "2" / "3" / "4" / "5" / "6";
+  Bancada()
+      : raiz(pasta.Caminho()),
+        trabalho(raiz / "1" / "2" / "3" / "4" / "5" / "6"),
+        instancia((trabalho / caminhoCompilado).lexically_normal()) {
     fs::create_directories(trabalho);
-    instancia = (trabalho / QUILVAR_INSTANCE).lexically_normal();
     fs::create_directories(instancia.parent_path());
   }
-  ~Bancada() {
-    fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(raiz);
-  }
-  Bancada(const Bancada&) = delete;
-  Bancada& operator=(const Bancada&) = delete;
 
   void Coloca(const std::string& conteudo) {
     fs::remove_all(instancia);
@@ -55,11 +53,15 @@ class Bancada {
   }
   const fs::path& Instancia() const { return instancia; }
 
-  Execucao Executa(const std::vector<std::string>& argumentos = {}) const {
+  // Runs the program; with limiteMemoria, under that limit of address space in bytes.
+  Execucao Executa(const std::vector<std::string>& argumentos = {},
+                   rlim_t limiteMemoria = RLIM_INFINITY) const {
     const fs::path saida = raiz / "saida.txt";
     const fs::path erro = raiz / "erro.txt";
     pid_t filho = fork();
     if (filho == 0) {
+      const rlimit limite{limiteMemoria, limiteMemoria};
+      if (limiteMemoria != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(119);
       if (chdir(trabalho.c_str()) != 0) _exit(120);
       if (!freopen(saida.c_str(), "w", stdout) || !freopen(erro.c_str(), "w", stderr)) _exit(121);
       std::vector<char*> argv{const_cast<char*>(QUILVAR_BINARIO)};
@@ -78,6 +80,7 @@ class Bancada {
   }
 
  private:
+  PastaTemporaria pasta;
   fs::path raiz, trabalho, instancia;
 };
 
@@ -184,4 +187,22 @@ TEST(Quilvar, RefusesAGraphWhoseMatricesCannotFit) {
   bancada.Coloca(estrela);
   EsperaRecusa(bancada.Executa(),
                "o grafo de 1000000 vértices e 1000000 cores possíveis precisa de ", true, "star");
+}
+
+// A line longer than the memory left for it cannot be read. The run says so and stops, rather
+// than take the failed read for the end of the file and colour the graph without its last edges.
+TEST(Quilvar, LineThatCannotBeReadStopsTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
+#else
+  Bancada bancada;
+  bancada.Coloca("p edge 3 3\ne 1 2\nc" + std::string(64 << 20, 'x') + "\ne 2 3\ne 1 3\n");
+  EsperaRecusa(bancada.Executa({}, rlim_t{48} << 20), "linha 3: memória insuficiente para a linha",
+               false, "64 MiB comment under 48 MiB of address space");
+  Execucao semLimite = bancada.Executa();
+  EsperaRelatorio(semLimite, "64 MiB comment without a limit");
+  EXPECT_NE(semLimite.saida.find("K-coloracao do Grafo: 3\n"), std::string::npos)
+      << "the triangle after the comment needs three colours:\n"
+      << semLimite.saida;
+#endif
 }
