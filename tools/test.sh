@@ -3,6 +3,7 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/tools/deps.sh" libgtest-dev libbenchmark-dev
-cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=ON -DQUILVAR_BENCHMARKS=ON
+cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=ON -DQUILVAR_BENCHMARKS=ON \
+  -DQUILVAR_WERROR=ON
 cmake --build "$raiz/build" -j "$(nproc)"
 ctest --test-dir "$raiz/build" --output-on-failure -j "$(nproc)"

@@ -3,5 +3,5 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 "$raiz/tools/deps.sh" valgrind
-exec "$raiz/tools/run.sh" valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
-  --show-leak-kinds=all --errors-for-leak-kinds=all
+exec "$raiz/tools/run.sh" "$raiz/data/DSJC125.1.col" -- valgrind --tool=memcheck \
+  --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as an instance file, through both readers and the building of the
-// graph; graphs of up to 50 vertices are also coloured, with the clock pinned, and the result
-// checked against a recount. Anything the readers accept must colour without a fault.
+// graph; graphs of up to 50 vertices are also coloured, with the clock pinned, by the search
+// checked move by move against the oracle-driven search, and the result checked against a
+// recount. Anything the readers accept must colour without a fault.
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
+#include "oraculo.h"
 
 namespace {
 
@@ -54,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   if (g.MaiorCor() < 1 || g.MaiorCor() > vertices) std::abort();
   if (vertices > maiorColorido) return 0;
 
-  g.ColoreGrafoBuscaTabu();
+  // The search and the oracle-driven search side by side: every iteration's scan must choose
+  // the oracle's move, so the first move on which they differ stops the run.
+  g.ColoreGrafoBuscaTabu([&g](const int* s, int& v, int& c, int& fo, int iter) {
+    int vOraculo = v, cOraculo = c, foOraculo = fo;
+    MelhorVizinhoOraculo(g, s, vOraculo, cOraculo, foOraculo, iter);
+    g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
+    if (v != vOraculo || c != cOraculo || fo != foOraculo) std::abort();
+    if (!g.VerificaBusca().empty()) std::abort();
+  });
   if (!g.VerificaBusca().empty()) std::abort();
   if (g.CalculaConflito() != 0) std::abort();
   for (int c : g.Cor()) {

@@ -1,0 +1,63 @@
+#!/bin/sh
+# The allocation-failure run: quilvar colours a small graph once without any failure, then once
+# for every k with the k-th allocation of the process failing (tools/falha_alocacao.cpp). Each
+# run must print exactly the report of the run without the failure (the time aside), or one line
+# that names the lack of memory with status 1; never another report, never a blamed file.
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+"$raiz/tools/deps.sh"
+cmake -S "$raiz" -B "$raiz/build-alocacao" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
+  -DQUILVAR_BENCHMARKS=OFF -DQUILVAR_WERROR=ON >/dev/null
+cmake --build "$raiz/build-alocacao" --target quilvar -j "$(nproc)" >/dev/null
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+biblioteca="$tmp/falha_alocacao.so"
+g++ -O2 -shared -fPIC -Wall -Wextra -o "$biblioteca" "$raiz/tools/falha_alocacao.cpp"
+
+# 23 vertices, a fixed set of edges
+awk 'BEGIN { print "c for the allocation-failure run"; print "p edge 23 0";
+             for (v = 1; v <= 23; v++) for (w = v + 1; w <= 23; w++)
+               if ((v * 7 + w * 13) % 5 == 0 || (v + w) % 11 == 0) print "e " v " " w }' \
+  >"$tmp/grafo.col"
+
+roda() {  # roda <k>: status in $tmp/status, output in $tmp/saida and $tmp/erro
+  status=0
+  QUILVAR_BINARIO="$raiz/build-alocacao/quilvar" "$raiz/tools/run.sh" "$tmp/grafo.col" -- \
+    env LD_PRELOAD="$biblioteca" QUILVAR_FALHA="$1" QUILVAR_CONTAGEM="$tmp/contagem" \
+    >"$tmp/saida" 2>"$tmp/erro" || status=$?
+  echo "$status" >"$tmp/status"
+}
+
+roda 0
+[ "$(cat "$tmp/status")" -eq 0 ] || { echo "alocacao.sh: the run without failure failed" >&2; exit 1; }
+grep -v '^Tempo: ' "$tmp/saida" >"$tmp/esperado"
+total=$(cat "$tmp/contagem")
+falhas=0
+sucessos=0
+recusas=0
+k=1
+while [ "$k" -le "$total" ]; do
+  roda "$k"
+  status=$(cat "$tmp/status")
+  linhas=$(wc -l <"$tmp/saida")
+  if [ -s "$tmp/erro" ]; then
+    bom=nao
+  elif [ "$status" -eq 0 ] && grep -v '^Tempo: ' "$tmp/saida" | cmp -s - "$tmp/esperado"; then
+    bom=sim
+    sucessos=$((sucessos + 1))
+  elif [ "$status" -eq 1 ] && [ "$linhas" -eq 1 ] && grep -q 'memória insuficiente' "$tmp/saida"; then
+    bom=sim
+    recusas=$((recusas + 1))
+  else
+    bom=nao
+  fi
+  if [ "$bom" = nao ]; then
+    echo "alocacao.sh: allocation $k failing: status $status, output:" >&2
+    cat "$tmp/saida" "$tmp/erro" >&2
+    falhas=$((falhas + 1))
+  fi
+  k=$((k + 1))
+done
+echo "alocacao.sh: $total allocations, each failed once: $sucessos runs gave the same report," \
+  "$recusas said the memory ran out, $falhas went wrong"
+[ "$falhas" -eq 0 ]
