@@ -13,16 +13,16 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "EstadoBusca.h"
 #include "Matriz.h"
 
 // The calendar second that seeds every shuffle and every tenure draw. The program always reads
 // the real clock; the tests pin the second here.
 inline std::time_t (*segundoCalendario)() = [] { return std::time(nullptr); };
 
-// Objective value: colours in use + penalidadeConflito per conflicting edge.
-inline constexpr int penalidadeConflito = 1000;
 // The search ends after this many iterations in a row without an improvement.
 inline constexpr int iteracoesSemMelhora = 101;
 // Tabu tenures are drawn from 0 to tenureMaxima - 1.
@@ -56,7 +56,8 @@ class Grafo {
   std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
   std::vector<int> grau;                    // edges added at v, repeats included [0,n)
   std::vector<int> ordem;                   // identity permutation, never read [0,n)
-  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: -1 undecided, 1 member, 0 out
+  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: -1 undecided, 1 member, 0 out;
+                                            // released when the search starts
   std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again
   std::map<int, std::set<int>> grafo;       // neighbour sets, both directions, ascending
   int kcoloracao;                           // colours used by the colouring in cor
@@ -64,26 +65,27 @@ class Grafo {
   int foStar;                               // best objective value found
   std::queue<int> fVerticeSemCor;           // kept empty
   std::vector<std::set<int>*> entradaDe;    // v's set in grafo, null while v has no entry [0,n)
-  std::size_t membros = 0;                  // members of all neighbour sets, 2 per distinct edge
 
-  // Flat copy of the adjacency, made once when reading is over; the search walks it. The
-  // offsets are 64-bit: a graph may have more than 2^31 - 1 adjacency entries.
-  std::vector<std::size_t> inicioVizinhos;  // v's neighbours: vizinhos[inicio[v]..[v+1]) [0,n]
-  std::vector<int> vizinhos;                // neighbour lists, ascending per vertex [0,membros)
+  // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
+  // is over; then they are sorted into the flat adjacency by rows, and the neighbour sets are
+  // filled from it in ascending order, which is far cheaper than inserting them as they come.
+  std::vector<std::pair<int, int>> pendentes;  // ends numbered from 0 [0,edge lines)
+  AdjacenciaPlana plana;                       // the neighbour sets as rows; the search walks it
+  bool consolidada = false;                    // plana holds every edge added
 
-  // Incremental state of the search. Every count describes the working colouring `trabalho` and
-  // is brought up to date by MudaCor at every move; VerificaBusca recounts it all from scratch.
-  std::vector<int> trabalho;        // working colouring [0,n)
-  std::vector<int> vizinhosComCor;  // neighbours of v holding colour c, at v*maiorCor+c
-  std::vector<int> portadoresCor;   // vertices holding colour c [0,maiorCor)
-  std::vector<int> tabuAte;         // >= every entry of row v of listaTabu [0,n)
-  int coresEmUso = 0;               // colours with at least one holder
-  int arestasConflito = 0;          // edges whose two ends hold one colour; with coresEmUso
-                                    // this gives the working colouring's value, FoSolucao
-  int iteracoes = 0;                // iterations made by the last search
+  std::unique_ptr<EstadoBusca> busca;  // state of the running search
+  int iteracoes = 0;                   // iterations made by the last search
 
-  std::vector<int> seq;           // shuffled order of one colour class [0,n)
-  std::vector<int> chaveNovaCor;  // per scan: 2 when colour c has no holder, else 1 [0,maiorCor)
+  // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
+  // drawn once per second and reused, so srand and rand run only when the second changes.
+  std::vector<int> seq;                 // shuffled order of one colour class [0,n)
+  std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
+  std::time_t segundoPermutacao = 0;
+  int tamanhoSorteado = -1;  // -1 while nothing is drawn
+  std::time_t segundoTenure = 0;
+  int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
+
+  friend struct AcessoDeTeste;  // the tests' way to put a colouring of their own into cor
 
  public:
   // numVertices must be positive.
@@ -100,77 +102,132 @@ class Grafo {
     for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
 
-  // Ends a and b numbered from 1, in range and different. A repeated edge stays in each set
-  // once but still raises both degrees.
+  // Ends a and b numbered from 1, in range and different. The edge enters both neighbour sets
+  // when reading is over (ConsolidaArestas); a repeated edge stays in each set once but still
+  // raises both degrees.
   void AdicionaAresta(int a, int b) {
-    InsereVizinho(VizinhosDe(a - 1), b - 1);
+    pendentes.emplace_back(a - 1, b - 1);
     grau[a - 1]++;
-    InsereVizinho(VizinhosDe(b - 1), a - 1);
     grau[b - 1]++;
+    consolidada = false;
+  }
+
+  // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
+  // row ascending and free of repeats. The neighbour sets are not touched yet, so that a reader
+  // can weigh what they will take (BytesNecessarios) before they are filled.
+  void ConsolidaArestas() {
+    if (consolidada) return;
+    const std::size_t n = static_cast<std::size_t>(numVertice);
+    const bool temLinhas = !plana.inicio.empty();
+    std::vector<std::size_t> inicio(n + 1, 0);
+    for (std::size_t v = 0; v < n; v++) {
+      inicio[v + 1] = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
+    }
+    for (auto [a, b] : pendentes) {
+      inicio[static_cast<std::size_t>(a) + 1]++;
+      inicio[static_cast<std::size_t>(b) + 1]++;
+    }
+    for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
+    std::vector<int> vizinhos(inicio[n]);
+    std::vector<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
+    if (temLinhas) {
+      for (std::size_t v = 0; v < n; v++) {
+        for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+          vizinhos[proximo[v]++] = plana.vizinhos[k];
+        }
+      }
+    }
+    for (auto [a, b] : pendentes) {
+      vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
+      vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
+    }
+    std::vector<std::pair<int, int>>().swap(pendentes);
+    std::vector<std::size_t>().swap(proximo);
+    std::size_t escrito = 0;
+    for (std::size_t v = 0; v < n; v++) {
+      auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);
+      auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
+      std::sort(linha, fimLinha);
+      fimLinha = std::unique(linha, fimLinha);
+      inicio[v] = escrito;
+      escrito += static_cast<std::size_t>(
+          std::copy(linha, fimLinha, vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)) -
+          (vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)));
+    }
+    inicio[n] = escrito;
+    vizinhos.resize(escrito);
+    if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
+    plana.inicio = std::move(inicio);
+    plana.vizinhos = std::move(vizinhos);
+    consolidada = true;
   }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
-  // colour beyond it, and it lies in [1,n]. Counted on the sets, so a repeated edge line does
-  // not raise it.
+  // colour beyond it, and it lies in [1,n]. Counted on the rows, so a repeated edge line does not
+  // raise it. Needs the edges consolidated.
   int CalculaLimiteSuperiorColoracao() const {
     std::size_t maisVizinhos = 0;
-    for (const auto& [vertice, vizinhosDe] : grafo)
-      maisVizinhos = std::max(maisVizinhos, vizinhosDe.size());
+    for (std::size_t v = 0; v + 1 < plana.inicio.size(); v++) {
+      maisVizinhos = std::max(maisVizinhos, plana.inicio[v + 1] - plana.inicio[v]);
+    }
     return static_cast<int>(maisVizinhos) + 1;
   }
 
-  // Reading is over: fixes the colour bound and the flat copy of the adjacency.
+  // Reading is over: fills the neighbour sets from the sorted rows and fixes the colour bound.
   void AtualizaMaiorCor() {
-    maiorCor = CalculaLimiteSuperiorColoracao();
-    inicioVizinhos.assign(static_cast<std::size_t>(numVertice) + 1, 0);
-    vizinhos.clear();
-    vizinhos.reserve(membros);
-    auto entrada = grafo.begin();
+    ConsolidaArestas();
     for (int v = 0; v < numVertice; v++) {
-      inicioVizinhos[v] = vizinhos.size();
-      if (entrada != grafo.end() && entrada->first == v) {
-        vizinhos.insert(vizinhos.end(), entrada->second.begin(), entrada->second.end());
-        ++entrada;
-      }
+      const std::size_t de = plana.inicio[v], ate = plana.inicio[v + 1];
+      if (de == ate) continue;
+      std::set<int>& vizinhosDe = VizinhosDe(v);
+      if (vizinhosDe.size() == ate - de) continue;
+      for (std::size_t k = de; k < ate; k++) vizinhosDe.insert(vizinhosDe.end(), plana.vizinhos[k]);
     }
-    inicioVizinhos[numVertice] = vizinhos.size();
+    maiorCor = CalculaLimiteSuperiorColoracao();
   }
 
   // ---- Memory that a graph takes, as libstdc++ and glibc's malloc lay it out on 64 bits ----
 
-  // The arrays sized by the vertex count: seven of int, the set addresses and the 64-bit
-  // offsets, and the two per-colour arrays, which have at most n entries.
-  static constexpr std::size_t bytesPorVertice = 7 * 4 + 8 + 8 + 2 * 4;
+  // The arrays sized by the vertex count: those of int and char of the graph and of the search,
+  // the set addresses, the 64-bit offsets, and the per-colour arrays, which have at most n
+  // entries.
+  static constexpr std::size_t bytesPorVertice = 84;
   // A map entry: a tree node of 32 bytes holding the key and an empty set, in a 96-byte chunk.
   static constexpr std::size_t bytesPorEntrada = 96;
   // A member of a neighbour set: a tree node of 36 bytes in a 48-byte chunk, and its int in the
-  // flat copy.
+  // flat adjacency.
   static constexpr std::size_t bytesPorMembro = 48 + 4;
-  // One cell of each of the three n x maiorCor tables: decisions, tabu entries, neighbour
-  // colour counts.
-  static constexpr std::size_t bytesPorCelula = 3 * 4;
+  // An edge line while reading goes on: its two ends.
+  static constexpr std::size_t bytesPorLinhaDeAresta = 8;
+  // One cell of the n x maiorCor tables. The decision matrix of the initial colouring is given
+  // back before the tabu matrix and the neighbour colour counts are taken, so two at a time.
+  static constexpr std::size_t bytesPorCelula = 2 * 4;
 
   // What a graph of n vertices takes before its first edge, map entries included.
   static std::size_t BytesPorVertices(int n) {
     return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
   }
 
-  // What the three tables of n x maiorCor cells take; saturates rather than wraps.
+  // What the n x maiorCor tables take; saturates rather than wraps.
   static std::size_t BytesDasTabelas(int n, int cores) {
     return ProdutoSaturado(
         ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(cores)),
         bytesPorCelula);
   }
 
-  // What reading adds to the graph as built: an entry per vertex, the members added so far.
-  std::size_t BytesDaAdjacencia() const {
+  // What reading has added so far, with the map entries to come: the edge lines waiting.
+  std::size_t BytesDaLeitura() const {
     return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
-                        ProdutoSaturado(membros, bytesPorMembro));
+                        ProdutoSaturado(pendentes.size(), bytesPorLinhaDeAresta));
   }
 
-  // What reading and the colouring add once the colour bound is known.
+  // What the consolidated graph and its colouring add to the graph as constructed: the map
+  // entries, every distinct member, and the tables for the colour bound.
   std::size_t BytesNecessarios() const {
-    return SomaSaturada(BytesDaAdjacencia(), BytesDasTabelas(numVertice, maiorCor));
+    const std::size_t adjacencia =
+        SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
+                     ProdutoSaturado(plana.vizinhos.size(), bytesPorMembro));
+    return SomaSaturada(adjacencia, BytesDasTabelas(numVertice, CalculaLimiteSuperiorColoracao()));
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -180,35 +237,43 @@ class Grafo {
     matrizColoracao->GeraMatrizValor(-1);
   }
 
-  // Classes 0..maiorCor-1: a vertex misses a class only when a neighbour joins it first, so a
-  // vertex with d distinct neighbours has its colour by class d, and all vertices are coloured.
+  // Classes 0, 1, ... until every vertex has its colour: a vertex misses a class only when a
+  // neighbour joins it first, so a vertex with d distinct neighbours has its colour by class d,
+  // within the colour bound. The classes after the last vertex is coloured would change nothing.
   void ColoreGrafoClasse() {
     CriaMatrizColoracao(maiorCor);
     DaEntradaATodosOsVertices();
     seq.resize(numVertice);
-    for (int classeCor = 0; classeCor < maiorCor; classeCor++) ColoreClasseCorRandomico(classeCor);
+    int semCor = numVertice;
+    for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
+      semCor -= ColoreClasseCorRandomico(classeCor);
+    }
   }
 
   // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
-  // neighbour in it yet; the class is therefore maximal among the uncoloured vertices.
-  void ColoreClasseCorRandomico(int classeCor) {
+  // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
+  // the number of vertices that joined it.
+  int ColoreClasseCorRandomico(int classeCor) {
     EmbaralhaVetor(seq.data(), numVertice);
+    int membrosDaClasse = 0;
     for (int i = 0; i < numVertice; i++) {
       int v = seq[i];
       if (matrizColoracao->GetE(v, classeCor) >= 0) continue;
       matrizColoracao->SetE(v, classeCor, 1);
-      for (std::size_t k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
-        const int w = vizinhos[k];
+      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+        const int w = plana.vizinhos[k];
         if (matrizColoracao->GetE(w, classeCor) < 0) matrizColoracao->SetE(w, classeCor, 0);
       }
       for (int j = classeCor + 1; j < maiorCor; j++) matrizColoracao->SetE(v, j, 0);
       cor[v] = classeCor;
+      membrosDaClasse++;
       if (corUtilizada[classeCor] == 0) {
         corUtilizada[classeCor] = 1;
         kcoloracao++;
         foStar++;
       }
     }
+    return membrosDaClasse;
   }
 
   // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
@@ -225,9 +290,22 @@ class Grafo {
   }
 
   // tam/2 exchanges of two drawn positions, reseeded with the calendar second on every call:
-  // not uniform, and the same permutation for every call within one second.
+  // not uniform, and the same permutation for every call within one second. The permutation of
+  // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    std::srand(static_cast<unsigned>(segundoCalendario()));
+    const std::time_t segundo = segundoCalendario();
+    if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
+      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
+      SorteiaPermutacao(permutacaoSorteada.data(), tam, segundo);
+      tamanhoSorteado = tam;
+      segundoPermutacao = segundo;
+    }
+    std::copy(permutacaoSorteada.begin(), permutacaoSorteada.end(), vetAleatorio);
+  }
+
+  // The shuffle of the second `segundo` as srand and rand draw it.
+  static void SorteiaPermutacao(int* vetAleatorio, int tam, std::time_t segundo) {
+    std::srand(static_cast<unsigned>(segundo));
     for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
     for (int k = 0; k < tam / 2; k++) {
       int a = std::rand() % tam;
@@ -238,12 +316,22 @@ class Grafo {
     }
   }
 
+  // The tenure of this second: the first rand value after seeding with it, modulo 50.
+  int SorteiaTenure() {
+    const std::time_t segundo = segundoCalendario();
+    if (tenureSorteada < 0 || segundo != segundoTenure) {
+      std::srand(static_cast<unsigned>(segundo));
+      tenureSorteada = std::rand() % tenureMaxima;
+      segundoTenure = segundo;
+    }
+    return tenureSorteada;
+  }
+
   // ---- Tabu search ----
 
   void CriaListaTabu(int gMaior) {
     listaTabu = std::make_unique<Matriz>(numVertice, gMaior);
     listaTabu->GeraMatrizValor(0);
-    tabuAte.assign(numVertice, 0);
   }
 
   void CopiaSolucao(int* s1, const int* s2) { std::copy(s2, s2 + numVertice, s1); }
@@ -259,8 +347,9 @@ class Grafo {
   template <class Vizinhanca>
   void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
     ColoreGrafoClasse();
-    IniciaBusca(cor.data());
+    matrizColoracao.reset();  // nothing reads the decisions once the colouring is made
     CriaListaTabu(maiorCor);
+    busca = std::make_unique<EstadoBusca>(plana, maiorCor, cor.data(), *listaTabu);
     int iter = 0;
     int melhorIter = 0;
     while (iter - melhorIter < iteracoesSemMelhora) {
@@ -268,71 +357,39 @@ class Grafo {
       int melhorVertice = -1;
       int melhorCor = -1;
       int foVizinho = INT_MAX;
-      melhorVizinho(trabalho.data(), melhorVertice, melhorCor, foVizinho, iter);
+      melhorVizinho(busca->Trabalho().data(), melhorVertice, melhorCor, foVizinho, iter);
       if (melhorVertice < 0) continue;  // every move tabu or none to make: wait it out
-      std::srand(static_cast<unsigned>(segundoCalendario()));
-      FazMovimento(melhorVertice, melhorCor, iter, std::rand() % tenureMaxima);
+      busca->FazMovimento(melhorVertice, melhorCor, iter, SorteiaTenure());
 #ifdef QUILVAR_VERIFICA
       if (std::string diferenca = VerificaBusca(); !diferenca.empty()) {
         throw EstadoDivergente("iteração " + std::to_string(iter) + ": " + diferenca);
       }
 #endif
       if (foVizinho < foStar) {
-        CopiaSolucao(cor.data(), trabalho.data());
+        CopiaSolucao(cor.data(), busca->Trabalho().data());
         foStar = foVizinho;
         melhorIter = iter;
-        kcoloracao = coresEmUso;
-        for (int c = 0; c < maiorCor; c++) corUtilizada[c] = portadoresCor[c] > 0 ? 1 : 0;
+        kcoloracao = busca->CoresEmUso();
+        for (int c = 0; c < maiorCor; c++) corUtilizada[c] = busca->PortadoresCor()[c] > 0 ? 1 : 0;
         std::cout << foVizinho;
       }
     }
     iteracoes = iter;
   }
 
-  // The admissible move of least value: not the vertex's present colour, not tabu. Ties go to
-  // the lowest vertex, then the lowest colour. With no such move melhorVertice and melhorCor are
-  // left as they were and foVizinho is the largest int.
-  //
-  // A row whose vertex has no tabu entry in force is scanned on keys 4 * conflitoDepois +
-  // (1 + new colour - reduzCor), which order the moves of the row as their values do; this loop
-  // carries no branch and vectorises. The few rows with a tabu entry in force go through
-  // CalculaFOTroca one move at a time.
+  // The admissible move of least value on the working colouring `solucao` of the running
+  // search: not the vertex's present colour, not tabu. Ties go to the lowest vertex, then the
+  // lowest colour. With no such move melhorVertice and melhorCor are left as they were and
+  // foVizinho is the largest int. The rows come from the search's cache of best moves.
   void MelhorVizinhoBuscaTabu(const int* solucao, int& melhorVertice, int& melhorCor,
                               int& foVizinho, int iter) {
-    int melhorTrocaFO = INT_MAX;
-    const int foSolucao = FoSolucao();
-    chaveNovaCor.resize(maiorCor);
-    for (int c = 0; c < maiorCor; c++) chaveNovaCor[c] = portadoresCor[c] == 0 ? 2 : 1;
-    for (int i = 0; i < numVertice; i++) {
-      const int atual = solucao[i];
-      if (tabuAte[i] > iter) {
-        for (int j = 0; j < maiorCor; j++) {
-          if (j == atual || listaTabu->GetE(i, j) > iter) continue;
-          int reduzCor;
-          int fo = CalculaFOTroca(i, j, reduzCor);
-          if (fo < melhorTrocaFO) {
-            melhorVertice = i;
-            melhorCor = j;
-            melhorTrocaFO = fo;
-          }
-        }
-        continue;
-      }
-      const int* contagem = &vizinhosComCor[static_cast<std::size_t>(i) * maiorCor];
-      const int conflitoAntes = contagem[atual];
-      const int soHolder = (conflitoAntes == 0 && portadoresCor[atual] == 1) ? 1 : 0;
-      int menor = std::min(MenorChave(contagem, 0, atual, soHolder),
-                           MenorChave(contagem, atual + 1, maiorCor, soHolder));
-      if (menor == INT_MAX) continue;
-      int fo = foSolucao + penalidadeConflito * ((menor >> 2) - conflitoAntes) + (menor & 3) - 1;
-      if (fo >= melhorTrocaFO) continue;
-      int j = 0;
-      while (j == atual || Chave(contagem, j, soHolder) != menor) j++;
-      melhorVertice = i;
-      melhorCor = j;
-      melhorTrocaFO = fo;
+    (void)solucao;  // the search's own working colouring
+    const Movimento melhor = busca->MelhorMovimento(iter);
+    if (melhor.vertice >= 0) {
+      melhorVertice = melhor.vertice;
+      melhorCor = melhor.cor;
     }
-    foVizinho = melhorTrocaFO;
+    foVizinho = melhor.fo;
   }
 
   // The value of the working colouring after giving `vertice` the colour `cor`. reduzCor is 1
@@ -342,86 +399,26 @@ class Grafo {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
   int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
-    const int atual = trabalho[vertice];
-    const int* contagem = &vizinhosComCor[static_cast<std::size_t>(vertice) * maiorCor];
-    const int conflitoAntes = contagem[atual];
-    const int conflitoDepois = contagem[cor];
-    int foVizinho =
-        FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
-    if (portadoresCor[cor] == 0) foVizinho += 1;
-    reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
-    if (reduzCor == 1) foVizinho -= 1;
-    return foVizinho;
+    return busca->CalculaFOTroca(vertice, cor, reduzCor);
   }
 #pragma GCC diagnostic pop
 
-  // Makes `inicial` the working colouring and counts its state from it. Needs the colour bound
-  // and every colour of `inicial` in [0,maiorCor).
-  void IniciaBusca(const int* inicial) {
-    trabalho.assign(inicial, inicial + numVertice);
-    RecontaBusca(vizinhosComCor, portadoresCor, coresEmUso, arestasConflito);
-  }
-
-  // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
-  // in iterations iter+1 to iter+t-1 and admissible again from iter+t.
-  void FazMovimento(int vertice, int novaCor, int iter, int t) {
-    listaTabu->SetE(vertice, trabalho[vertice], iter + t);
-    tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
-    MudaCor(vertice, novaCor);
-  }
-
-  // Gives `vertice` the colour `novaCor` in the working colouring, in O(degree).
-  void MudaCor(int vertice, int novaCor) {
-    const int velhaCor = trabalho[vertice];
-    const int* contagem = &vizinhosComCor[static_cast<std::size_t>(vertice) * maiorCor];
-    arestasConflito += contagem[novaCor] - contagem[velhaCor];
-    if (--portadoresCor[velhaCor] == 0) coresEmUso--;
-    if (portadoresCor[novaCor]++ == 0) coresEmUso++;
-    for (std::size_t k = inicioVizinhos[vertice]; k < inicioVizinhos[vertice + 1]; k++) {
-      int* deW = &vizinhosComCor[static_cast<std::size_t>(vizinhos[k]) * maiorCor];
-      deW[velhaCor]--;
-      deW[novaCor]++;
-    }
-    trabalho[vertice] = novaCor;
-  }
-
-  // Checks the flat adjacency against the neighbour sets, then recounts the search state of the
-  // working colouring from it and compares it with the incremental counts. Returns "" when all
-  // agree, else the first difference.
+  // Checks the flat adjacency against the neighbour sets, then the running search's state
+  // against a recount. Returns "" when all agree, else the first difference.
   std::string VerificaBusca() const {
     for (int v = 0; v < numVertice; v++) {
       auto entrada = grafo.find(v);
       const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();
-      if (inicioVizinhos[v + 1] - inicioVizinhos[v] != tamanho ||
-          (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(),
-                                      vizinhos.begin() + inicioVizinhos[v]))) {
+      const auto linha = plana.vizinhos.begin() + static_cast<std::ptrdiff_t>(plana.inicio[v]);
+      if (plana.inicio[v + 1] - plana.inicio[v] != tamanho ||
+          (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(), linha))) {
         return "vizinhos de " + std::to_string(v) + " diferem de grafo";
       }
     }
-    std::vector<int> contagem, portadores;
-    int cores = 0, conflitos = 0;
-    RecontaBusca(contagem, portadores, cores, conflitos);
-    for (std::size_t k = 0; k < contagem.size(); k++) {
-      if (contagem[k] != vizinhosComCor[k]) {
-        return "vizinhosComCor[" + std::to_string(k) + "] = " + std::to_string(vizinhosComCor[k]) +
-               ", recontado " + std::to_string(contagem[k]);
-      }
-    }
-    if (portadores != portadoresCor) return "portadoresCor difere da recontagem";
-    if (cores != coresEmUso) return "coresEmUso difere da recontagem";
-    if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
-    for (int v = 0; v < numVertice; v++) {
-      for (int c = 0; c < maiorCor; c++) {
-        if (listaTabu && listaTabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo de listaTabu";
-      }
-    }
-    return "";
+    return busca ? busca->Verifica() : "";
   }
 
   // ---- Evaluation and report ----
-
-  // Puts a colouring made elsewhere into cor, to be evaluated and reported.
-  void DefineCor(const int* coloracao) { CopiaSolucao(cor.data(), coloracao); }
 
   // Counts over the entries of grafo: a vertex without an entry is neither uncoloured nor in a
   // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict.
@@ -443,68 +440,35 @@ class Grafo {
     std::cout << "Funcao Objetivo: " << foStar << std::endl;
   }
 
-  // ---- Read access for the tests and benchmarks ----
+  // ---- Read-only views for the tests and benchmarks ----
 
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }
   int KColoracao() const { return kcoloracao; }
   int FoStar() const { return foStar; }
-  // The objective value of the working colouring.
-  int FoSolucao() const { return coresEmUso + penalidadeConflito * arestasConflito; }
   int Iteracoes() const { return iteracoes; }
   const std::vector<int>& Cor() const { return cor; }
   const std::vector<int>& Grau() const { return grau; }
   const std::vector<int>& Ordem() const { return ordem; }
   const std::vector<int>& CorUtilizada() const { return corUtilizada; }
-  const std::vector<int>& Solucao() const { return trabalho; }
-  std::size_t Membros() const { return membros; }
   const std::map<int, std::set<int>>& Adjacencia() const { return grafo; }
+  const AdjacenciaPlana& Plana() const { return plana; }
+  std::size_t Membros() const { return plana.vizinhos.size(); }
   const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }
   const Matriz* ListaTabu() const { return listaTabu.get(); }
+  const EstadoBusca* Busca() const { return busca.get(); }
   bool FilaSemCorVazia() const { return fVerticeSemCor.empty(); }
 
  private:
   // The entry of v in grafo, created when absent. Map nodes never move and entries are never
-  // erased, so the address is kept: a large graph read in random order would otherwise spend
-  // its reading on walking the map.
+  // erased, so the address is kept. Entries are made in ascending order, so the hint at the end
+  // makes each one constant time.
   std::set<int>& VizinhosDe(int v) {
-    if (entradaDe[v] == nullptr) entradaDe[v] = &grafo[v];
-    return *entradaDe[v];
-  }
-
-  // Files list edges mostly in ascending order, so a new neighbour most often goes last: the
-  // hint makes that insertion constant time, and a wrong hint costs only the usual search.
-  void InsereVizinho(std::set<int>& vizinhosDe, int w) {
-    const std::size_t antes = vizinhosDe.size();
-    vizinhosDe.insert(vizinhosDe.end(), w);
-    membros += vizinhosDe.size() - antes;
-  }
-
-  int Chave(const int* contagem, int j, int soHolder) const {
-    return 4 * contagem[j] + chaveNovaCor[j] - (soHolder & (contagem[j] == 0 ? 1 : 0));
-  }
-
-  int MenorChave(const int* contagem, int de, int ate, int soHolder) const {
-    int menor = INT_MAX;
-    for (int j = de; j < ate; j++) menor = std::min(menor, Chave(contagem, j, soHolder));
-    return menor;
-  }
-
-  void RecontaBusca(std::vector<int>& contagem, std::vector<int>& portadores, int& cores,
-                    int& conflitos) const {
-    contagem.assign(static_cast<std::size_t>(numVertice) * maiorCor, 0);
-    portadores.assign(maiorCor, 0);
-    cores = 0;
-    conflitos = 0;
-    for (int v = 0; v < numVertice; v++) {
-      for (std::size_t k = inicioVizinhos[v]; k < inicioVizinhos[v + 1]; k++) {
-        const int w = vizinhos[k];
-        contagem[static_cast<std::size_t>(v) * maiorCor + trabalho[w]]++;
-        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
-      }
+    if (entradaDe[v] == nullptr) {
+      auto dica = grafo.empty() || grafo.rbegin()->first < v ? grafo.end() : grafo.lower_bound(v);
+      entradaDe[v] = &grafo.emplace_hint(dica, v, std::set<int>{})->second;
     }
-    for (int v = 0; v < numVertice; v++) portadores[trabalho[v]]++;
-    for (int c = 0; c < maiorCor; c++) cores += portadores[c] > 0 ? 1 : 0;
+    return *entradaDe[v];
   }
 };
 

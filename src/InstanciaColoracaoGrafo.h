@@ -133,9 +133,12 @@ inline std::size_t MemoriaDisponivelInstancia() {
 // set a small figure here to reach the refusals with small files.
 inline std::size_t (*memoriaDisponivel)() = MemoriaDisponivelInstancia;
 
-// "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large.
+// "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large; the
+// need is rounded up and what is available down, so the figures never look as if it fitted.
 inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel) {
-  return std::to_string(necessaria >> 20) + " MiB e há " + std::to_string(disponivel >> 20) +
+  const std::size_t mebibyte = std::size_t{1} << 20;
+  const std::size_t precisa = necessaria / mebibyte + (necessaria % mebibyte != 0 ? 1 : 0);
+  return std::to_string(precisa) + " MiB e há " + std::to_string(disponivel / mebibyte) +
          " MiB disponíveis";
 }
 
@@ -244,8 +247,8 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
     return G.Grau()[static_cast<std::size_t>(vertice.valor - 1)] == INT_MAX;
   };
   // Everything that reading and the colouring add to the graph built by the caller must fit in
-  // what the process could still take when reading began; the neighbour sets are checked as
-  // they grow, so that reading stops before they outgrow it.
+  // what the process could still take when reading began. The edge lines are checked as they
+  // are read, and the neighbour sets and tables before they are taken.
   const std::size_t disponivel = memoriaDisponivel();
   std::size_t arestas = 0;
   if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
@@ -267,7 +270,7 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
       }
       G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
       if (++arestas % 65536 == 0) {
-        const std::size_t necessaria = G.BytesDaAdjacencia();
+        const std::size_t necessaria = G.BytesDaLeitura();
         if (necessaria > disponivel) {
           return FalhaInstancia(linhas.Numero(), "as arestas lidas até aqui precisam de " +
                                                      MemoriaInstancia(necessaria, disponivel));
@@ -276,14 +279,15 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
-  G.AtualizaMaiorCor();
+  G.ConsolidaArestas();
   const std::size_t necessaria = G.BytesNecessarios();
   if (necessaria > disponivel) {
-    std::cout << "o grafo de " << n << " vértices e " << G.MaiorCor()
+    std::cout << "o grafo de " << n << " vértices e " << G.CalculaLimiteSuperiorColoracao()
               << " cores possíveis precisa de " << MemoriaInstancia(necessaria, disponivel)
               << std::endl;
     return false;
   }
+  G.AtualizaMaiorCor();
   return true;
 }
 

@@ -34,6 +34,9 @@ class Matriz {
     for (int& celula : matriz) celula = valor;
   }
 
+  // Row x as one array of n cells.
+  const int* Linha(int x) const { return &matriz[Posicao(x, 0)]; }
+
   int Linhas() const { return m; }
   int Colunas() const { return n; }
 

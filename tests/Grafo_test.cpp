@@ -70,16 +70,24 @@ TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
   EXPECT_TRUE(g.FilaSemCorVazia());
 }
 
+// The sets are filled when reading is over; a graph may be read further after that.
 TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   Grafo g(5);
   g.AdicionaAresta(3, 5);
+  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
+  g.AtualizaMaiorCor();
   EXPECT_EQ(g.Adjacencia().size(), 2u);
   EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({4}));
   EXPECT_EQ(g.Adjacencia().at(4), std::set<int>({2}));
   EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
   g.AdicionaAresta(5, 3);
-  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({4}));
-  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 2, 0, 2}));
+  g.AdicionaAresta(2, 3);
+  g.AtualizaMaiorCor();
+  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({1, 4}));
+  EXPECT_EQ(g.Adjacencia().at(4), std::set<int>({2}));
+  EXPECT_EQ(g.Grau(), std::vector<int>({0, 1, 3, 0, 2}));
+  EXPECT_EQ(g.Membros(), 4u);
+  EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
 }
 
 TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
@@ -128,11 +136,10 @@ TEST(Grafo, MemorySizesCoverWhatTheAllocatorTakes) {
 
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
-  EXPECT_EQ(Grafo::BytesDasTabelas(2000, 2000), 48000000u);
-  // 12 x (2^31 - 1)^2 is about 5.5e19, beyond 2^64; a wrapped product would pass the guard.
+  EXPECT_EQ(Grafo::BytesDasTabelas(2000, 2000), 32000000u);
+  // 8 x (2^31 - 1)^2 is about 3.7e19, beyond 2^64; a wrapped product would pass the guard.
   EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
-  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, 1 << 20),
-            27021597751640064ull);  // 12 x (2^31 - 1) x 2^20
+  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, 1 << 20), 18014398501093376ull);  // 8 x (2^31-1) x 2^20
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
@@ -236,241 +243,6 @@ TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
       primeiraLivre[v] = c;
     }
     EXPECT_EQ(g.Cor(), primeiraLivre) << "semente " << semente;
-  }
-}
-
-// ---- Move evaluation ----
-
-// Colours 0 to 4 in use, no conflicting edge: base value 5. Vertex 0 is the only holder of
-// colour 4 and its three neighbours 1, 2, 3 hold colour 1; vertices 4 and 5 share colour 0
-// without an edge; vertex 7 has six neighbours, so colours up to 6 may be tried.
-class ValorDoMovimento : public ::testing::Test {
- protected:
-  Arestas arestas{{1, 2}, {1, 3}, {1, 4}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}};
-  Grafo g = GrafoDeArestas(8, arestas);
-
-  int Valor(int vertice, int cor, int& reduzCor) {
-    int fo = g.CalculaFOTroca(vertice, cor, reduzCor);
-    int reduzOraculo;
-    BaseOraculo base = RecontaBaseOraculo(g, g.Solucao().data());
-    EXPECT_EQ(fo, CalculaFOTrocaOraculo(g, base, g.Solucao().data(), vertice, cor, reduzOraculo));
-    EXPECT_EQ(reduzCor, reduzOraculo);
-    return fo;
-  }
-};
-
-TEST_F(ValorDoMovimento, WithoutConflicts) {
-  ASSERT_EQ(g.MaiorCor(), 7);
-  const std::vector<int> semConflito{4, 1, 1, 1, 0, 0, 2, 3};
-  g.IniciaBusca(semConflito.data());
-  ASSERT_EQ(g.FoSolucao(), 5);
-  struct Caso {
-    const char* nome;
-    int vertice, cor, fo, reduzCor;
-  } casos[] = {
-      {"sole holder to a colour no neighbour holds", 0, 2, 4, 1},
-      {"sole holder to a colour not in use", 0, 5, 5, 1},
-      {"sole holder into three conflicts gets no -1", 0, 1, 5 + 3 * 1000, 0},
-      {"shared colour to a colour no neighbour holds", 4, 2, 5, 0},
-      {"shared colour to a colour not in use", 4, 6, 6, 0},
-  };
-  for (const Caso& c : casos) {
-    int reduzCor = -1;
-    EXPECT_EQ(Valor(c.vertice, c.cor, reduzCor), c.fo) << c.nome;
-    EXPECT_EQ(reduzCor, c.reduzCor) << c.nome;
-  }
-}
-
-TEST_F(ValorDoMovimento, WithTwoConflictsAtOneVertex) {
-  const std::vector<int> doisConflitos{1, 1, 1, 2, 0, 0, 4, 3};
-  g.IniciaBusca(doisConflitos.data());
-  ASSERT_EQ(g.FoSolucao(), 5 + 2 * 1000);
-  int reduzCor = -1;
-  EXPECT_EQ(Valor(0, 2, reduzCor), 5 + 1000);
-  EXPECT_EQ(reduzCor, 0);
-}
-
-// ---- Neighbourhood scan ----
-
-// Vertices 0 and 1 joined, vertices 2 and 3 isolated: moving 2 or 3 to colour 1 keeps the
-// value, every other move adds a conflict.
-class Vizinhanca : public ::testing::Test {
- protected:
-  Grafo g = GrafoDeArestas(4, {{1, 2}});
-  void SetUp() override {
-    const std::vector<int> inicial{0, 1, 0, 0};
-    g.IniciaBusca(inicial.data());
-    g.CriaListaTabu(g.MaiorCor());
-  }
-  void Melhor(int iter, int& vertice, int& cor, int& fo) {
-    vertice = cor = -1;
-    g.MelhorVizinhoBuscaTabu(g.Solucao().data(), vertice, cor, fo, iter);
-  }
-};
-
-TEST_F(Vizinhanca, TiesGoToTheLowestVertex) {
-  int v, c, fo;
-  Melhor(1, v, c, fo);
-  EXPECT_EQ(v, 2);
-  EXPECT_EQ(c, 1);
-  EXPECT_EQ(fo, 2);
-}
-
-TEST_F(Vizinhanca, TabuWindowOfAMoveInIteration10WithTenure5) {
-  g.FazMovimento(2, 1, 10, 5);
-  EXPECT_EQ(g.ListaTabu()->GetE(2, 0), 15);
-  for (int iter = 11; iter <= 15; iter++) {
-    int v, c, fo;
-    Melhor(iter, v, c, fo);
-    if (iter < 15) {
-      EXPECT_EQ(v, 3) << iter;  // the return of vertex 2 to colour 0 is tabu; 3 -> 1 is as good
-    } else {
-      EXPECT_EQ(v, 2) << iter;
-      EXPECT_EQ(c, 0) << iter;
-    }
-    EXPECT_EQ(fo, 2) << iter;
-  }
-}
-
-// A tabu move is skipped although it is the first of the best moves; there is no aspiration.
-TEST_F(Vizinhanca, TabuMoveIsSkippedWhateverItsValue) {
-  g.FazMovimento(0, 1, 1, 40);  // 1 1 0 0: edge 0-1 conflicts; 0 -> 0 tabu up to iteration 40
-  int v, c, fo;
-  Melhor(2, v, c, fo);
-  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(1, 0, 2));  // 0 -> 0 would also give 2
-  int vOraculo = -1, cOraculo = -1, foOraculo;
-  MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, 2);
-  EXPECT_EQ(std::tie(v, c, fo), std::tie(vOraculo, cOraculo, foOraculo));
-  Melhor(41, v, c, fo);
-  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(0, 0, 2));
-}
-
-TEST(MelhorVizinhoBuscaTabu, OneColourOffersNoMove) {
-  Grafo g = GrafoDeArestas(3, {});
-  ASSERT_EQ(g.MaiorCor(), 1);
-  const std::vector<int> zeros(3, 0);
-  g.IniciaBusca(zeros.data());
-  g.CriaListaTabu(1);
-  int v = -1, c = -1, fo = 0;
-  g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c, fo, 1);
-  EXPECT_EQ(v, -1);
-  EXPECT_EQ(fo, INT_MAX);
-}
-
-// ---- The oracle: incremental evaluation against the straightforward one ----
-
-namespace {
-
-struct Sorteio {
-  std::mt19937 gerador;
-  explicit Sorteio(unsigned semente) : gerador(semente) {}
-  int Ate(int limite) { return std::uniform_int_distribution<int>(0, limite - 1)(gerador); }
-};
-
-// A graph with a random colouring of few colours, so that it has conflicts, and random moves
-// with tenures made on it, so that some rows have tabu entries in force.
-Grafo GrafoEmMovimento(int n, double p, unsigned semente, int movimentos, int& iter) {
-  Grafo g = GrafoDeArestas(n, GrafoAleatorio(n, p, semente));
-  Sorteio s(semente);
-  std::vector<int> inicial(n);
-  const int poucas = std::max(1, g.MaiorCor() / 3);
-  for (int& c : inicial) c = s.Ate(poucas);
-  g.IniciaBusca(inicial.data());
-  g.CriaListaTabu(g.MaiorCor());
-  for (iter = 1; iter <= movimentos; iter++) {
-    int v = s.Ate(n);
-    int c = s.Ate(g.MaiorCor());
-    if (c != g.Solucao()[v]) g.FazMovimento(v, c, iter, s.Ate(tenureMaxima));
-  }
-  return g;
-}
-
-}  // namespace
-
-TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
-  for (unsigned semente = 1; semente <= 12; semente++) {
-    int iter;
-    Grafo g = GrafoEmMovimento(30 + 5 * semente, 0.05 * (semente % 6 + 1), semente, 60, iter);
-    const int* solucao = g.Solucao().data();
-    ASSERT_GT(g.FoSolucao(), 1000) << "the colouring should have conflicts";
-    BaseOraculo base = RecontaBaseOraculo(g, solucao);
-    ASSERT_EQ(g.FoSolucao(), base.fo);
-    for (int v = 0; v < g.NumVertice(); v++) {
-      for (int c = 0; c < g.MaiorCor(); c++) {
-        if (c == solucao[v] || g.ListaTabu()->GetE(v, c) > iter) continue;
-        int reduz, reduzOraculo;
-        int fo = g.CalculaFOTroca(v, c, reduz);
-        ASSERT_EQ(fo, CalculaFOTrocaOraculo(g, base, solucao, v, c, reduzOraculo))
-            << "semente " << semente << " move " << v << "->" << c;
-        ASSERT_EQ(reduz, reduzOraculo) << "semente " << semente << " move " << v << "->" << c;
-      }
-    }
-  }
-}
-
-TEST(Oraculo, ScanChoosesTheOraclesMove) {
-  for (unsigned semente = 1; semente <= 30; semente++) {
-    int iter;
-    Grafo g = GrafoEmMovimento(25 + semente, 0.04 * (semente % 8 + 1), semente, 40, iter);
-    for (int passo = 0; passo < 20; passo++, iter++) {
-      int v = -1, c = -1, fo = 0, vOraculo = -1, cOraculo = -1, foOraculo = 0;
-      g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c, fo, iter);
-      MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, iter);
-      ASSERT_EQ(std::tie(v, c, fo), std::tie(vOraculo, cOraculo, foOraculo))
-          << "semente " << semente << " passo " << passo;
-      if (v >= 0) g.FazMovimento(v, c, iter, (semente + passo) % tenureMaxima);
-    }
-  }
-}
-
-// States in which every admissible move creates a conflict: a complete graph coloured
-// properly, so that each vertex is the sole holder of its colour and any other colour is a
-// neighbour's; and colourings with conflicts at every vertex.
-TEST(Oraculo, ScanChoosesTheOraclesMoveWhenEveryMoveConflicts) {
-  struct Caso {
-    const char* nome;
-    int n;
-    Arestas arestas;
-    std::vector<int> cor;
-  } casos[] = {
-      {"K6 properly coloured", 6, GrafoAleatorio(6, 1.0, 1), {0, 1, 2, 3, 4, 5}},
-      {"K6 reversed", 6, GrafoAleatorio(6, 1.0, 1), {5, 4, 3, 2, 1, 0}},
-      {"K6 in two colours", 6, GrafoAleatorio(6, 1.0, 1), {0, 1, 0, 1, 0, 1}},
-      {"K5 minus an edge",
-       5,
-       {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {3, 4}, {3, 5}, {4, 5}},
-       {0, 1, 2, 3, 1}},
-      {"one colour everywhere", 7, GrafoAleatorio(7, 1.0, 2), std::vector<int>(7, 0)},
-  };
-  for (const Caso& c : casos) {
-    Grafo g = GrafoDeArestas(c.n, c.arestas);
-    g.IniciaBusca(c.cor.data());
-    g.CriaListaTabu(g.MaiorCor());
-    for (int iter = 1; iter <= 12; iter++) {
-      int v = -1, c1 = -1, fo = 0, vOraculo = -1, cOraculo = -1, foOraculo = 0;
-      g.MelhorVizinhoBuscaTabu(g.Solucao().data(), v, c1, fo, iter);
-      MelhorVizinhoOraculo(g, g.Solucao().data(), vOraculo, cOraculo, foOraculo, iter);
-      ASSERT_EQ(std::tie(v, c1, fo), std::tie(vOraculo, cOraculo, foOraculo))
-          << c.nome << ", iteration " << iter;
-      if (v >= 0) g.FazMovimento(v, c1, iter, iter % 4);
-    }
-  }
-  // In K6 properly coloured every move creates one conflict and empties a colour, with no -1
-  // for it: 6 + 1000.
-  Grafo k6 = GrafoDeArestas(6, GrafoAleatorio(6, 1.0, 1));
-  const std::vector<int> propria{0, 1, 2, 3, 4, 5};
-  k6.IniciaBusca(propria.data());
-  k6.CriaListaTabu(k6.MaiorCor());
-  int v = -1, c = -1, fo = 0;
-  k6.MelhorVizinhoBuscaTabu(k6.Solucao().data(), v, c, fo, 1);
-  EXPECT_EQ(std::tie(v, c, fo), std::make_tuple(0, 1, 1006));
-}
-
-TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
-  for (unsigned semente = 1; semente <= 6; semente++) {
-    int iter;
-    Grafo g = GrafoEmMovimento(50, 0.1 * semente, semente, 3000, iter);
-    EXPECT_EQ(g.VerificaBusca(), "") << "semente " << semente;
   }
 }
 
@@ -580,7 +352,7 @@ TEST(Oraculo, WholeSearchMatchesTheOracleDrivenSearch) {
     EXPECT_EQ(a.iteracoes, b.iteracoes) << "semente " << semente;
     EXPECT_EQ(a.cor, b.cor) << "semente " << semente;
     EXPECT_EQ(a.foStar, b.foStar) << "semente " << semente;
-    EXPECT_EQ(rapido.Solucao(), lento.Solucao()) << "semente " << semente;
+    EXPECT_EQ(rapido.Busca()->Trabalho(), lento.Busca()->Trabalho()) << "semente " << semente;
   }
 }
 
@@ -622,7 +394,7 @@ TEST(CalculaConflito, CountsEachConflictingEdgeOnce) {
   };
   for (const Caso& c : casos) {
     Grafo g = GrafoDeArestas(c.n, c.arestas);
-    g.DefineCor(c.cor.data());
+    AcessoDeTeste::DefineCor(g, c.cor);
     for (int vez = 0; vez < 2; vez++) {
       SaidaCapturada saida;
       EXPECT_EQ(g.CalculaConflito(), c.conflitos) << c.nome;

@@ -149,16 +149,19 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // The three refusals of a graph too large for the memory left, with that memory set small. The
 // limits lie between the true need and an undercount of it by a third, and the figures are
 // worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
-// them): 148 bytes per vertex before any edge, of which 96 are its map entry; 52 per member of
-// a neighbour set; 12 per cell of the n x colour-bound tables.
+// the set and map nodes): 180 bytes per vertex before any edge, of which 96 are its map entry;
+// 8 per edge line while reading goes on; 52 per member of a neighbour set; 8 per cell of the
+// n x colour-bound tables. The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   static std::size_t mebibytes = 0;
   auto anterior = memoriaDisponivel;
   memoriaDisponivel = [] { return mebibytes << 20; };
-  std::string clique = "p edge 1000 0\n";  // every pair of 1..400: 79800 edges
+  std::string nosDoisSentidos = "p edge 1000 0\n";  // every pair of 1..400, both ways: 159600 lines
   for (int v = 1; v <= 400; v++) {
-    for (int w = v + 1; w <= 400; w++)
-      clique += "e " + std::to_string(v) + " " + std::to_string(w) + "\n";
+    for (int w = v + 1; w <= 400; w++) {
+      const std::string a = std::to_string(v), b = std::to_string(w);
+      nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
+    }
   }
   std::string estrela = "p edge 2000 1999\n";
   for (int v = 2; v <= 2000; v++) estrela += "e 1 " + std::to_string(v) + "\n";
@@ -168,15 +171,15 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t mebibytes;
     std::string mensagem;
   } casos[] = {
-      // 100000 x 148 = 14800000 bytes
-      {"vertices", "p edge 100000 0\n", 13,
-       "linha 1: 100000 vértices precisam de 14 MiB e há 13 MiB disponíveis"},
-      // after 65536 edges: 1000 x 96 + 131072 x 52 = 6911744 bytes
-      {"edges", clique, 6,
-       "linha 65537: as arestas lidas até aqui precisam de 6 MiB e há 6 MiB disponíveis"},
-      // 2000 x 96 + 3998 x 52 + 2000 x 2000 x 12 = 48399896 bytes
-      {"colour tables", estrela, 40,
-       "o grafo de 2000 vértices e 2000 cores possíveis precisa de 46 MiB e há 40 MiB "
+      // 100000 x 180 = 18000000 bytes
+      {"vertices", "p edge 100000 0\n", 16,
+       "linha 1: 100000 vértices precisam de 18 MiB e há 16 MiB disponíveis"},
+      // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
+      {"edge lines", nosDoisSentidos, 1,
+       "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      // 2000 x 96 + 3998 x 52 + 2000 x 2000 x 8 = 32399896 bytes
+      {"colour tables", estrela, 26,
+       "o grafo de 2000 vértices e 2000 cores possíveis precisa de 31 MiB e há 26 MiB "
        "disponíveis"},
   };
   for (const Caso& c : casos) {
@@ -189,8 +192,8 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   memoriaDisponivel = anterior;
 }
 
-// A repeated edge adds no member: 70000 copies of one edge take what one edge takes.
-TEST(Leitores, RepeatsOfOneEdgeTakeNoMemory) {
+// A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one.
+TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   static std::size_t mebibytes = 1;
   auto anterior = memoriaDisponivel;
   memoriaDisponivel = [] { return mebibytes << 20; };

@@ -65,6 +65,11 @@ inline Arestas GrafoAleatorio(int n, double p, unsigned semente) {
   return arestas;
 }
 
+// The tests' one way into a graph's state: a colouring of their own in cor, for the report.
+struct AcessoDeTeste {
+  static void DefineCor(Grafo& g, const std::vector<int>& cor) { g.cor = cor; }
+};
+
 // A graph built from its edges with its colour bound fixed, as reading leaves it.
 inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
   Grafo g(n);

@@ -55,15 +55,16 @@ inline int CalculaFOTrocaOraculo(const Grafo& g, const BaseOraculo& base, const 
   return foVizinho;
 }
 
-// The scan of the neighbourhood with the oracle's evaluation, shaped as MelhorVizinhoBuscaTabu.
-inline void MelhorVizinhoOraculo(const Grafo& g, const int* solucao, int& melhorVertice,
-                                 int& melhorCor, int& foVizinho, int iter) {
+// The scan of the neighbourhood with the oracle's evaluation, shaped as MelhorVizinhoBuscaTabu,
+// with the tabu matrix `tabu`.
+inline void MelhorVizinhoOraculo(const Grafo& g, const Matriz& tabu, const int* solucao,
+                                 int& melhorVertice, int& melhorCor, int& foVizinho, int iter) {
   const BaseOraculo base = RecontaBaseOraculo(g, solucao);
   int melhorTrocaFO = INT_MAX;
   for (int i = 0; i < g.NumVertice(); i++) {
     for (int j = 0; j < g.MaiorCor(); j++) {
       if (solucao[i] == j) continue;
-      if (g.ListaTabu()->GetE(i, j) > iter) continue;
+      if (tabu.GetE(i, j) > iter) continue;
       int reduzCor;
       int fo = CalculaFOTrocaOraculo(g, base, solucao, i, j, reduzCor);
       if (fo < melhorTrocaFO) {
@@ -74,6 +75,12 @@ inline void MelhorVizinhoOraculo(const Grafo& g, const int* solucao, int& melhor
     }
   }
   foVizinho = melhorTrocaFO;
+}
+
+// The same with the tabu matrix of g's running search.
+inline void MelhorVizinhoOraculo(const Grafo& g, const int* solucao, int& melhorVertice,
+                                 int& melhorCor, int& foVizinho, int iter) {
+  MelhorVizinhoOraculo(g, *g.ListaTabu(), solucao, melhorVertice, melhorCor, foVizinho, iter);
 }
 
 #endif

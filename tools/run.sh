@@ -30,6 +30,10 @@ if [ -z "${QUILVAR_BINARIO:-}" ]; then
   cmake --build "$raiz/build-run" --target quilvar -j "$(nproc)" >/dev/null
   QUILVAR_BINARIO="$raiz/build-run/quilvar"
 fi
+case "$QUILVAR_BINARIO" in
+/*) ;;
+*) QUILVAR_BINARIO=$(pwd)/$QUILVAR_BINARIO ;;
+esac
 pasta=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-run-XXXXXX")
 trap 'rm -rf "$pasta"' EXIT
 mkdir -p "$pasta/NetBeansProjects/Instancias/ColoracaoGrafo" "$pasta/1/2/3/4/5/6"

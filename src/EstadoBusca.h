@@ -1,0 +1,396 @@
+#ifndef QUILVAR_ESTADOBUSCA_H
+#define QUILVAR_ESTADOBUSCA_H
+
+// The incremental state of the tabu search over one working colouring: the neighbour colour
+// counts, the holders of each colour, the tabu bounds, and a cache of every row's best move, so
+// that an iteration costs what its move changes rather than n x maiorCor evaluations.
+//
+// A move (v, c) gives vertex v the colour c. Its value is the working colouring's value
+//   + 1000 x (neighbours holding c - neighbours holding v's colour)
+//   + 1 when c has no holder
+//   - 1 when the move neither removes nor creates a conflict and v is its colour's only holder.
+// Within the row of v the moves are ordered by the key
+//   4 x (neighbours holding c) + (2 when c has no holder, else 1) - (1 when v is its colour's
+//   only holder without a conflict and no neighbour holds c),
+// whose quotient by 4 is the conflict count and whose remainder is the rest of the value plus 1.
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Matriz.h"
+
+// Objective value: colours in use + penalidadeConflito per conflicting edge.
+inline constexpr int penalidadeConflito = 1000;
+
+// The adjacency as the search walks it: each row ascending and without repeats.
+struct AdjacenciaPlana {
+  std::vector<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
+  std::vector<int> vizinhos;        // the rows one after the other [0,members)
+};
+
+// One move and its value; vertice -1 and fo INT_MAX when there is no admissible move.
+struct Movimento {
+  int vertice = -1;
+  int cor = -1;
+  int fo = INT_MAX;
+};
+
+// ---- Row scans, compiled for AVX2 and for the baseline, chosen when the program starts ----
+
+#if defined(__x86_64__) && !defined(__clang__)
+#define QUILVAR_VARIANTES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUILVAR_VARIANTES
+#endif
+
+// The least key of colours [de,ate) of a row: contagem are its neighbour colour counts,
+// novaCor the per-colour 2 or 1, solo 1 when the row's vertex is a sole holder without a
+// conflict. With tabu (the row of the tabu matrix), colours whose entry exceeds iter are left
+// out. INT_MAX when no colour is left.
+QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveFaixa(const int* contagem,
+                                                              const int* novaCor, int de, int ate,
+                                                              int solo, const int* tabu, int iter) {
+  int menor = INT_MAX;
+  if (tabu == nullptr) {
+    for (int j = de; j < ate; j++) {
+      const int chave = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+      menor = std::min(menor, chave);
+    }
+  } else {
+    for (int j = de; j < ate; j++) {
+      const int chave = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+      menor = std::min(menor, tabu[j] > iter ? INT_MAX : chave);
+    }
+  }
+  return menor;
+}
+
+// The first position of the least value, or -1 for an empty range. Ties go to the lowest.
+QUILVAR_VARIANTES [[maybe_unused]] static int PosicaoDoMenor(const int* valores, int tamanho,
+                                                             int& menor) {
+  menor = INT_MAX;
+  for (int i = 0; i < tamanho; i++) menor = std::min(menor, valores[i]);
+  for (int i = 0; i < tamanho; i++) {
+    if (valores[i] == menor) return i;
+  }
+  return -1;
+}
+
+#undef QUILVAR_VARIANTES
+
+class EstadoBusca {
+ private:
+  const AdjacenciaPlana* adjacencia;
+  Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c)
+  int numVertice;
+  int maiorCor;
+
+  std::vector<int> trabalho;              // working colouring [0,n)
+  std::vector<int> vizinhosComCor;        // neighbours of v holding colour c, at v*maiorCor+c
+  std::vector<int> portadoresCor;         // vertices holding colour c [0,maiorCor)
+  std::vector<long long> somaPortadores;  // sum of the holders of c: the holder when only one
+                                          // [0,maiorCor)
+  std::vector<int> chaveNovaCor;          // 2 when colour c has no holder, else 1 [0,maiorCor)
+  int coresEmUso = 0;                     // colours with at least one holder
+  int arestasConflito = 0;                // edges whose two ends hold one colour
+
+  std::vector<int> tabuAte;       // >= every entry of row v of the tabu matrix [0,n)
+  std::vector<int> linhasTabu;    // vertices whose tabuAte may exceed the next scan's iter
+  std::vector<char> naListaTabu;  // 1 when v is in linhasTabu [0,n)
+
+  // The cache of the rows not in linhasTabu: the least key over the colours other than v's own,
+  // its lowest colour, and the move's value less the working colouring's value. A row in
+  // linhasTabu is valued afresh at every scan and holds INT_MAX in pontuacao.
+  std::vector<int> melhorChave;     // [0,n)
+  std::vector<int> melhorCorLinha;  // [0,n)
+  std::vector<int> pontuacao;       // INT_MAX for no admissible move [0,n)
+  std::vector<int> sujas;           // rows whose cache must be scanned again before a selection
+  std::vector<char> suja;           // 1 when v is in sujas [0,n)
+  bool tudoSujo = true;             // a colour gained its first holder or lost its last
+
+ public:
+  // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows and `cores` columns.
+  EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu)
+      : adjacencia(&plana),
+        tabu(&listaTabu),
+        numVertice(static_cast<int>(plana.inicio.size()) - 1),
+        maiorCor(cores),
+        trabalho(inicial, inicial + numVertice),
+        tabuAte(numVertice, 0),
+        naListaTabu(numVertice, 0),
+        melhorChave(numVertice, INT_MAX),
+        melhorCorLinha(numVertice, -1),
+        pontuacao(numVertice, INT_MAX),
+        suja(numVertice, 0) {
+    Reconta(vizinhosComCor, portadoresCor, somaPortadores, coresEmUso, arestasConflito);
+    chaveNovaCor.resize(maiorCor);
+    for (int c = 0; c < maiorCor; c++) chaveNovaCor[c] = portadoresCor[c] == 0 ? 2 : 1;
+  }
+
+  int NumVertice() const { return numVertice; }
+  int MaiorCor() const { return maiorCor; }
+  const std::vector<int>& Trabalho() const { return trabalho; }
+  const std::vector<int>& PortadoresCor() const { return portadoresCor; }
+  int CoresEmUso() const { return coresEmUso; }
+  // The objective value of the working colouring.
+  int FoSolucao() const { return coresEmUso + penalidadeConflito * arestasConflito; }
+
+  // The value of the working colouring after giving `vertice` the colour `cor`; reduzCor is 1
+  // when the move takes the vertex's colour out of use without touching a conflict.
+  int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
+    const int atual = trabalho[vertice];
+    const int* contagem = Contagem(vertice);
+    const int conflitoAntes = contagem[atual];
+    const int conflitoDepois = contagem[cor];
+    int foVizinho =
+        FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
+    if (portadoresCor[cor] == 0) foVizinho += 1;
+    reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
+    if (reduzCor == 1) foVizinho -= 1;
+    return foVizinho;
+  }
+
+  // The admissible move of least value in iteration iter: not the vertex's present colour, not
+  // tabu. Ties go to the lowest vertex, then the lowest colour. iter never decreases from one
+  // call to the next.
+  Movimento MelhorMovimento(int iter) {
+    for (std::size_t k = 0; k < linhasTabu.size();) {
+      const int v = linhasTabu[k];
+      if (tabuAte[v] > iter) {
+        k++;
+        continue;
+      }
+      linhasTabu[k] = linhasTabu.back();
+      linhasTabu.pop_back();
+      naListaTabu[v] = 0;
+      MarcaSuja(v);
+    }
+    AtualizaCache();
+    int menor;
+    Movimento melhor;
+    melhor.vertice = PosicaoDoMenor(pontuacao.data(), numVertice, menor);
+    if (menor == INT_MAX) melhor.vertice = -1;
+    if (melhor.vertice >= 0) melhor.cor = melhorCorLinha[melhor.vertice];
+    for (int v : linhasTabu) {
+      int cor;
+      const int valor = ValorDaLinha(v, tabu->Linha(v), iter, cor);
+      if (valor < menor || (valor == menor && valor != INT_MAX && v < melhor.vertice)) {
+        menor = valor;
+        melhor.vertice = v;
+        melhor.cor = cor;
+      }
+    }
+    if (melhor.vertice >= 0) melhor.fo = FoSolucao() + menor;
+    return melhor;
+  }
+
+  // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
+  // in iterations iter+1 to iter+t-1 and admissible again from iter+t.
+  void FazMovimento(int vertice, int novaCor, int iter, int t) {
+    tabu->SetE(vertice, trabalho[vertice], iter + t);
+    tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
+    if (tabuAte[vertice] > iter && !naListaTabu[vertice]) {
+      naListaTabu[vertice] = 1;
+      linhasTabu.push_back(vertice);
+      pontuacao[vertice] = INT_MAX;
+    }
+    MudaCor(vertice, novaCor);
+  }
+
+  // Recounts everything from the working colouring and the adjacency and compares it with the
+  // incremental state, the cache of every row that is not waiting for a scan included. Returns
+  // "" when all agree, else the first difference.
+  std::string Verifica() const {
+    std::vector<int> contagem, portadores;
+    std::vector<long long> soma;
+    int cores = 0, conflitos = 0;
+    Reconta(contagem, portadores, soma, cores, conflitos);
+    for (std::size_t k = 0; k < contagem.size(); k++) {
+      if (contagem[k] != vizinhosComCor[k]) {
+        return "vizinhosComCor[" + std::to_string(k) + "] = " + std::to_string(vizinhosComCor[k]) +
+               ", recontado " + std::to_string(contagem[k]);
+      }
+    }
+    if (portadores != portadoresCor) return "portadoresCor difere da recontagem";
+    if (soma != somaPortadores) return "somaPortadores difere da recontagem";
+    if (cores != coresEmUso) return "coresEmUso difere da recontagem";
+    if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
+    for (int c = 0; c < maiorCor; c++) {
+      if (chaveNovaCor[c] != (portadores[c] == 0 ? 2 : 1)) return "chaveNovaCor difere";
+    }
+    for (int v = 0; v < numVertice; v++) {
+      for (int c = 0; c < maiorCor; c++) {
+        if (tabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo da lista tabu";
+      }
+      if (naListaTabu[v]) {
+        if (pontuacao[v] != INT_MAX) return "linha tabu " + std::to_string(v) + " com valor";
+        continue;
+      }
+      if (tudoSujo || suja[v]) continue;
+      int cor;
+      const int valor = ValorDaLinha(v, nullptr, 0, cor);
+      if (valor != pontuacao[v] || (valor != INT_MAX && cor != melhorCorLinha[v])) {
+        return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
+               std::to_string(melhorCorLinha[v]) + " valor " + std::to_string(pontuacao[v]) +
+               ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
+      }
+    }
+    return "";
+  }
+
+ private:
+  const int* Contagem(int v) const {
+    return &vizinhosComCor[static_cast<std::size_t>(v) * maiorCor];
+  }
+  int* Contagem(int v) { return &vizinhosComCor[static_cast<std::size_t>(v) * maiorCor]; }
+
+  // 1 when v is its colour's only holder and no neighbour shares its colour.
+  int Solo(int v) const {
+    const int atual = trabalho[v];
+    return (Contagem(v)[atual] == 0 && portadoresCor[atual] == 1) ? 1 : 0;
+  }
+
+  int Chave(int v, int cor) const {
+    const int c = Contagem(v)[cor];
+    return 4 * c + chaveNovaCor[cor] - (Solo(v) & (c == 0 ? 1 : 0));
+  }
+
+  // The value less the working value of v's move with key `chave`.
+  int PontuacaoDaChave(int v, int chave) const {
+    if (chave == INT_MAX) return INT_MAX;
+    return penalidadeConflito * ((chave >> 2) - Contagem(v)[trabalho[v]]) + (chave & 3) - 1;
+  }
+
+  // The best move of row v: its value less the working value (INT_MAX for none) and its
+  // colour. With tabuLinha, the tabu colours of iteration iter are left out.
+  int ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor) const {
+    const int atual = trabalho[v];
+    const int* contagem = Contagem(v);
+    const int solo = Solo(v);
+    const int chave = std::min(
+        MenorChaveFaixa(contagem, chaveNovaCor.data(), 0, atual, solo, tabuLinha, iter),
+        MenorChaveFaixa(contagem, chaveNovaCor.data(), atual + 1, maiorCor, solo, tabuLinha, iter));
+    cor = -1;
+    if (chave == INT_MAX) return INT_MAX;
+    cor = 0;
+    while (cor == atual || (tabuLinha != nullptr && tabuLinha[cor] > iter) ||
+           Chave(v, cor) != chave) {
+      cor++;
+    }
+    return PontuacaoDaChave(v, chave);
+  }
+
+  void EscaneiaLinha(int v) {
+    int cor;
+    pontuacao[v] = ValorDaLinha(v, nullptr, 0, cor);
+    melhorCorLinha[v] = cor;
+    melhorChave[v] = cor < 0 ? INT_MAX : Chave(v, cor);
+  }
+
+  void MarcaSuja(int v) {
+    if (suja[v] || naListaTabu[v]) return;
+    suja[v] = 1;
+    sujas.push_back(v);
+  }
+
+  void AtualizaCache() {
+    if (tudoSujo) {
+      for (int v = 0; v < numVertice; v++) {
+        if (!naListaTabu[v]) EscaneiaLinha(v);
+      }
+      tudoSujo = false;
+    } else {
+      for (int v : sujas) {
+        if (!naListaTabu[v]) EscaneiaLinha(v);
+      }
+    }
+    for (int v : sujas) suja[v] = 0;
+    sujas.clear();
+  }
+
+  // Gives `vertice` the colour `novaCor`, in O(degree), and brings the cache of the rows whose
+  // counts changed up to date or marks them for a scan.
+  void MudaCor(int vertice, int novaCor) {
+    const int velhaCor = trabalho[vertice];
+    const int* contagem = Contagem(vertice);
+    arestasConflito += contagem[novaCor] - contagem[velhaCor];
+    portadoresCor[velhaCor]--;
+    somaPortadores[velhaCor] -= vertice;
+    portadoresCor[novaCor]++;
+    somaPortadores[novaCor] += vertice;
+    trabalho[vertice] = novaCor;
+    const std::size_t fim = adjacencia->inicio[vertice + 1];
+    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
+      int* deW = Contagem(adjacencia->vizinhos[k]);
+      deW[velhaCor]--;
+      deW[novaCor]++;
+    }
+    // A colour that gains its first holder or loses its last changes the key of that colour
+    // in every row.
+    if (portadoresCor[velhaCor] == 0 || portadoresCor[novaCor] == 1) {
+      if (portadoresCor[velhaCor] == 0) {
+        coresEmUso--;
+        chaveNovaCor[velhaCor] = 2;
+      }
+      if (portadoresCor[novaCor] == 1) {
+        coresEmUso++;
+        chaveNovaCor[novaCor] = 1;
+      }
+      tudoSujo = true;
+      return;
+    }
+    if (tudoSujo) return;
+    // A colour whose holders fall to one or rise from one changes only that holder's row.
+    if (portadoresCor[velhaCor] == 1) MarcaSuja(static_cast<int>(somaPortadores[velhaCor]));
+    if (portadoresCor[novaCor] == 2) MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
+    MarcaSuja(vertice);
+    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
+      AtualizaVizinho(adjacencia->vizinhos[k], velhaCor, novaCor);
+    }
+  }
+
+  // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
+  // key for novaCor rose. Only a rise of its cached best, or a change of its own colour's
+  // counts, needs a scan of the row.
+  void AtualizaVizinho(int w, int velhaCor, int novaCor) {
+    if (suja[w] || naListaTabu[w]) return;
+    const int atual = trabalho[w];
+    if (atual == velhaCor || atual == novaCor || melhorCorLinha[w] == novaCor) {
+      MarcaSuja(w);
+      return;
+    }
+    const int chave = Chave(w, velhaCor);
+    if (chave < melhorChave[w] || (chave == melhorChave[w] && velhaCor < melhorCorLinha[w])) {
+      melhorChave[w] = chave;
+      melhorCorLinha[w] = velhaCor;
+      pontuacao[w] = PontuacaoDaChave(w, chave);
+    }
+  }
+
+  void Reconta(std::vector<int>& contagem, std::vector<int>& portadores,
+               std::vector<long long>& soma, int& cores, int& conflitos) const {
+    contagem.assign(static_cast<std::size_t>(numVertice) * maiorCor, 0);
+    portadores.assign(maiorCor, 0);
+    soma.assign(maiorCor, 0);
+    cores = 0;
+    conflitos = 0;
+    for (int v = 0; v < numVertice; v++) {
+      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+        const int w = adjacencia->vizinhos[k];
+        contagem[static_cast<std::size_t>(v) * maiorCor + trabalho[w]]++;
+        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
+      }
+    }
+    for (int v = 0; v < numVertice; v++) {
+      portadores[trabalho[v]]++;
+      soma[trabalho[v]] += v;
+    }
+    for (int c = 0; c < maiorCor; c++) cores += portadores[c] > 0 ? 1 : 0;
+  }
+};
+
+#endif

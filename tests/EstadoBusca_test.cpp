@@ -1,0 +1,267 @@
+#include "EstadoBusca.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Grafo.h"
+#include "apoio.h"
+#include "oraculo.h"
+
+namespace {
+
+// A graph read as reading leaves it, and a search state on a colouring of the test's choosing,
+// with a tabu matrix of zeros.
+struct Estado {
+  Grafo g;
+  Matriz tabu;
+  EstadoBusca e;
+  Estado(int n, const Arestas& arestas, const std::vector<int>& inicial)
+      : g(GrafoDeArestas(n, arestas)),
+        tabu(n, g.MaiorCor()),
+        e(g.Plana(), g.MaiorCor(), inicial.data(), tabu) {}
+  Estado(const Estado&) = delete;
+  Estado& operator=(const Estado&) = delete;
+
+  const int* Solucao() const { return e.Trabalho().data(); }
+  Movimento Oraculo(int iter) const {
+    Movimento m;
+    MelhorVizinhoOraculo(g, tabu, Solucao(), m.vertice, m.cor, m.fo, iter);
+    return m;
+  }
+};
+
+auto Tupla(const Movimento& m) { return std::make_tuple(m.vertice, m.cor, m.fo); }
+
+struct Sorteio {
+  std::mt19937 gerador;
+  explicit Sorteio(unsigned semente) : gerador(semente) {}
+  int Ate(int limite) { return std::uniform_int_distribution<int>(0, limite - 1)(gerador); }
+};
+
+// A random colouring of few colours, so that it has conflicts.
+std::vector<int> PoucasCores(int n, int maiorCor, Sorteio& s) {
+  std::vector<int> inicial(n);
+  const int poucas = std::max(1, maiorCor / 3);
+  for (int& c : inicial) c = s.Ate(poucas);
+  return inicial;
+}
+
+// The state of a random graph after random moves with tenures, so that some rows have tabu
+// entries in force; iter is left at the iteration after the last move.
+struct EstadoEmMovimento {
+  Arestas arestas;
+  std::unique_ptr<Estado> estado;
+  int iter = 1;
+  EstadoEmMovimento(int n, double p, unsigned semente, int movimentos)
+      : arestas(GrafoAleatorio(n, p, semente)) {
+    Sorteio s(semente);
+    Grafo medida = GrafoDeArestas(n, arestas);
+    estado = std::make_unique<Estado>(n, arestas, PoucasCores(n, medida.MaiorCor(), s));
+    EstadoBusca& e = estado->e;
+    for (; iter <= movimentos; iter++) {
+      int v = s.Ate(n);
+      int c = s.Ate(e.MaiorCor());
+      if (c != e.Trabalho()[v]) e.FazMovimento(v, c, iter, s.Ate(50));
+    }
+  }
+};
+
+}  // namespace
+
+// ---- Move evaluation ----
+
+// Colours 0 to 4 in use, no conflicting edge: base value 5. Vertex 0 is the only holder of
+// colour 4 and its three neighbours 1, 2, 3 hold colour 1; vertices 4 and 5 share colour 0
+// without an edge; vertex 7 has six neighbours, so colours up to 6 may be tried.
+const Arestas estrela{{1, 2}, {1, 3}, {1, 4}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}};
+
+int ValorConferido(const Estado& x, int vertice, int cor, int& reduzCor) {
+  int fo = x.e.CalculaFOTroca(vertice, cor, reduzCor);
+  int reduzOraculo;
+  BaseOraculo base = RecontaBaseOraculo(x.g, x.Solucao());
+  EXPECT_EQ(fo, CalculaFOTrocaOraculo(x.g, base, x.Solucao(), vertice, cor, reduzOraculo));
+  EXPECT_EQ(reduzCor, reduzOraculo);
+  return fo;
+}
+
+TEST(CalculaFOTroca, WithoutConflicts) {
+  Estado x(8, estrela, {4, 1, 1, 1, 0, 0, 2, 3});
+  ASSERT_EQ(x.e.MaiorCor(), 7);
+  ASSERT_EQ(x.e.FoSolucao(), 5);
+  struct Caso {
+    const char* nome;
+    int vertice, cor, fo, reduzCor;
+  } casos[] = {
+      {"sole holder to a colour no neighbour holds", 0, 2, 4, 1},
+      {"sole holder to a colour not in use", 0, 5, 5, 1},
+      {"sole holder into three conflicts gets no -1", 0, 1, 5 + 3 * 1000, 0},
+      {"shared colour to a colour no neighbour holds", 4, 2, 5, 0},
+      {"shared colour to a colour not in use", 4, 6, 6, 0},
+  };
+  for (const Caso& c : casos) {
+    int reduzCor = -1;
+    EXPECT_EQ(ValorConferido(x, c.vertice, c.cor, reduzCor), c.fo) << c.nome;
+    EXPECT_EQ(reduzCor, c.reduzCor) << c.nome;
+  }
+}
+
+TEST(CalculaFOTroca, WithTwoConflictsAtOneVertex) {
+  Estado x(8, estrela, {1, 1, 1, 2, 0, 0, 4, 3});
+  ASSERT_EQ(x.e.FoSolucao(), 5 + 2 * 1000);
+  int reduzCor = -1;
+  EXPECT_EQ(ValorConferido(x, 0, 2, reduzCor), 5 + 1000);
+  EXPECT_EQ(reduzCor, 0);
+}
+
+// ---- Best move ----
+
+// Vertices 0 and 1 joined, vertices 2 and 3 isolated: moving 2 or 3 to colour 1 keeps the
+// value, every other move adds a conflict.
+struct Vizinhanca : ::testing::Test {
+  Estado x{4, {{1, 2}}, {0, 1, 0, 0}};
+};
+
+TEST_F(Vizinhanca, TiesGoToTheLowestVertex) {
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(2, 1, 2));
+}
+
+TEST_F(Vizinhanca, TabuWindowOfAMoveInIteration10WithTenure5) {
+  x.e.FazMovimento(2, 1, 10, 5);
+  EXPECT_EQ(x.tabu.GetE(2, 0), 15);
+  for (int iter = 11; iter <= 15; iter++) {
+    Movimento m = x.e.MelhorMovimento(iter);
+    if (iter < 15) {
+      EXPECT_EQ(m.vertice, 3)
+          << iter;  // the return of vertex 2 to colour 0 is tabu; 3 -> 1 is as good
+    } else {
+      EXPECT_EQ(std::tie(m.vertice, m.cor), std::make_tuple(2, 0)) << iter;
+    }
+    EXPECT_EQ(m.fo, 2) << iter;
+  }
+}
+
+// A tabu move is skipped although it is the first of the best moves; there is no aspiration.
+TEST_F(Vizinhanca, TabuMoveIsSkippedWhateverItsValue) {
+  x.e.FazMovimento(0, 1, 1, 40);  // 1 1 0 0: edge 0-1 conflicts; 0 -> 0 tabu up to iteration 40
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(2)), std::make_tuple(1, 0, 2));  // 0 -> 0 would also give 2
+  EXPECT_EQ(Tupla(x.Oraculo(2)), std::make_tuple(1, 0, 2));
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(41)), std::make_tuple(0, 0, 2));
+}
+
+TEST(MelhorMovimento, OneColourOffersNoMove) {
+  Estado x(3, {}, {0, 0, 0});
+  ASSERT_EQ(x.e.MaiorCor(), 1);
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(-1, -1, INT_MAX));
+}
+
+// ---- The oracle: incremental evaluation against the straightforward one ----
+
+TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
+  for (unsigned semente = 1; semente <= 12; semente++) {
+    EstadoEmMovimento m(30 + 5 * semente, 0.05 * (semente % 6 + 1), semente, 60);
+    const Estado& x = *m.estado;
+    ASSERT_GT(x.e.FoSolucao(), 1000) << "the colouring should have conflicts";
+    BaseOraculo base = RecontaBaseOraculo(x.g, x.Solucao());
+    ASSERT_EQ(x.e.FoSolucao(), base.fo);
+    for (int v = 0; v < x.e.NumVertice(); v++) {
+      for (int c = 0; c < x.e.MaiorCor(); c++) {
+        if (c == x.Solucao()[v] || x.tabu.GetE(v, c) > m.iter) continue;
+        int reduz, reduzOraculo;
+        int fo = x.e.CalculaFOTroca(v, c, reduz);
+        ASSERT_EQ(fo, CalculaFOTrocaOraculo(x.g, base, x.Solucao(), v, c, reduzOraculo))
+            << "semente " << semente << " move " << v << "->" << c;
+        ASSERT_EQ(reduz, reduzOraculo) << "semente " << semente << " move " << v << "->" << c;
+      }
+    }
+  }
+}
+
+// Each scan, and so the cache of best moves behind it, chooses the oracle's move, along a
+// search of chosen moves that leaves some rows tabu.
+TEST(Oraculo, ScanChoosesTheOraclesMove) {
+  for (unsigned semente = 1; semente <= 30; semente++) {
+    EstadoEmMovimento m(25 + semente, 0.04 * (semente % 8 + 1), semente, 40);
+    Estado& x = *m.estado;
+    for (int passo = 0; passo < 60; passo++, m.iter++) {
+      Movimento rapido = x.e.MelhorMovimento(m.iter);
+      ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
+          << "semente " << semente << " passo " << passo;
+      if (rapido.vertice >= 0)
+        x.e.FazMovimento(rapido.vertice, rapido.cor, m.iter, (semente + passo) % 50);
+    }
+  }
+}
+
+// States in which every admissible move creates a conflict: a complete graph coloured
+// properly, so that each vertex is the sole holder of its colour and any other colour is a
+// neighbour's; and colourings with conflicts at every vertex.
+TEST(Oraculo, ScanChoosesTheOraclesMoveWhenEveryMoveConflicts) {
+  const Arestas k6 = GrafoAleatorio(6, 1.0, 1);
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+    std::vector<int> cor;
+  } casos[] = {
+      {"K6 properly coloured", 6, k6, {0, 1, 2, 3, 4, 5}},
+      {"K6 reversed", 6, k6, {5, 4, 3, 2, 1, 0}},
+      {"K6 in two colours", 6, k6, {0, 1, 0, 1, 0, 1}},
+      {"K5 minus an edge",
+       5,
+       {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 3}, {2, 4}, {3, 4}, {3, 5}, {4, 5}},
+       {0, 1, 2, 3, 1}},
+      {"one colour everywhere", 7, GrafoAleatorio(7, 1.0, 2), std::vector<int>(7, 0)},
+  };
+  for (const Caso& c : casos) {
+    Estado x(c.n, c.arestas, c.cor);
+    for (int iter = 1; iter <= 12; iter++) {
+      Movimento rapido = x.e.MelhorMovimento(iter);
+      ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(iter))) << c.nome << ", iteration " << iter;
+      if (rapido.vertice >= 0) x.e.FazMovimento(rapido.vertice, rapido.cor, iter, iter % 4);
+    }
+  }
+  // In K6 properly coloured every move creates one conflict and empties a colour, with no -1
+  // for it: 6 + 1000.
+  Estado propria(6, k6, {0, 1, 2, 3, 4, 5});
+  EXPECT_EQ(Tupla(propria.e.MelhorMovimento(1)), std::make_tuple(0, 1, 1006));
+}
+
+TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
+  for (unsigned semente = 1; semente <= 6; semente++) {
+    EstadoEmMovimento m(50, 0.1 * semente, semente, 3000);
+    EXPECT_EQ(m.estado->e.Verifica(), "") << "semente " << semente;
+  }
+}
+
+// After every move of a long search, each row's cached best move equals a fresh scan of the row
+// (Verifica rescans every row whose cache is not waiting for a scan), and after every selection
+// no row is left waiting. The graphs are dense enough that most moves touch many rows, and the
+// colourings have few colours, so that colours often gain their first holder or lose their last.
+TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
+  for (unsigned semente = 1; semente <= 8; semente++) {
+    const int n = 40 + 10 * semente;
+    Arestas arestas = GrafoAleatorio(n, 0.08 * semente, semente);
+    Sorteio s(semente);
+    Grafo medida = GrafoDeArestas(n, arestas);
+    Estado x(n, arestas, PoucasCores(n, medida.MaiorCor(), s));
+    for (int iter = 1; iter <= 600; iter++) {
+      Movimento m = x.e.MelhorMovimento(iter);
+      ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " iteration " << iter;
+      // Mostly the best move, sometimes a random one, which empties and opens colours.
+      int v = m.vertice, c = m.cor;
+      if (iter % 3 == 0 || v < 0) {
+        v = s.Ate(n);
+        c = s.Ate(x.e.MaiorCor());
+        if (c == x.Solucao()[v]) continue;
+      }
+      x.e.FazMovimento(v, c, iter, s.Ate(50));
+      ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " after iteration " << iter;
+    }
+  }
+}
