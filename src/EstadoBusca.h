@@ -2,8 +2,9 @@
 #define QUILVAR_ESTADOBUSCA_H
 
 // The incremental state of the tabu search over one working colouring: the neighbour colour
-// counts, the holders of each colour, the tabu bounds, and a cache of every row's best move, so
-// that an iteration costs what its move changes rather than n x maiorCor evaluations.
+// counts, the holders of each colour, the tabu bounds, and a cache of every row's best
+// admissible move, so that an iteration costs what its move changes rather than n x maiorCor
+// evaluations.
 //
 // A move (v, c) gives vertex v the colour c. Its value is the working colouring's value
 //   + 1000 x (neighbours holding c - neighbours holding v's colour)
@@ -18,7 +19,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Matriz.h"
@@ -69,6 +73,18 @@ QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveFaixa(const int* contage
   return menor;
 }
 
+// The first colour of [de,ate) whose key is `chave`, as MenorChaveFaixa computes keys; -1 when
+// there is none.
+QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChave(const int* contagem, const int* novaCor,
+                                                         int de, int ate, int solo, const int* tabu,
+                                                         int iter, int chave) {
+  for (int j = de; j < ate; j++) {
+    const int k = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+    if (k == chave && (tabu == nullptr || tabu[j] <= iter)) return j;
+  }
+  return -1;
+}
+
 // The first position of the least value, or -1 for an empty range. Ties go to the lowest.
 QUILVAR_VARIANTES [[maybe_unused]] static int PosicaoDoMenor(const int* valores, int tamanho,
                                                              int& menor) {
@@ -90,7 +106,7 @@ class EstadoBusca {
   int maiorCor;
 
   std::vector<int> trabalho;              // working colouring [0,n)
-  std::vector<int> vizinhosComCor;        // neighbours of v holding colour c, at v*maiorCor+c
+  CelulasZeradas vizinhosComCor;          // neighbours of v holding colour c, at v*maiorCor+c
   std::vector<int> portadoresCor;         // vertices holding colour c [0,maiorCor)
   std::vector<long long> somaPortadores;  // sum of the holders of c: the holder when only one
                                           // [0,maiorCor)
@@ -98,15 +114,24 @@ class EstadoBusca {
   int coresEmUso = 0;                     // colours with at least one holder
   int arestasConflito = 0;                // edges whose two ends hold one colour
 
-  std::vector<int> tabuAte;       // >= every entry of row v of the tabu matrix [0,n)
-  std::vector<int> linhasTabu;    // vertices whose tabuAte may exceed the next scan's iter
-  std::vector<char> naListaTabu;  // 1 when v is in linhasTabu [0,n)
+  std::vector<int> tabuAte;  // >= every entry of row v of the tabu matrix [0,n)
 
-  // The cache of the rows not in linhasTabu: the least key over the colours other than v's own,
-  // its lowest colour, and the move's value less the working colouring's value. A row in
-  // linhasTabu is valued afresh at every scan and holds INT_MAX in pontuacao.
+  // A tabu entry's colour becomes admissible again in the entry's iteration; each entry made is
+  // kept here until then, when it is weighed against its row's cached best.
+  struct Liberacao {
+    int iter;
+    int vertice;
+    int cor;
+    bool operator>(const Liberacao& outra) const { return iter > outra.iter; }
+  };
+  std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
+
+  // The cache of every row, for the admissible moves of iteration iterAtual: the least key over
+  // the colours other than v's own and not tabu, its lowest colour, and the move's value less
+  // the working colouring's value.
+  int iterAtual = 0;                // the iteration of the last selection
   std::vector<int> melhorChave;     // [0,n)
-  std::vector<int> melhorCorLinha;  // [0,n)
+  std::vector<int> melhorCorLinha;  // -1 for no admissible move [0,n)
   std::vector<int> pontuacao;       // INT_MAX for no admissible move [0,n)
   std::vector<int> sujas;           // rows whose cache must be scanned again before a selection
   std::vector<char> suja;           // 1 when v is in sujas [0,n)
@@ -114,14 +139,17 @@ class EstadoBusca {
 
  public:
   // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows and `cores` columns.
-  EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu)
+  // The neighbour colour counts take over `celulas`, cells already in memory that nothing else
+  // reads any more, when it is given.
+  EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
+              CelulasZeradas celulas = {})
       : adjacencia(&plana),
         tabu(&listaTabu),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
         trabalho(inicial, inicial + numVertice),
+        vizinhosComCor(std::move(celulas)),
         tabuAte(numVertice, 0),
-        naListaTabu(numVertice, 0),
         melhorChave(numVertice, INT_MAX),
         melhorCorLinha(numVertice, -1),
         pontuacao(numVertice, INT_MAX),
@@ -158,46 +186,33 @@ class EstadoBusca {
   // tabu. Ties go to the lowest vertex, then the lowest colour. iter never decreases from one
   // call to the next.
   Movimento MelhorMovimento(int iter) {
-    for (std::size_t k = 0; k < linhasTabu.size();) {
-      const int v = linhasTabu[k];
-      if (tabuAte[v] > iter) {
-        k++;
-        continue;
+    iterAtual = std::max(iterAtual, iter);
+    while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
+      const Liberacao l = liberacoes.top();
+      liberacoes.pop();
+      if (!tudoSujo && !suja[l.vertice] && l.cor != trabalho[l.vertice] &&
+          tabu->GetE(l.vertice, l.cor) <= iterAtual) {
+        ConsideraCor(l.vertice, l.cor);
       }
-      linhasTabu[k] = linhasTabu.back();
-      linhasTabu.pop_back();
-      naListaTabu[v] = 0;
-      MarcaSuja(v);
     }
     AtualizaCache();
     int menor;
     Movimento melhor;
-    melhor.vertice = PosicaoDoMenor(pontuacao.data(), numVertice, menor);
-    if (menor == INT_MAX) melhor.vertice = -1;
-    if (melhor.vertice >= 0) melhor.cor = melhorCorLinha[melhor.vertice];
-    for (int v : linhasTabu) {
-      int cor;
-      const int valor = ValorDaLinha(v, tabu->Linha(v), iter, cor);
-      if (valor < menor || (valor == menor && valor != INT_MAX && v < melhor.vertice)) {
-        menor = valor;
-        melhor.vertice = v;
-        melhor.cor = cor;
-      }
-    }
-    if (melhor.vertice >= 0) melhor.fo = FoSolucao() + menor;
+    const int v = PosicaoDoMenor(pontuacao.data(), numVertice, menor);
+    if (menor == INT_MAX) return melhor;
+    melhor.vertice = v;
+    melhor.cor = melhorCorLinha[v];
+    melhor.fo = FoSolucao() + menor;
     return melhor;
   }
 
   // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
   // in iterations iter+1 to iter+t-1 and admissible again from iter+t.
   void FazMovimento(int vertice, int novaCor, int iter, int t) {
-    tabu->SetE(vertice, trabalho[vertice], iter + t);
+    const int velhaCor = trabalho[vertice];
+    tabu->SetE(vertice, velhaCor, iter + t);
     tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
-    if (tabuAte[vertice] > iter && !naListaTabu[vertice]) {
-      naListaTabu[vertice] = 1;
-      linhasTabu.push_back(vertice);
-      pontuacao[vertice] = INT_MAX;
-    }
+    if (iter + t > iterAtual) liberacoes.push({iter + t, vertice, velhaCor});
     MudaCor(vertice, novaCor);
   }
 
@@ -205,7 +220,8 @@ class EstadoBusca {
   // incremental state, the cache of every row that is not waiting for a scan included. Returns
   // "" when all agree, else the first difference.
   std::string Verifica() const {
-    std::vector<int> contagem, portadores;
+    CelulasZeradas contagem;
+    std::vector<int> portadores;
     std::vector<long long> soma;
     int cores = 0, conflitos = 0;
     Reconta(contagem, portadores, soma, cores, conflitos);
@@ -226,13 +242,9 @@ class EstadoBusca {
       for (int c = 0; c < maiorCor; c++) {
         if (tabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo da lista tabu";
       }
-      if (naListaTabu[v]) {
-        if (pontuacao[v] != INT_MAX) return "linha tabu " + std::to_string(v) + " com valor";
-        continue;
-      }
       if (tudoSujo || suja[v]) continue;
       int cor;
-      const int valor = ValorDaLinha(v, nullptr, 0, cor);
+      const int valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
       if (valor != pontuacao[v] || (valor != INT_MAX && cor != melhorCorLinha[v])) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(melhorCorLinha[v]) + " valor " + std::to_string(pontuacao[v]) +
@@ -276,37 +288,52 @@ class EstadoBusca {
         MenorChaveFaixa(contagem, chaveNovaCor.data(), atual + 1, maiorCor, solo, tabuLinha, iter));
     cor = -1;
     if (chave == INT_MAX) return INT_MAX;
-    cor = 0;
-    while (cor == atual || (tabuLinha != nullptr && tabuLinha[cor] > iter) ||
-           Chave(v, cor) != chave) {
-      cor++;
+    cor = CorDaChave(contagem, chaveNovaCor.data(), 0, atual, solo, tabuLinha, iter, chave);
+    if (cor < 0) {
+      cor = CorDaChave(contagem, chaveNovaCor.data(), atual + 1, maiorCor, solo, tabuLinha, iter,
+                       chave);
     }
     return PontuacaoDaChave(v, chave);
   }
 
+  // The tabu row of v when an entry of it is in force in iterAtual, else null: most rows have
+  // none, and are scanned without reading the tabu matrix.
+  const int* MascaraTabu(int v) const { return tabuAte[v] > iterAtual ? tabu->Linha(v) : nullptr; }
+
+  bool Admissivel(int v, int cor) const {
+    return tabuAte[v] <= iterAtual || tabu->GetE(v, cor) <= iterAtual;
+  }
+
   void EscaneiaLinha(int v) {
     int cor;
-    pontuacao[v] = ValorDaLinha(v, nullptr, 0, cor);
+    pontuacao[v] = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
     melhorCorLinha[v] = cor;
     melhorChave[v] = cor < 0 ? INT_MAX : Chave(v, cor);
   }
 
+  // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
+  // replaces the cached best of v's row when it is better, or as good and lower.
+  void ConsideraCor(int v, int cor) {
+    const int chave = Chave(v, cor);
+    if (chave < melhorChave[v] || (chave == melhorChave[v] && cor < melhorCorLinha[v])) {
+      melhorChave[v] = chave;
+      melhorCorLinha[v] = cor;
+      pontuacao[v] = PontuacaoDaChave(v, chave);
+    }
+  }
+
   void MarcaSuja(int v) {
-    if (suja[v] || naListaTabu[v]) return;
+    if (suja[v]) return;
     suja[v] = 1;
     sujas.push_back(v);
   }
 
   void AtualizaCache() {
     if (tudoSujo) {
-      for (int v = 0; v < numVertice; v++) {
-        if (!naListaTabu[v]) EscaneiaLinha(v);
-      }
+      for (int v = 0; v < numVertice; v++) EscaneiaLinha(v);
       tudoSujo = false;
     } else {
-      for (int v : sujas) {
-        if (!naListaTabu[v]) EscaneiaLinha(v);
-      }
+      for (int v : sujas) EscaneiaLinha(v);
     }
     for (int v : sujas) suja[v] = 0;
     sujas.clear();
@@ -355,24 +382,19 @@ class EstadoBusca {
 
   // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
   // key for novaCor rose. Only a rise of its cached best, or a change of its own colour's
-  // counts, needs a scan of the row.
+  // counts, needs a scan of the row; a tabu velhaCor is weighed when it is released.
   void AtualizaVizinho(int w, int velhaCor, int novaCor) {
-    if (suja[w] || naListaTabu[w]) return;
+    if (suja[w]) return;
     const int atual = trabalho[w];
     if (atual == velhaCor || atual == novaCor || melhorCorLinha[w] == novaCor) {
       MarcaSuja(w);
       return;
     }
-    const int chave = Chave(w, velhaCor);
-    if (chave < melhorChave[w] || (chave == melhorChave[w] && velhaCor < melhorCorLinha[w])) {
-      melhorChave[w] = chave;
-      melhorCorLinha[w] = velhaCor;
-      pontuacao[w] = PontuacaoDaChave(w, chave);
-    }
+    if (Admissivel(w, velhaCor)) ConsideraCor(w, velhaCor);
   }
 
-  void Reconta(std::vector<int>& contagem, std::vector<int>& portadores,
-               std::vector<long long>& soma, int& cores, int& conflitos) const {
+  void Reconta(CelulasZeradas& contagem, std::vector<int>& portadores, std::vector<long long>& soma,
+               int& cores, int& conflitos) const {
     contagem.assign(static_cast<std::size_t>(numVertice) * maiorCor, 0);
     portadores.assign(maiorCor, 0);
     soma.assign(maiorCor, 0);

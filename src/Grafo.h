@@ -79,6 +79,8 @@ class Grafo {
   // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
   // drawn once per second and reused, so srand and rand run only when the second changes.
   std::vector<int> seq;                 // shuffled order of one colour class [0,n)
+  std::vector<int> excluidoNaClasse;    // the last class that a neighbour of v joined, -1 for
+                                        // none [0,n)
   std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
   std::time_t segundoPermutacao = 0;
   int tamanhoSorteado = -1;  // -1 while nothing is drawn
@@ -244,6 +246,7 @@ class Grafo {
     CriaMatrizColoracao(maiorCor);
     DaEntradaATodosOsVertices();
     seq.resize(numVertice);
+    excluidoNaClasse.assign(numVertice, -1);
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
@@ -253,18 +256,26 @@ class Grafo {
   // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
   // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
   // the number of vertices that joined it.
+  //
+  // The decision of cell (v, classeCor) is read from cor and excluidoNaClasse rather than from
+  // the matrix, whose column would be read and written in n different rows: a vertex is a
+  // member of an earlier class, excluded by a neighbour, or undecided. A vertex that joins gets
+  // its whole row at once, 1 for its class and 0 for every other, which is what the cells of
+  // its row hold once every vertex is coloured: each earlier class excluded it, each later one
+  // excludes it as a member.
   int ColoreClasseCorRandomico(int classeCor) {
     EmbaralhaVetor(seq.data(), numVertice);
     int membrosDaClasse = 0;
     for (int i = 0; i < numVertice; i++) {
       int v = seq[i];
-      if (matrizColoracao->GetE(v, classeCor) >= 0) continue;
-      matrizColoracao->SetE(v, classeCor, 1);
+      if (cor[v] >= 0 || excluidoNaClasse[v] == classeCor) continue;
+      // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
-        const int w = plana.vizinhos[k];
-        if (matrizColoracao->GetE(w, classeCor) < 0) matrizColoracao->SetE(w, classeCor, 0);
+        excluidoNaClasse[plana.vizinhos[k]] = classeCor;
       }
-      for (int j = classeCor + 1; j < maiorCor; j++) matrizColoracao->SetE(v, j, 0);
+      int* linha = &matrizColoracao->matriz[static_cast<std::size_t>(v) * maiorCor];
+      std::fill(linha, linha + maiorCor, 0);
+      linha[classeCor] = 1;
       cor[v] = classeCor;
       membrosDaClasse++;
       if (corUtilizada[classeCor] == 0) {
@@ -347,9 +358,12 @@ class Grafo {
   template <class Vizinhanca>
   void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
     ColoreGrafoClasse();
-    matrizColoracao.reset();  // nothing reads the decisions once the colouring is made
     CriaListaTabu(maiorCor);
-    busca = std::make_unique<EstadoBusca>(plana, maiorCor, cor.data(), *listaTabu);
+    // Nothing reads the decisions once the colouring is made: their cells, already in memory,
+    // become the search's neighbour colour counts.
+    busca = std::make_unique<EstadoBusca>(plana, maiorCor, cor.data(), *listaTabu,
+                                          std::move(matrizColoracao->matriz));
+    matrizColoracao.reset();
     int iter = 0;
     int melhorIter = 0;
     while (iter - melhorIter < iteracoesSemMelhora) {

@@ -2,7 +2,36 @@
 #define QUILVAR_MATRIZ_H
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Cells taken zeroed from calloc and not written again when the vector is made: a large block
+// comes from the kernel's zero pages, and each page is paid for only when it is first written.
+// A vector with it must never shrink and grow again in place, which would leave old values.
+template <class T>
+struct AlocadorZerado {
+  using value_type = T;
+  AlocadorZerado() = default;
+  template <class U>
+  explicit AlocadorZerado(const AlocadorZerado<U>&) {}
+  T* allocate(std::size_t quantos) {
+    void* bloco = std::calloc(quantos, sizeof(T));
+    if (bloco == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(bloco);
+  }
+  void deallocate(T* bloco, std::size_t) { std::free(bloco); }
+  template <class U>
+  void construct(U*) noexcept {}  // value-initialised already: calloc gave zeros
+  template <class U, class... Argumentos>
+  void construct(U* lugar, Argumentos&&... argumentos) {
+    ::new (static_cast<void*>(lugar)) U(std::forward<Argumentos>(argumentos)...);
+  }
+  friend bool operator==(const AlocadorZerado&, const AlocadorZerado&) { return true; }
+};
+
+using CelulasZeradas = std::vector<int, AlocadorZerado<int>>;
 
 // A dense matrix of int with a fixed shape. A read outside the matrix answers -1, so a caller
 // cannot tell a stored -1 from a position outside; a write is not checked at all.
@@ -14,10 +43,11 @@ class Matriz {
  public:
   // Cells row by row in one block: cell (x, y) is matriz[x * n + y]. One block keeps a row
   // contiguous for the search's scans and makes the matrix a single allocation.
-  std::vector<int> matriz;
+  CelulasZeradas matriz;
 
-  // Cells are left at 0; every user fills the matrix with GeraMatrizValor right away. The
-  // parameters carry the names of the fields that they set.
+  // Cells are left at 0; every user fills the matrix with GeraMatrizValor right away, which
+  // costs nothing for a fill with 0 before any write. The parameters carry the names of the
+  // fields that they set.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
   Matriz(int m, int n) : n(n), m(m), matriz(static_cast<std::size_t>(m) * n) {}
@@ -28,10 +58,15 @@ class Matriz {
     return -1;
   }
 
-  void SetE(int x, int y, int valor) { matriz[Posicao(x, y)] = valor; }
+  void SetE(int x, int y, int valor) {
+    matriz[Posicao(x, y)] = valor;
+    zerada = false;
+  }
 
   void GeraMatrizValor(int valor) {
+    if (valor == 0 && zerada) return;
     for (int& celula : matriz) celula = valor;
+    zerada = valor == 0;
   }
 
   // Row x as one array of n cells.
@@ -41,6 +76,8 @@ class Matriz {
   int Colunas() const { return n; }
 
  private:
+  bool zerada = true;  // every cell still 0 as calloc gave it, so a fill with 0 is done already
+
   std::size_t Posicao(int x, int y) const { return static_cast<std::size_t>(x) * n + y; }
 };
 
