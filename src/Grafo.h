@@ -9,15 +9,18 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <queue>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "EstadoBusca.h"
 #include "Matriz.h"
+#include "ReservaNos.h"
 
 // The calendar second that seeds every shuffle and every tenure draw. The program always reads
 // the real clock; the tests pin the second here.
@@ -51,6 +54,7 @@ inline std::size_t SomaSaturada(std::size_t a, std::size_t b) {
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
 class Grafo {
  private:
+  std::unique_ptr<ReservaNos> reserva;      // the nodes of grafo; outlives it
   int numVertice;                           // n, vertex count
   int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
   std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
@@ -59,12 +63,12 @@ class Grafo {
   std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: -1 undecided, 1 member, 0 out;
                                             // released when the search starts
   std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again
-  std::map<int, std::set<int>> grafo;       // neighbour sets, both directions, ascending
-  int kcoloracao;                           // colours used by the colouring in cor
-  std::vector<int> corUtilizada;            // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                               // best objective value found
-  std::queue<int> fVerticeSemCor;           // kept empty
-  std::vector<std::set<int>*> entradaDe;    // v's set in grafo, null while v has no entry [0,n)
+  std::pmr::map<int, std::pmr::set<int>> grafo;  // neighbour sets, both directions, ascending
+  int kcoloracao;                                // colours used by the colouring in cor
+  std::vector<int> corUtilizada;                 // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                                    // best objective value found
+  std::queue<int> fVerticeSemCor;                // kept empty
+  std::vector<std::pmr::set<int>*> entradaDe;    // v's set in grafo, null while none [0,n)
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the flat adjacency by rows, and the neighbour sets are
@@ -78,7 +82,10 @@ class Grafo {
 
   // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
   // drawn once per second and reused, so srand and rand run only when the second changes.
-  std::vector<int> seq;                 // shuffled order of one colour class [0,n)
+  std::vector<int> seq;           // shuffled order of one colour class [0,n)
+  std::vector<int> restantes;     // the uncoloured vertices in the order of seq
+  bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
+  std::time_t segundoRestantes = 0;
   std::vector<int> excluidoNaClasse;    // the last class that a neighbour of v joined, -1 for
                                         // none [0,n)
   std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
@@ -92,11 +99,13 @@ class Grafo {
  public:
   // numVertices must be positive.
   explicit Grafo(int numVertices)
-      : numVertice(numVertices),
+      : reserva(std::make_unique<ReservaNos>()),
+        numVertice(numVertices),
         maiorCor(0),
         cor(numVertices, -1),
         grau(numVertices, 0),
         ordem(numVertices),
+        grafo(reserva.get()),
         kcoloracao(0),
         corUtilizada(numVertices, 0),
         foStar(0),
@@ -104,21 +113,21 @@ class Grafo {
     for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
 
-  // Ends a and b numbered from 1, in range and different. The edge enters both neighbour sets
-  // when reading is over (ConsolidaArestas); a repeated edge stays in each set once but still
-  // raises both degrees.
+  // Ends a and b numbered from 1, in range and different. The edge enters both neighbour sets,
+  // and raises both degrees, when reading is over (ConsolidaArestas); a repeated edge stays in
+  // each set once but still raises both degrees.
   void AdicionaAresta(int a, int b) {
     pendentes.emplace_back(a - 1, b - 1);
-    grau[a - 1]++;
-    grau[b - 1]++;
     consolidada = false;
   }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
-  // row ascending and free of repeats. The neighbour sets are not touched yet, so that a reader
-  // can weigh what they will take (BytesNecessarios) before they are filled.
-  void ConsolidaArestas() {
-    if (consolidada) return;
+  // row ascending and free of repeats, and adds them to the degrees. The neighbour sets are not
+  // touched yet, so that a reader can weigh what they will take (BytesNecessarios) before they
+  // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
+  // nothing; else -1.
+  int ConsolidaArestas() {
+    if (consolidada) return -1;
     const std::size_t n = static_cast<std::size_t>(numVertice);
     const bool temLinhas = !plana.inicio.empty();
     std::vector<std::size_t> inicio(n + 1, 0);
@@ -128,6 +137,17 @@ class Grafo {
     for (auto [a, b] : pendentes) {
       inicio[static_cast<std::size_t>(a) + 1]++;
       inicio[static_cast<std::size_t>(b) + 1]++;
+    }
+    // The counts hold each end of every edge line, repeats included: the degrees' increments.
+    for (std::size_t v = 0; v < n; v++) {
+      const std::size_t antes = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
+      if (inicio[v + 1] - antes > static_cast<std::size_t>(INT_MAX - grau[v])) {
+        return static_cast<int>(v);
+      }
+    }
+    for (std::size_t v = 0; v < n; v++) {
+      const std::size_t antes = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
+      grau[v] += static_cast<int>(inicio[v + 1] - antes);
     }
     for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
     std::vector<int> vizinhos(inicio[n]);
@@ -162,6 +182,7 @@ class Grafo {
     plana.inicio = std::move(inicio);
     plana.vizinhos = std::move(vizinhos);
     consolidada = true;
+    return -1;
   }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
@@ -181,24 +202,24 @@ class Grafo {
     for (int v = 0; v < numVertice; v++) {
       const std::size_t de = plana.inicio[v], ate = plana.inicio[v + 1];
       if (de == ate) continue;
-      std::set<int>& vizinhosDe = VizinhosDe(v);
+      std::pmr::set<int>& vizinhosDe = VizinhosDe(v);
       if (vizinhosDe.size() == ate - de) continue;
       for (std::size_t k = de; k < ate; k++) vizinhosDe.insert(vizinhosDe.end(), plana.vizinhos[k]);
     }
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
 
-  // ---- Memory that a graph takes, as libstdc++ and glibc's malloc lay it out on 64 bits ----
+  // ---- Memory that a graph takes, as libstdc++ lays it out on 64 bits ----
 
   // The arrays sized by the vertex count: those of int and char of the graph and of the search,
   // the set addresses, the 64-bit offsets, and the per-colour arrays, which have at most n
   // entries.
   static constexpr std::size_t bytesPorVertice = 84;
-  // A map entry: a tree node of 32 bytes holding the key and an empty set, in a 96-byte chunk.
+  // A map entry: a tree node of 32 bytes with the key and an empty set of 56, from the pool.
   static constexpr std::size_t bytesPorEntrada = 96;
-  // A member of a neighbour set: a tree node of 36 bytes in a 48-byte chunk, and its int in the
-  // flat adjacency.
-  static constexpr std::size_t bytesPorMembro = 48 + 4;
+  // A member of a neighbour set: a tree node of 36 bytes, 40 with its alignment, from the pool;
+  // and its int in the flat adjacency.
+  static constexpr std::size_t bytesPorMembro = 40 + 4;
   // An edge line while reading goes on: its two ends.
   static constexpr std::size_t bytesPorLinhaDeAresta = 8;
   // One cell of the n x maiorCor tables. The decision matrix of the initial colouring is given
@@ -235,7 +256,7 @@ class Grafo {
   // ---- Initial colouring, one colour class at a time ----
 
   void CriaMatrizColoracao(int gMaior) {
-    matrizColoracao = std::make_unique<Matriz>(numVertice, gMaior);
+    matrizColoracao = std::make_unique<Matriz>(numVertice, gMaior, true);
     matrizColoracao->GeraMatrizValor(-1);
   }
 
@@ -247,6 +268,7 @@ class Grafo {
     DaEntradaATodosOsVertices();
     seq.resize(numVertice);
     excluidoNaClasse.assign(numVertice, -1);
+    restantesValidos = false;
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
@@ -263,12 +285,30 @@ class Grafo {
   // its whole row at once, 1 for its class and 0 for every other, which is what the cells of
   // its row hold once every vertex is coloured: each earlier class excluded it, each later one
   // excludes it as a member.
+  //
+  // The vertices still uncoloured are kept in the order of the shuffle, and while the shuffle
+  // repeats (the same second) a class visits only them; a new shuffle rebuilds the list.
   int ColoreClasseCorRandomico(int classeCor) {
     EmbaralhaVetor(seq.data(), numVertice);
+    if (excluidoNaClasse.size() != static_cast<std::size_t>(numVertice)) {
+      excluidoNaClasse.assign(numVertice, -1);
+    }
+    if (!restantesValidos || segundoRestantes != segundoPermutacao) {
+      restantes.clear();
+      for (int v : seq) {
+        if (cor[v] < 0) restantes.push_back(v);
+      }
+      restantesValidos = true;
+      segundoRestantes = segundoPermutacao;
+    }
     int membrosDaClasse = 0;
-    for (int i = 0; i < numVertice; i++) {
-      int v = seq[i];
-      if (cor[v] >= 0 || excluidoNaClasse[v] == classeCor) continue;
+    std::size_t ficam = 0;
+    for (std::size_t i = 0; i < restantes.size(); i++) {
+      const int v = restantes[i];
+      if (excluidoNaClasse[v] == classeCor) {
+        restantes[ficam++] = v;
+        continue;
+      }
       // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
         excluidoNaClasse[plana.vizinhos[k]] = classeCor;
@@ -284,6 +324,7 @@ class Grafo {
         foStar++;
       }
     }
+    restantes.resize(ficam);
     return membrosDaClasse;
   }
 
@@ -295,7 +336,7 @@ class Grafo {
       if (entrada != grafo.end() && entrada->first == v) {
         ++entrada;
       } else {
-        entradaDe[v] = &grafo.emplace_hint(entrada, v, std::set<int>{})->second;
+        entradaDe[v] = &NovaEntrada(entrada, v);
       }
     }
   }
@@ -465,9 +506,11 @@ class Grafo {
   const std::vector<int>& Grau() const { return grau; }
   const std::vector<int>& Ordem() const { return ordem; }
   const std::vector<int>& CorUtilizada() const { return corUtilizada; }
-  const std::map<int, std::set<int>>& Adjacencia() const { return grafo; }
+  const std::pmr::map<int, std::pmr::set<int>>& Adjacencia() const { return grafo; }
   const AdjacenciaPlana& Plana() const { return plana; }
   std::size_t Membros() const { return plana.vizinhos.size(); }
+  // Bytes that the nodes of grafo take from their pool.
+  std::size_t BytesDosNos() const { return reserva->Entregue(); }
   const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }
   const Matriz* ListaTabu() const { return listaTabu.get(); }
   const EstadoBusca* Busca() const { return busca.get(); }
@@ -477,12 +520,20 @@ class Grafo {
   // The entry of v in grafo, created when absent. Map nodes never move and entries are never
   // erased, so the address is kept. Entries are made in ascending order, so the hint at the end
   // makes each one constant time.
-  std::set<int>& VizinhosDe(int v) {
+  std::pmr::set<int>& VizinhosDe(int v) {
     if (entradaDe[v] == nullptr) {
       auto dica = grafo.empty() || grafo.rbegin()->first < v ? grafo.end() : grafo.lower_bound(v);
-      entradaDe[v] = &grafo.emplace_hint(dica, v, std::set<int>{})->second;
+      entradaDe[v] = &NovaEntrada(dica, v);
     }
     return *entradaDe[v];
+  }
+
+  // An empty set for v in grafo, made in the pool, just before `dica`.
+  std::pmr::set<int>& NovaEntrada(std::pmr::map<int, std::pmr::set<int>>::iterator dica, int v) {
+    return grafo
+        .emplace_hint(dica, std::piecewise_construct, std::forward_as_tuple(v),
+                      std::forward_as_tuple())
+        ->second;
   }
 };
 

@@ -243,9 +243,6 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
   };
-  auto grauNoTeto = [&](const NumeroInstancia& vertice) {
-    return G.Grau()[static_cast<std::size_t>(vertice.valor - 1)] == INT_MAX;
-  };
   // Everything that reading and the colouring add to the graph built by the caller must fit in
   // what the process could still take when reading began. The edge lines are checked as they
   // are read, and the neighbour sets and tables before they are taken.
@@ -263,11 +260,6 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
       if (v.valor == w.valor) continue;
-      if (grauNoTeto(v) || grauNoTeto(w)) {
-        return FalhaInstancia(linhas.Numero(), "vértice " + (grauNoTeto(v) ? v : w).texto +
-                                                   " com mais de " + std::to_string(INT_MAX) +
-                                                   " arestas");
-      }
       G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
       if (++arestas % 65536 == 0) {
         const std::size_t necessaria = G.BytesDaLeitura();
@@ -279,7 +271,10 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
-  G.ConsolidaArestas();
+  if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
+    std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
+    return false;
+  }
   const std::size_t necessaria = G.BytesNecessarios();
   if (necessaria > disponivel) {
     std::cout << "o grafo de " << n << " vértices e " << G.CalculaLimiteSuperiorColoracao()

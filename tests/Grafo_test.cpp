@@ -1,7 +1,6 @@
 #include "Grafo.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +17,8 @@
 #include "oraculo.h"
 
 namespace {
+
+std::set<int> Conjunto(const std::pmr::set<int>& s) { return {s.begin(), s.end()}; }
 
 // The tenure that a search draws when the clock stands at `segundo`: 0 to 49.
 int TenureNoSegundo(std::time_t segundo) {
@@ -70,21 +71,22 @@ TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
   EXPECT_TRUE(g.FilaSemCorVazia());
 }
 
-// The sets are filled when reading is over; a graph may be read further after that.
+// The sets and degrees are brought up to date when reading is over; a graph may be read further
+// after that.
 TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   Grafo g(5);
   g.AdicionaAresta(3, 5);
-  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
   g.AtualizaMaiorCor();
+  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
   EXPECT_EQ(g.Adjacencia().size(), 2u);
-  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({4}));
-  EXPECT_EQ(g.Adjacencia().at(4), std::set<int>({2}));
+  EXPECT_EQ(Conjunto(g.Adjacencia().at(2)), std::set<int>({4}));
+  EXPECT_EQ(Conjunto(g.Adjacencia().at(4)), std::set<int>({2}));
   EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
   g.AdicionaAresta(5, 3);
   g.AdicionaAresta(2, 3);
   g.AtualizaMaiorCor();
-  EXPECT_EQ(g.Adjacencia().at(2), std::set<int>({1, 4}));
-  EXPECT_EQ(g.Adjacencia().at(4), std::set<int>({2}));
+  EXPECT_EQ(Conjunto(g.Adjacencia().at(2)), std::set<int>({1, 4}));
+  EXPECT_EQ(Conjunto(g.Adjacencia().at(4)), std::set<int>({2}));
   EXPECT_EQ(g.Grau(), std::vector<int>({0, 1, 3, 0, 2}));
   EXPECT_EQ(g.Membros(), 4u);
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
@@ -111,27 +113,22 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
   }
 }
 
-// The memory guard's sizes are at least what this library and allocator take: a member of a
-// neighbour set, and a vertex's entry in the map.
-TEST(Grafo, MemorySizesCoverWhatTheAllocatorTakes) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's allocator lays blocks out differently";
-#else
-  const int quantos = 100000;
-  auto emUso = [] { return static_cast<double>(mallinfo2().uordblks); };
-  double antes = emUso();
-  std::set<int> conjunto;
-  for (int k = 0; k < quantos; k++) conjunto.insert(k);
-  const double porMembro = (emUso() - antes) / quantos;
-  antes = emUso();
-  std::map<int, std::set<int>> mapa;
-  for (int k = 0; k < quantos; k++) mapa[k];
-  const double porEntrada = (emUso() - antes) / quantos;
-  EXPECT_GE(Grafo::bytesPorMembro, porMembro + sizeof(int));
-  EXPECT_LE(Grafo::bytesPorMembro, porMembro + sizeof(int) + 8) << "the guard counts too much";
+// The memory guard's sizes are what the neighbour sets and their map take from the pool: a
+// graph's entries alone, then the same graph with 2 x 4950 members (K100 among 1000 vertices).
+TEST(Grafo, MemorySizesAreWhatTheNodesTake) {
+  SegundoFixo relogio(3);
+  Grafo semArestas = GrafoDeArestas(1000, {});
+  semArestas.ColoreGrafoClasse();  // gives every vertex its entry
+  Grafo comArestas = GrafoDeArestas(1000, GrafoAleatorio(100, 1.0, 1));
+  comArestas.ColoreGrafoClasse();
+  ASSERT_EQ(comArestas.Membros(), 9900u);
+  const double porEntrada = static_cast<double>(semArestas.BytesDosNos()) / 1000;
+  const double porMembro =
+      static_cast<double>(comArestas.BytesDosNos() - semArestas.BytesDosNos()) / 9900;
   EXPECT_GE(Grafo::bytesPorEntrada, porEntrada);
   EXPECT_LE(Grafo::bytesPorEntrada, porEntrada + 8) << "the guard counts too much";
-#endif
+  EXPECT_GE(Grafo::bytesPorMembro, porMembro + sizeof(int)) << "with its int in the flat rows";
+  EXPECT_LE(Grafo::bytesPorMembro, porMembro + sizeof(int) + 8) << "the guard counts too much";
 }
 
 // Byte counts saturate instead of wrapping, however large the graph.

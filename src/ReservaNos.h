@@ -1,0 +1,63 @@
+#ifndef QUILVAR_RESERVANOS_H
+#define QUILVAR_RESERVANOS_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <new>
+#include <vector>
+
+// Memory for the nodes of the neighbour sets and of their map, taken in blocks and given back
+// only all at once, with the graph: a node costs its own size and no allocator header, nodes
+// made one after another lie one after another, and freeing a graph of 10^8 nodes frees a few
+// thousand blocks. Nothing of the graph is erased before the graph goes, so nothing is lost.
+class ReservaNos : public std::pmr::memory_resource {
+ public:
+  ReservaNos() = default;
+  ~ReservaNos() override {
+    for (void* bloco : blocos) ::operator delete(bloco);
+  }
+  ReservaNos(const ReservaNos&) = delete;
+  ReservaNos& operator=(const ReservaNos&) = delete;
+
+  // Bytes handed out so far, alignment included.
+  std::size_t Entregue() const { return entregue; }
+
+ private:
+  static constexpr std::size_t primeiroBloco = std::size_t{1} << 16;
+  static constexpr std::size_t maiorBloco = std::size_t{1} << 22;
+
+  std::vector<void*> blocos;                 // every block taken, to be given back with the pool
+  char* livre = nullptr;                     // the first free byte of the latest block
+  std::size_t resto = 0;                     // free bytes from livre on
+  std::size_t proximoBloco = primeiroBloco;  // doubles up to maiorBloco
+  std::size_t entregue = 0;
+
+  void* do_allocate(std::size_t bytes, std::size_t alinhamento) override {
+    std::size_t folga =
+        (alinhamento - reinterpret_cast<std::uintptr_t>(livre) % alinhamento) % alinhamento;
+    if (livre == nullptr || folga + bytes > resto) {
+      const std::size_t tamanho = std::max(proximoBloco, bytes + alinhamento);
+      blocos.reserve(blocos.size() + 1);
+      livre = static_cast<char*>(::operator new(tamanho));
+      blocos.push_back(livre);
+      resto = tamanho;
+      proximoBloco = std::min(proximoBloco * 2, maiorBloco);
+      folga = (alinhamento - reinterpret_cast<std::uintptr_t>(livre) % alinhamento) % alinhamento;
+    }
+    void* no = livre + folga;
+    livre += folga + bytes;
+    resto -= folga + bytes;
+    entregue += folga + bytes;
+    return no;
+  }
+
+  void do_deallocate(void*, std::size_t, std::size_t) override {}  // given back with the pool
+
+  bool do_is_equal(const std::pmr::memory_resource& outra) const noexcept override {
+    return this == &outra;
+  }
+};
+
+#endif
