@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "InstanciaColoracaoGrafo.h"
 #include "apoio.h"
 #include "oraculo.h"
 
@@ -174,6 +175,32 @@ TEST(EmbaralhaVetor, SmallSizesMakeOneExchange) {
   EXPECT_EQ(de3.size(), 4u);
 }
 
+// The shuffle is drawn once per second and size and copied after that; every call must still
+// give what seeding with the second and drawing afresh gives, also when the second or the size
+// changes between calls.
+TEST(EmbaralhaVetor, EqualsTheDirectDrawsWhateverTheOrderOfSecondsAndSizes) {
+  auto direto = [](std::time_t segundo, int tam) {
+    std::srand(static_cast<unsigned>(segundo));
+    std::vector<int> v(tam);
+    for (int i = 0; i < tam; i++) v[i] = i;
+    for (int k = 0; k < tam / 2; k++) {
+      int a = std::rand() % tam;
+      int b = std::rand() % tam;
+      std::swap(v[a], v[b]);
+    }
+    return v;
+  };
+  const int tamanhos[] = {1, 2, 3, 7, 50, 51, 50, 1000};
+  SegundoFixo relogio(0);
+  Grafo g(1);
+  for (int k = 0; k < 400; k++) {
+    const std::time_t segundo = 1700000000 + k / 3 + (k % 7 == 0 ? 1000 : 0);
+    const int tam = tamanhos[(k / 2) % 8];
+    relogio.Muda(segundo);
+    ASSERT_EQ(Embaralhado(g, tam), direto(segundo, tam)) << "call " << k;
+  }
+}
+
 TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
   struct Caso {
     const char* nome;
@@ -240,6 +267,48 @@ TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
       primeiraLivre[v] = c;
     }
     EXPECT_EQ(g.Cor(), primeiraLivre) << "semente " << semente;
+  }
+}
+
+// With the clock moving on between classes, each class has a shuffle of its own; the colouring
+// is still the class algorithm's, here done plainly: each class takes, in its own order, every
+// uncoloured vertex without a neighbour in it.
+TEST(ColoreGrafoClasse, EachClassFollowsTheShuffleOfItsOwnSecond) {
+  static std::time_t proximo = 0;
+  auto anterior = segundoCalendario;
+  for (unsigned semente = 1; semente <= 6; semente++) {
+    const int n = 70;
+    Arestas arestas = GrafoAleatorio(n, 0.1 * semente, semente);
+    Grafo g = GrafoDeArestas(n, arestas);
+    const std::time_t primeiro = 5000 + 100 * semente;
+    proximo = primeiro;
+    segundoCalendario = [] { return proximo++ / 2; };  // a new second every second class
+    g.ColoreGrafoClasse();
+    segundoCalendario = anterior;
+    std::vector<std::set<int>> vizinhos(n);
+    for (auto [v, w] : arestas) {
+      vizinhos[v - 1].insert(w - 1);
+      vizinhos[w - 1].insert(v - 1);
+    }
+    std::vector<int> esperado(n, -1);
+    std::time_t relogio = primeiro;
+    for (int classe = 0; std::count(esperado.begin(), esperado.end(), -1) > 0; classe++) {
+      std::srand(static_cast<unsigned>(relogio++ / 2));
+      std::vector<int> ordemDaClasse(n);
+      for (int i = 0; i < n; i++) ordemDaClasse[i] = i;
+      for (int k = 0; k < n / 2; k++) {
+        int a = std::rand() % n;
+        int b = std::rand() % n;
+        std::swap(ordemDaClasse[a], ordemDaClasse[b]);
+      }
+      for (int v : ordemDaClasse) {
+        if (esperado[v] >= 0) continue;
+        bool livre = true;
+        for (int w : vizinhos[v]) livre = livre && esperado[w] != classe;
+        if (livre) esperado[v] = classe;
+      }
+    }
+    EXPECT_EQ(g.Cor(), esperado) << "semente " << semente;
   }
 }
 
@@ -331,6 +400,58 @@ TEST(ColoreGrafoBuscaTabu, TabuEntryOfEachMoveIsIterPlusTheDrawnTenure) {
         iterAnterior = iter;
       }
     });
+  }
+}
+
+// The tenure is drawn once per second: with the clock moving to another second every few
+// iterations, each move's tabu entry is still the iteration plus the second's own draw.
+TEST(ColoreGrafoBuscaTabu, TenureFollowsTheClockFromSecondToSecond) {
+  SegundoFixo relogio(500);
+  Grafo g = GrafoDeArestas(40, GrafoAleatorio(40, 0.2, 9));
+  int vAnterior = -1, corAnterior = -1, iterAnterior = 0, tAnterior = 0;
+  Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
+    if (vAnterior >= 0) {
+      ASSERT_EQ(g.ListaTabu()->GetE(vAnterior, corAnterior), iterAnterior + tAnterior);
+    }
+    const std::time_t segundo = 500 + iter / 3;
+    relogio.Muda(segundo);
+    g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
+    vAnterior = v;
+    corAnterior = v >= 0 ? s[v] : -1;
+    iterAnterior = iter;
+    tAnterior = TenureNoSegundo(segundo);
+  });
+  EXPECT_GE(g.Iteracoes(), 101);
+}
+
+// Runs on the bundled graph under a pinned clock print what the program printed before the
+// search kept a cache of best moves (values taken from that program, run with the clock
+// pinned): the improving values and both lines of the objective.
+TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
+  struct Caso {
+    std::time_t segundo;
+    const char* saida;
+  } casos[] = {
+      {1, "K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n"},
+      {8, "K-coloracao do Grafo: 9\nFuncao Objetivo: 9\n"},
+      {15, "K-coloracao do Grafo: 7\nFuncao Objetivo: 7\n"},
+      {17, "K-coloracao do Grafo: 9\nFuncao Objetivo: 9\n"},
+      {60, "8K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n"},
+      {105, "8K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n"},
+      {292, "8K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n"},
+  };
+  const std::string arquivo = std::string(QUILVAR_DADOS) + "/DSJC125.1.col";
+  for (const Caso& c : casos) {
+    SegundoFixo relogio(c.segundo);
+    SaidaCapturada saida;
+    int vertices = 0, arestas = 0;
+    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.c_str(), vertices, arestas));
+    Grafo g(vertices);
+    ASSERT_TRUE(LeArquivoInstanciaColoracaoGrafo(arquivo.c_str(), g));
+    g.ColoreGrafoBuscaTabu();
+    g.ImprimeFuncaoObjetivo();
+    EXPECT_EQ(g.CalculaConflito(), 0) << c.segundo;
+    EXPECT_EQ(saida.Texto(), std::string(c.saida) + "0 Vertice(s) sem cor\n") << c.segundo;
   }
 }
 

@@ -27,6 +27,8 @@ class SegundoFixo {
     segundoCalendario = [] { return fixo; };
   }
   ~SegundoFixo() { segundoCalendario = anterior; }
+  // Moves the pinned clock to another second.
+  void Muda(std::time_t segundo) { fixo = segundo; }
   SegundoFixo(const SegundoFixo&) = delete;
   SegundoFixo& operator=(const SegundoFixo&) = delete;
 
