@@ -1,6 +1,8 @@
-// Speed of the colouring: the whole tabu search on benchmark and generated graphs, with the
-// search driven by the straightforward evaluation beside it on the smaller graphs, and the
-// reading of a large instance. The clock is pinned, so both searches make the same moves.
+// Speed of the colouring: the whole tabu search on benchmark and generated graphs, and the
+// reading of a large instance. The clock is pinned. The search driven by the straightforward
+// evaluation (oracle-search/...), which takes tens of seconds, runs only under a filter that
+// names it, e.g. --benchmark_filter=oracle. A benchmark graph that is missing is named, and the
+// run ends with status 1.
 //
 // Counters: evaluations/s counts n * (maiorCor - 1) candidate moves per iteration (the tabu
 // moves, at most 48 at a time, included); time/iteration is the colouring time over the
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,10 +47,6 @@ Instancia Gerada(int n, double p, unsigned semente) { return {n, GrafoAleatorio(
 
 template <class Busca>
 void MedeBusca(benchmark::State& state, const Instancia& instancia, Busca busca) {
-  if (instancia.n == 0) {
-    state.SkipWithError("instance not found");
-    return;
-  }
   SegundoFixo relogio(1000);
   double avaliacoes = 0;
   double iteracoes = 0;
@@ -79,10 +78,6 @@ void Oraculo(Grafo& g) {
 }
 
 void Leitura(benchmark::State& state, const std::string& caminho) {
-  if (!std::filesystem::exists(caminho)) {
-    state.SkipWithError("instance not found");
-    return;
-  }
   for (auto _ : state) {
     int n = 0, m = 0;
     LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), n, m);
@@ -92,10 +87,29 @@ void Leitura(benchmark::State& state, const std::string& caminho) {
   }
 }
 
+// True when the command line has a filter that names the oracle-driven search.
+bool PedeOraculo(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    const std::string argumento = argv[i];
+    if (argumento.rfind("--benchmark_filter=", 0) == 0 &&
+        argumento.find("oracle") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string dados = QUILVAR_DADOS_COMPARTILHADOS;
+  for (const std::string& caminho : {std::string(QUILVAR_DADOS) + "/DSJC125.1.col",
+                                     dados + "/DSJC500.5.col", dados + "/DSJC1000.5.col"}) {
+    if (!std::filesystem::exists(caminho)) {
+      std::cerr << "busca_bench: " << caminho << " not found" << std::endl;
+      return 1;
+    }
+  }
   static const Instancia dsjc125 = LeInstancia(std::string(QUILVAR_DADOS) + "/DSJC125.1.col");
   static const Instancia dsjc500 = LeInstancia(dados + "/DSJC500.5.col");
   static const Instancia dsjc1000 = LeInstancia(dados + "/DSJC1000.5.col");
@@ -112,9 +126,11 @@ int main(int argc, char** argv) {
   registra("search/DSJC1000.5", dsjc1000, Rapida);
   registra("search/G(250,0.5)", denso250, Rapida);
   registra("search/sparse-10000-deg10", esparso10k, Rapida);
-  registra("oracle-search/DSJC125.1", dsjc125, Oraculo);
-  registra("oracle-search/G(250,0.5)", denso250, Oraculo)->Iterations(1);
-  registra("oracle-search/DSJC500.5", dsjc500, Oraculo)->Iterations(1);
+  if (PedeOraculo(argc, argv)) {
+    registra("oracle-search/DSJC125.1", dsjc125, Oraculo);
+    registra("oracle-search/G(250,0.5)", denso250, Oraculo)->Iterations(1);
+    registra("oracle-search/DSJC500.5", dsjc500, Oraculo)->Iterations(1);
+  }
   benchmark::RegisterBenchmark("read/DSJC1000.5", [dados](benchmark::State& s) {
     Leitura(s, dados + "/DSJC1000.5.col");
   })->Unit(benchmark::kMillisecond);

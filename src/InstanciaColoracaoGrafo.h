@@ -233,7 +233,10 @@ inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVerti
   return true;
 }
 
-inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+// Reads the edge lines into G. Everything that reading and the colouring add to the graph built
+// by the caller must fit in `disponivel`, what the process could still take when reading began:
+// the edge lines are checked as they are read, and the rest by FechaGrafoInstancia.
+inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel) {
   LinhasInstancia linhas(arquivo);
   const int n = G.NumVertice();
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
@@ -243,10 +246,6 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
   };
-  // Everything that reading and the colouring add to the graph built by the caller must fit in
-  // what the process could still take when reading began. The edge lines are checked as they
-  // are read, and the neighbour sets and tables before they are taken.
-  const std::size_t disponivel = memoriaDisponivel();
   std::size_t arestas = 0;
   if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
     while (linhas.Proxima()) {
@@ -271,6 +270,13 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
+  return true;
+}
+
+// Reading is over: sorts the edges into rows and fills the neighbour sets, once what they and
+// the colouring tables will take is known to fit in `disponivel`; then fixes the colour bound.
+inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
+  const int n = G.NumVertice();
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
     std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
     return false;
@@ -284,6 +290,11 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   }
   G.AtualizaMaiorCor();
   return true;
+}
+
+inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+  const std::size_t disponivel = memoriaDisponivel();
+  return LeArestasInstancia(arquivo, G, disponivel) && FechaGrafoInstancia(G, disponivel);
 }
 
 // Reads the counts of the problem line. False, after its message, when the file cannot be

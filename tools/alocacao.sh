@@ -5,7 +5,7 @@
 # that names the lack of memory with status 1; never another report, never a blamed file.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-"$raiz/tools/deps.sh"
+"$raiz/tools/deps.sh" "to build quilvar for the allocation-failure run"
 cmake -S "$raiz" -B "$raiz/build-alocacao" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
   -DQUILVAR_BENCHMARKS=OFF -DQUILVAR_WERROR=ON >/dev/null
 cmake --build "$raiz/build-alocacao" --target quilvar -j "$(nproc)" >/dev/null

@@ -1,6 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages that the build needs and that this machine lacks (as root only).
+# tools/deps.sh WHY [PACKAGE...]: installs with apt-get the Debian packages, among cmake, g++,
+# make and PACKAGE..., that this machine lacks, after one line on standard error that says
+# which and why. Only root installs; anyone else is told what is missing, with status 1.
 set -eu
+por=$1
+shift
 faltam=""
 command -v cmake >/dev/null 2>&1 || faltam="$faltam cmake"
 command -v g++ >/dev/null 2>&1 || faltam="$faltam g++"
@@ -10,9 +14,10 @@ for pacote in "$@"; do
 done
 [ -z "$faltam" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing packages:$faltam (install them, or run this as root)" >&2
+  echo "deps.sh: missing Debian packages:$faltam, $por (install them, or run this as root)" >&2
   exit 1
 fi
-apt-get update
+echo "deps.sh: installing Debian packages$faltam with apt-get, $por" >&2
+apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive apt-get install -y $faltam
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $faltam >/dev/null

@@ -4,7 +4,7 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 segundos="${1:-60}"
-"$raiz/tools/deps.sh" clang libclang-rt-14-dev
+"$raiz/tools/deps.sh" "for the fuzzer (clang and its libFuzzer runtime)" clang libclang-rt-14-dev
 cmake -S "$raiz" -B "$raiz/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
   -DQUILVAR_FUZZ=ON -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
 cmake --build "$raiz/build-fuzz" --target leitor_fuzz -j "$(nproc)" >/dev/null

@@ -4,7 +4,7 @@
 # every file there must stay byte for byte as it was.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-"$raiz/tools/deps.sh" libgtest-dev
+"$raiz/tools/deps.sh" "to build the test suite" libgtest-dev
 usuario=$(mktemp -d)
 registro=$(mktemp)
 trap 'rm -rf "$usuario" "$registro"' EXIT

@@ -24,7 +24,7 @@ if [ ! -f "$grafo" ]; then
 fi
 grafo=$(cd "$(dirname "$grafo")" && pwd)/$(basename "$grafo")
 if [ -z "${QUILVAR_BINARIO:-}" ]; then
-  "$raiz/tools/deps.sh"
+  "$raiz/tools/deps.sh" "to build quilvar"
   cmake -S "$raiz" -B "$raiz/build-run" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
     -DQUILVAR_BENCHMARKS=OFF >/dev/null
   cmake --build "$raiz/build-run" --target quilvar -j "$(nproc)" >/dev/null

@@ -6,7 +6,7 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
-"$raiz/tools/deps.sh" libgtest-dev
+"$raiz/tools/deps.sh" "to build the test suite" libgtest-dev
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S "$raiz" -B "$raiz/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUILVAR_BENCHMARKS=OFF \

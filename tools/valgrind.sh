@@ -2,6 +2,6 @@
 # Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-"$raiz/tools/deps.sh" valgrind
+"$raiz/tools/deps.sh" "for the memcheck run" valgrind
 exec "$raiz/tools/run.sh" "$raiz/data/DSJC125.1.col" -- valgrind --tool=memcheck \
   --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all
