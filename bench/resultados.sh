@@ -1,0 +1,283 @@
+#!/bin/sh
+# Writes bench/RESULTS.md, bench/benchmarks.png and bench/escala.png from one session's runs:
+#   - the DIMACS graphs of ../shared/data over ten pinned seconds (bench/experimento.sh), beside
+#     their best known counts and networkx's DSATUR (bench/dsatur.py);
+#   - this commit against an earlier one (--antes REV, by default the last commit before the
+#     search kept a cache of best moves), both built from git here and run in turn, A B A B;
+#   - the phases of a run, and generated graphs of growing size up to 10^7 vertices.
+# Both programs run with the clock pinned to one second (tools/falha_alocacao.cpp, preloaded,
+# with no allocation failing), so they make the same moves. Takes about ten minutes.
+#
+#   bench/resultados.sh [--antes REV]
+set -eu
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
+antes=53e4163
+[ "${1:-}" = "--antes" ] && antes=$2
+[ -d "$dados" ] || { echo "resultados.sh: $dados not found" >&2; exit 1; }
+command -v gnuplot >/dev/null 2>&1 ||
+  "$raiz/tools/deps.sh" "for gnuplot, which draws the plots of bench/RESULTS.md" gnuplot-nox
+[ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which reads peak memory" time
+"$raiz/tools/deps.sh" "to build quilvar and the measuring driver"
+python3 -c "import networkx" 2>/dev/null || {
+  echo "resultados.sh: DSATUR needs Python 3 with networkx" >&2
+  exit 1
+}
+
+obra="$raiz/build-resultados"
+mkdir -p "$obra"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# This commit's quilvar and measuring driver, and the earlier commit's quilvar, all reading
+# grafo.col from their working directory; the library that pins the clock.
+cmake -S "$raiz" -B "$obra/novo" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_INSTANCE=grafo.col \
+  -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null
+cmake --build "$obra/novo" --target quilvar medida gera_grafo -j "$(nproc)" >/dev/null
+rm -rf "$obra/antes-fonte"
+mkdir -p "$obra/antes-fonte"
+git -C "$raiz" archive "$antes" | tar -x -C "$obra/antes-fonte"
+cmake -S "$obra/antes-fonte" -B "$obra/antes" -DCMAKE_BUILD_TYPE=Release \
+  -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
+cmake --build "$obra/antes" --target quilvar -j "$(nproc)" >/dev/null
+g++ -O2 -shared -fPIC -o "$tmp/relogio.so" "$raiz/tools/falha_alocacao.cpp"
+novo="$obra/novo/quilvar"
+velho="$obra/antes/quilvar"
+medida="$obra/novo/bench/medida"
+gera="$obra/novo/bench/gera_grafo"
+segundo=1000
+
+mediana() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# roda <quilvar> <graph>: one whole run, clock pinned; prints "<wall s> <peak KiB> <Tempo ms>"
+roda() {
+  pasta="$tmp/roda"
+  rm -rf "$pasta"
+  mkdir -p "$pasta"
+  ln -s "$2" "$pasta/grafo.col"
+  inicio=$(date +%s%N)
+  (cd "$pasta" && LD_PRELOAD="$tmp/relogio.so" QUILVAR_SEGUNDO=$segundo \
+    /usr/bin/time -f "%M" -o "$pasta/pico" "$1" >"$pasta/saida")
+  fim=$(date +%s%N)
+  echo "$(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
+    "$(tail -1 "$pasta/pico")" "$(sed -n 's/^Tempo: \(.*\) ms$/\1/p' "$pasta/saida")"
+}
+
+# par <graph> <pairs>: A B A B runs of the earlier and this quilvar; medians in $tmp/par
+par() {
+  : >"$tmp/a"
+  : >"$tmp/b"
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    roda "$velho" "$1" >>"$tmp/a"
+    roda "$novo" "$1" >>"$tmp/b"
+    i=$((i + 1))
+  done
+  for coluna in 1 2 3; do
+    echo "$(awk -v c=$coluna '{print $c}' "$tmp/a" | mediana) $(awk -v c=$coluna '{print $c}' "$tmp/b" | mediana)"
+  done >"$tmp/par"
+}
+campo() { sed -n "${1}p" "$tmp/par" | awk -v c="$2" '{print $c}'; }
+razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+echo "resultados.sh: benchmark graphs" >&2
+"$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" "$dados"/*.col 2>"$tmp/progresso"
+python3 "$raiz/bench/dsatur.py" "$dados"/*.col >"$obra/dsatur.txt"
+
+echo "resultados.sh: against $antes" >&2
+grafo500="$dados/DSJC500.5.col"
+grafo1000="$dados/DSJC1000.5.col"
+par "$grafo500" 5
+t500a=$(campo 3 1) t500b=$(campo 3 2)
+par "$grafo1000" 5
+p1000a=$(campo 1 1) p1000b=$(campo 1 2) t1000a=$(campo 3 1) t1000b=$(campo 3 2)
+"$medida" "$grafo1000" $segundo >"$tmp/m1000"
+avaliacoes=$(awk '{print $9 * $1 * ($3 - 1)}' "$tmp/m1000")
+e1000a=$(awk -v e="$avaliacoes" -v t="$t1000a" 'BEGIN { printf "%.3g", e / (t / 1000) }')
+e1000b=$(awk -v e="$avaliacoes" -v t="$t1000b" 'BEGIN { printf "%.3g", e / (t / 1000) }')
+oraculo500=$("$medida" "$grafo500" $segundo oraculo | awk '{print $14}')
+"$gera" esparso 1000000 1000000 >"$tmp/esparso-1e6.col"
+par "$tmp/esparso-1e6.col" 5
+p1e6a=$(campo 1 1) p1e6b=$(campo 1 2) m1e6a=$(campo 2 1) m1e6b=$(campo 2 2)
+
+echo "resultados.sh: phases and scaling" >&2
+# fases <graph> <runs>: medians of the measuring driver's columns, one line
+fases() {
+  : >"$tmp/fases"
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    "$medida" "$1" $segundo >>"$tmp/fases"
+    i=$((i + 1))
+  done
+  linha=""
+  for coluna in $(seq 1 18); do
+    linha="$linha $(awk -v c=$coluna '{print $c}' "$tmp/fases" | mediana)"
+  done
+  echo $linha
+}
+f1000=$(fases "$grafo1000" 5)
+f1e6=$(fases "$tmp/esparso-1e6.col" 3)
+: >"$tmp/escala"
+for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "esparso 10000000" \
+  "denso 250" "denso 500" "denso 1000" "denso 2000"; do
+  set -- $caso
+  arquivo="$tmp/$1-$2.col"
+  [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
+  linha=$("$medida" "$arquivo" $segundo)
+  novoProcesso=$(roda "$novo" "$arquivo")
+  if [ "$2" -le 1000000 ]; then velhoProcesso=$(roda "$velho" "$arquivo"); else velhoProcesso="- - -"; fi
+  echo "$1 $linha $novoProcesso $velhoProcesso" >>"$tmp/escala"
+  [ "$2" -eq 10000000 ] && f1e7="$linha"
+  rm -f "$arquivo"
+  echo "resultados.sh: $1 $2 done" >&2
+done
+p1e7=$(awk '$1 == "esparso" && $2 == 10000000 {print $20}' "$tmp/escala")
+m1e7=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $21 / 1048576}' "$tmp/escala")
+
+# ---- the benchmark table and its plot ----
+awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/benchmarks.dat" -F, '
+  function ordena(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+  }
+  function mediana(a, n) { ordena(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  BEGIN {
+    while ((getline l < melhor) > 0) { if (l ~ /^#/) continue; split(l, c, " "); bk[c[1]] = c[2] }
+    while ((getline l < dsatur) > 0) { split(l, c, " "); dc[c[1]] = c[2]; dt[c[1]] = c[3] }
+  }
+  NR == 1 { next }
+  {
+    g = $1; if (!(g in r)) { ordem[++ng] = g; r[g] = 0 }
+    k = ++r[g]; n[g] = $3; m[g] = $4; ini[g, k] = $6; fin[g, k] = $7; te[g, k] = $16
+    mel[g] += $10; if ($7 == $6) mantem[g]++
+  }
+  END {
+    print "| graph | n | edges | best known | initial colours, median | final colours, best | final colours, median | runs that kept the initial count | improvements | Tempo ms, median | DSATUR colours | DSATUR ms |"
+    print "|---|---|---|---|---|---|---|---|---|---|---|---|"
+    for (i = 1; i <= ng; i++) {
+      g = ordem[i]; R = r[g]
+      for (k = 1; k <= R; k++) { a[k] = ini[g, k]; b[k] = fin[g, k]; t[k] = te[g, k] }
+      mi = mediana(a, R); mf = mediana(b, R); mt = mediana(t, R)
+      bf = b[1]; for (k = 2; k <= R; k++) if (b[k] < bf) bf = b[k]
+      printf "| %s | %d | %d | %d | %g | %d | %g | %d of %d | %d | %.3g | %d | %.0f |\n", g, n[g], m[g], bk[g], mi, bf, mf, mantem[g], R, mel[g], mt, dc[g], dt[g]
+      printf "%s %g %g %g\n", g, mi / bk[g], bf / bk[g], dc[g] / bk[g] > dat
+      total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; if (dc[g] == bf) empate++
+    }
+    printf "\nSUMMARY %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate
+  }' "$obra/experimento.csv" >"$tmp/benchmarks.md"
+resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
+grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
+set -- $resumo
+execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6
+
+gnuplot <<EOF
+set terminal pngcairo size 1100,480 font ",10"
+set output "$raiz/bench/benchmarks.png"
+set title "colours over the best known count, per DIMACS graph (1 = best known)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set boxwidth 0.9
+set xtics rotate by -35 scale 0
+set grid ytics
+set yrange [0.9:*]
+set key top left
+plot "$tmp/benchmarks.dat" using 2:xtic(1) title "quilvar initial colouring (median of 10)", \
+     "" using 3 title "quilvar after the search (best of 10)", \
+     "" using 4 title "networkx DSATUR"
+EOF
+
+gnuplot <<EOF
+set terminal pngcairo size 1100,450 font ",10"
+set output "$raiz/bench/escala.png"
+set multiplot layout 1,2
+set logscale xy
+set grid
+set xlabel "vertices n"
+set key top left
+set title "whole process, seconds"
+plot "< grep esparso $tmp/escala" using 2:20 with linespoints title "sparse, degree 10", \
+     "< grep esparso $tmp/escala | grep -v ' - '" using 2:23 with linespoints title "sparse, $antes", \
+     "< grep denso $tmp/escala" using 2:20 with linespoints title "dense, G(n,0.5)", \
+     "< grep denso $tmp/escala" using 2:23 with linespoints title "dense, $antes"
+set title "peak memory of the process, MiB"
+plot "< grep esparso $tmp/escala" using 2:(\$21/1024) with linespoints title "sparse, degree 10", \
+     "< grep esparso $tmp/escala | grep -v ' - '" using 2:(\$24/1024) with linespoints title "sparse, $antes", \
+     "< grep denso $tmp/escala" using 2:(\$21/1024) with linespoints title "dense, G(n,0.5)", \
+     "< grep denso $tmp/escala" using 2:(\$24/1024) with linespoints title "dense, $antes"
+unset multiplot
+EOF
+
+fasesLinha() {  # fasesLinha <name> <medida line>
+  echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.3g |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
+}
+
+{
+  echo "# Results"
+  echo
+  echo "Written by \`bench/resultados.sh\` on $(date -u +%Y-%m-%d), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
+  echo "$(nproc) cores, one used; default portable build (-O3, no -march; the row scans pick AVX2 at"
+  echo "run time where the processor has it). All figures come from this one session. The machine is"
+  echo "shared: absolute times move by about 30% from run to run, so compare ratios."
+  echo
+  echo "## The DIMACS benchmark graphs"
+  echo
+  echo "quilvar over ten runs with the clock pinned to the seconds 1 to 10 (\`bench/experimento.sh\`;"
+  echo "the shuffles and tenures depend only on the second), beside the best known count"
+  echo "(\`../shared/data/best-known.txt\`) and networkx $(python3 -c 'import networkx; print(networkx.__version__)') DSATUR"
+  echo "(\`bench/dsatur.py\`: \`greedy_color(G, strategy=\"DSATUR\")\`, reading left out of its time)."
+  echo
+  cat "$tmp/benchmarks.tab"
+  echo
+  echo "![colours over best known per graph](benchmarks.png)"
+  echo
+  echo "What the figures show: in $mantidas of the $execucoes runs the search ends with the colour count"
+  echo "of its initial colouring, which it improves only when a move empties a colour without creating"
+  echo "a conflict; so the count that quilvar reports is in effect that of its randomised colouring by"
+  echo "classes. DSATUR uses fewer colours than quilvar's best run on $dsaturMenos of the $grafos graphs"
+  echo "(as many on $empates). Neither reaches the best known count on the harder graphs."
+  echo
+  echo "## Against the commit before this work"
+  echo
+  echo "\`$antes\` and this commit, both built from git in this session and run in turn, A B A B,"
+  echo "with the clock pinned (so both make the same moves and print the same report). Medians of 5"
+  echo "pairs. \"Tempo\" is the colouring as the program reports it; evaluations count"
+  echo "n x (colour bound - 1) moves per iteration over that time."
+  echo
+  echo "| measure | $antes | this commit | ratio | target |"
+  echo "|---|---|---|---|---|"
+  echo "| DSJC1000.5 whole process, s | $p1000a | $p1000b | $(razao "$p1000a" "$p1000b") | at least 2.5 |"
+  echo "| DSJC500.5 Tempo, ms | $t500a | $t500b | $(razao "$t500a" "$t500b") | at least 5 |"
+  echo "| DSJC500.5, oracle-driven search (one run) over this commit's Tempo | | $oraculo500 ms | $(razao "$oraculo500" "$t500b" | cut -d. -f1) | at least 10000 |"
+  echo "| DSJC1000.5 evaluations/s | $e1000a | $e1000b | $(razao "$e1000b" "$e1000a") | at least 1.5e10 |"
+  echo "| sparse 10^6 vertices, degree 10, whole process, s | $p1e6a | $p1e6b | $(razao "$p1e6a" "$p1e6b") | at least 5 |"
+  echo "| sparse 10^6, peak memory, MiB | $(awk -v k="$m1e6a" 'BEGIN { printf "%.0f", k / 1024 }') | $(awk -v k="$m1e6b" 'BEGIN { printf "%.0f", k / 1024 }') | | at most $(awk -v k="$m1e6a" 'BEGIN { printf "%.0f", k / 1024 }') |"
+  echo "| sparse 10^7 vertices, degree 10, whole process, s (one run) | | $p1e7 | | under 60 |"
+  echo "| sparse 10^7, peak memory, GiB | | $m1e7 | | within 12 |"
+  echo
+  echo "## Where a run spends its time"
+  echo
+  echo "The measuring driver (\`bench/medida\`) times each phase: reading the edge lines, building"
+  echo "the graph (the counting sort into rows and the neighbour sets), the initial colouring (up to"
+  echo "the first scan of the search), the search, the report, and freeing the graph. Medians of 5"
+  echo "runs (3 for 10^6, one for 10^7), milliseconds."
+  echo
+  echo "| graph | read | build | initial colouring | search | Tempo | report | teardown | peak MiB |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  fasesLinha DSJC1000.5 "$f1000"
+  fasesLinha "sparse 10^6" "$f1e6"
+  fasesLinha "sparse 10^7" "$f1e7"
+  echo
+  echo "## Generated graphs"
+  echo
+  echo "Sparse: 5n random edges (average degree 10). Dense: G(n, 0.5). Made by \`bench/gera_grafo\`."
+  echo "Colouring as \"Tempo: \" reports it; process is the whole run of quilvar (wall clock, peak"
+  echo "resident memory), beside \`$antes\` (not run on 10^7)."
+  echo
+  echo "| graph | n | edges | colour bound | colours | iterations | read + build ms | colouring ms | evaluations/s | process s | peak MiB | $antes process s | $antes peak MiB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  awk '{k = ($1 == "esparso") ? "sparse" : "dense"; vs = ($23 == "-") ? "-" : sprintf("%.2f", $23); vm = ($24 == "-") ? "-" : sprintf("%.1f", $24 / 1024)
+        printf "| %s | %d | %d | %d | %d | %d | %.1f | %.1f | %.3g | %.2f | %.1f | %s | %s |\n", k, $2, $3, $4, $6, $10, $11 + $12, $15, $18, $20, $21 / 1024, vs, vm}' "$tmp/escala"
+  echo
+  echo "![time and memory against n](escala.png)"
+} >"$raiz/bench/RESULTS.md"
+echo "resultados.sh: wrote bench/RESULTS.md, bench/benchmarks.png and bench/escala.png" >&2
