@@ -160,17 +160,17 @@ awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/
       bf = b[1]; for (k = 2; k <= R; k++) if (b[k] < bf) bf = b[k]
       printf "| %s | %d | %d | %d | %g | %d | %g | %d of %d | %d | %.3g | %d | %.0f |\n", g, n[g], m[g], bk[g], mi, bf, mf, mantem[g], R, mel[g], mt, dc[g], dt[g]
       printf "%s %g %g %g\n", g, mi / bk[g], bf / bk[g], dc[g] / bk[g] > dat
-      total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; if (dc[g] == bf) empate++
+      total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; else if (dc[g] == bf) empate++; else pior++
     }
-    printf "\nSUMMARY %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate
+    printf "\nSUMMARY %d %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate, pior
   }' "$obra/experimento.csv" >"$tmp/benchmarks.md"
 resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
 grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
 set -- $resumo
-execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6
+execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6 dsaturMais=$7
 
 gnuplot <<EOF
-set terminal pngcairo size 1100,480 font ",10"
+set terminal pngcairo size 1100,520 font ",10" noenhanced
 set output "$raiz/bench/benchmarks.png"
 set title "colours over the best known count, per DIMACS graph (1 = best known)"
 set style data histograms
@@ -180,14 +180,14 @@ set boxwidth 0.9
 set xtics rotate by -35 scale 0
 set grid ytics
 set yrange [0.9:*]
-set key top left
+set key below
 plot "$tmp/benchmarks.dat" using 2:xtic(1) title "quilvar initial colouring (median of 10)", \
      "" using 3 title "quilvar after the search (best of 10)", \
      "" using 4 title "networkx DSATUR"
 EOF
 
 gnuplot <<EOF
-set terminal pngcairo size 1100,450 font ",10"
+set terminal pngcairo size 1100,450 font ",10" noenhanced
 set output "$raiz/bench/escala.png"
 set multiplot layout 1,2
 set logscale xy
@@ -195,27 +195,27 @@ set grid
 set xlabel "vertices n"
 set key top left
 set title "whole process, seconds"
-plot "< grep esparso $tmp/escala" using 2:20 with linespoints title "sparse, degree 10", \
+plot "< grep esparso $tmp/escala" using 2:20 with linespoints title "sparse, degree 10, this commit", \
      "< grep esparso $tmp/escala | grep -v ' - '" using 2:23 with linespoints title "sparse, $antes", \
-     "< grep denso $tmp/escala" using 2:20 with linespoints title "dense, G(n,0.5)", \
+     "< grep denso $tmp/escala" using 2:20 with linespoints title "dense, G(n,0.5), this commit", \
      "< grep denso $tmp/escala" using 2:23 with linespoints title "dense, $antes"
 set title "peak memory of the process, MiB"
-plot "< grep esparso $tmp/escala" using 2:(\$21/1024) with linespoints title "sparse, degree 10", \
+plot "< grep esparso $tmp/escala" using 2:(\$21/1024) with linespoints title "sparse, degree 10, this commit", \
      "< grep esparso $tmp/escala | grep -v ' - '" using 2:(\$24/1024) with linespoints title "sparse, $antes", \
-     "< grep denso $tmp/escala" using 2:(\$21/1024) with linespoints title "dense, G(n,0.5)", \
+     "< grep denso $tmp/escala" using 2:(\$21/1024) with linespoints title "dense, G(n,0.5), this commit", \
      "< grep denso $tmp/escala" using 2:(\$24/1024) with linespoints title "dense, $antes"
 unset multiplot
 EOF
 
 fasesLinha() {  # fasesLinha <name> <medida line>
-  echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.3g |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
+  echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
 }
 
 {
   echo "# Results"
   echo
   echo "Written by \`bench/resultados.sh\` on $(date -u +%Y-%m-%d), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"
-  echo "$(nproc) cores, one used; default portable build (-O3, no -march; the row scans pick AVX2 at"
+  echo "$(nproc) cores as nproc counts them, one used; default portable build (-O3, no -march; the row scans pick AVX2 at"
   echo "run time where the processor has it). All figures come from this one session. The machine is"
   echo "shared: absolute times move by about 30% from run to run, so compare ratios."
   echo
@@ -233,8 +233,8 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "What the figures show: in $mantidas of the $execucoes runs the search ends with the colour count"
   echo "of its initial colouring, which it improves only when a move empties a colour without creating"
   echo "a conflict; so the count that quilvar reports is in effect that of its randomised colouring by"
-  echo "classes. DSATUR uses fewer colours than quilvar's best run on $dsaturMenos of the $grafos graphs"
-  echo "(as many on $empates). Neither reaches the best known count on the harder graphs."
+  echo "classes. DSATUR uses fewer colours than quilvar's best run on $dsaturMenos of the $grafos graphs,"
+  echo "as many on $empates and more on $dsaturMais. Neither reaches the best known count on the harder graphs."
   echo
   echo "## Against the commit before this work"
   echo

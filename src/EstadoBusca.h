@@ -266,6 +266,8 @@ class EstadoBusca {
     return (Contagem(v)[atual] == 0 && portadoresCor[atual] == 1) ? 1 : 0;
   }
 
+  // Keys and values fit in an int: a degree stays below the colour bound, and the n x bound
+  // tables have to fit in memory, which keeps the bound far below 2^28.
   int Chave(int v, int cor) const {
     const int c = Contagem(v)[cor];
     return 4 * c + chaveNovaCor[cor] - (Solo(v) & (c == 0 ? 1 : 0));

@@ -192,7 +192,8 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   memoriaDisponivel = anterior;
 }
 
-// A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one.
+// A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one,
+// and coloured with two colours.
 TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   static std::size_t mebibytes = 1;
   auto anterior = memoriaDisponivel;
@@ -203,6 +204,15 @@ TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   Leitura r = Le(arquivo.Caminho());
   EXPECT_TRUE(r.lido) << r.saida;
   EXPECT_EQ(r.pares, Pares({{1, 2}}));
+  EXPECT_EQ(r.grau[0], 70000);
+  SegundoFixo relogio(4);
+  SaidaCapturada saida;
+  Grafo g(1000);
+  ASSERT_TRUE(LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g));
+  EXPECT_EQ(g.Membros(), 2u);
+  g.ColoreGrafoBuscaTabu();
+  EXPECT_EQ(g.KColoracao(), 2);
+  EXPECT_EQ(g.CalculaConflito(), 0);
   memoriaDisponivel = anterior;
 }
 
