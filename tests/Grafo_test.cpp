@@ -27,6 +27,20 @@ int TenureNoSegundo(std::time_t segundo) {
   return std::rand() % 50;
 }
 
+// The shuffle of a second as the design draws it: seeded with the second, tam/2 exchanges of
+// two positions drawn with rand.
+std::vector<int> EmbaralhamentoDireto(std::time_t segundo, int tam) {
+  std::srand(static_cast<unsigned>(segundo));
+  std::vector<int> v(tam);
+  for (int i = 0; i < tam; i++) v[i] = i;
+  for (int k = 0; k < tam / 2; k++) {
+    int a = std::rand() % tam;
+    int b = std::rand() % tam;
+    std::swap(v[a], v[b]);
+  }
+  return v;
+}
+
 std::vector<int> Embaralhado(Grafo& g, int tam) {
   std::vector<int> v(tam);
   g.EmbaralhaVetor(v.data(), tam);
@@ -179,17 +193,6 @@ TEST(EmbaralhaVetor, SmallSizesMakeOneExchange) {
 // give what seeding with the second and drawing afresh gives, also when the second or the size
 // changes between calls.
 TEST(EmbaralhaVetor, EqualsTheDirectDrawsWhateverTheOrderOfSecondsAndSizes) {
-  auto direto = [](std::time_t segundo, int tam) {
-    std::srand(static_cast<unsigned>(segundo));
-    std::vector<int> v(tam);
-    for (int i = 0; i < tam; i++) v[i] = i;
-    for (int k = 0; k < tam / 2; k++) {
-      int a = std::rand() % tam;
-      int b = std::rand() % tam;
-      std::swap(v[a], v[b]);
-    }
-    return v;
-  };
   const int tamanhos[] = {1, 2, 3, 7, 50, 51, 50, 1000};
   SegundoFixo relogio(0);
   Grafo g(1);
@@ -197,7 +200,7 @@ TEST(EmbaralhaVetor, EqualsTheDirectDrawsWhateverTheOrderOfSecondsAndSizes) {
     const std::time_t segundo = 1700000000 + k / 3 + (k % 7 == 0 ? 1000 : 0);
     const int tam = tamanhos[(k / 2) % 8];
     relogio.Muda(segundo);
-    ASSERT_EQ(Embaralhado(g, tam), direto(segundo, tam)) << "call " << k;
+    ASSERT_EQ(Embaralhado(g, tam), EmbaralhamentoDireto(segundo, tam)) << "call " << k;
   }
 }
 
@@ -293,15 +296,7 @@ TEST(ColoreGrafoClasse, EachClassFollowsTheShuffleOfItsOwnSecond) {
     std::vector<int> esperado(n, -1);
     std::time_t relogio = primeiro;
     for (int classe = 0; std::count(esperado.begin(), esperado.end(), -1) > 0; classe++) {
-      std::srand(static_cast<unsigned>(relogio++ / 2));
-      std::vector<int> ordemDaClasse(n);
-      for (int i = 0; i < n; i++) ordemDaClasse[i] = i;
-      for (int k = 0; k < n / 2; k++) {
-        int a = std::rand() % n;
-        int b = std::rand() % n;
-        std::swap(ordemDaClasse[a], ordemDaClasse[b]);
-      }
-      for (int v : ordemDaClasse) {
+      for (int v : EmbaralhamentoDireto(relogio++ / 2, n)) {
         if (esperado[v] >= 0) continue;
         bool livre = true;
         for (int w : vizinhos[v]) livre = livre && esperado[w] != classe;
