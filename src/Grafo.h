@@ -197,8 +197,13 @@ class Grafo {
   }
 
   // Reading is over: fills the neighbour sets from the sorted rows and fixes the colour bound.
+  // The entries are made before any member, so that the map's nodes lie together in the pool and
+  // a walk over the map does not stride over every set.
   void AtualizaMaiorCor() {
     ConsolidaArestas();
+    for (int v = 0; v < numVertice; v++) {
+      if (plana.inicio[v] != plana.inicio[v + 1]) VizinhosDe(v);
+    }
     for (int v = 0; v < numVertice; v++) {
       const std::size_t de = plana.inicio[v], ate = plana.inicio[v + 1];
       if (de == ate) continue;
