@@ -74,11 +74,22 @@ QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveFaixa(const int* contage
 }
 
 // The first colour of [de,ate) whose key is `chave`, as MenorChaveFaixa computes keys; -1 when
-// there is none.
+// there is none. Blocks of 16 colours are tested without a branch, and only the block that
+// holds the colour is walked.
 QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChave(const int* contagem, const int* novaCor,
                                                          int de, int ate, int solo, const int* tabu,
                                                          int iter, int chave) {
-  for (int j = de; j < ate; j++) {
+  constexpr int bloco = 16;
+  int j = de;
+  for (; j + bloco <= ate; j += bloco) {
+    int achou = 0;
+    for (int i = j; i < j + bloco; i++) {
+      const int k = 4 * contagem[i] + novaCor[i] - (solo & (contagem[i] == 0 ? 1 : 0));
+      achou |= (k == chave ? 1 : 0) & (tabu == nullptr || tabu[i] <= iter ? 1 : 0);
+    }
+    if (achou) break;
+  }
+  for (; j < ate; j++) {
     const int k = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
     if (k == chave && (tabu == nullptr || tabu[j] <= iter)) return j;
   }

@@ -333,19 +333,6 @@ class Grafo {
     return membrosDaClasse;
   }
 
-  // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
-  // no edge names; the report counts uncoloured vertices over these entries.
-  void DaEntradaATodosOsVertices() {
-    auto entrada = grafo.begin();
-    for (int v = 0; v < numVertice; v++) {
-      if (entrada != grafo.end() && entrada->first == v) {
-        ++entrada;
-      } else {
-        entradaDe[v] = &NovaEntrada(entrada, v);
-      }
-    }
-  }
-
   // tam/2 exchanges of two drawn positions, reseeded with the calendar second on every call:
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
@@ -358,30 +345,6 @@ class Grafo {
       segundoPermutacao = segundo;
     }
     std::copy(permutacaoSorteada.begin(), permutacaoSorteada.end(), vetAleatorio);
-  }
-
-  // The shuffle of the second `segundo` as srand and rand draw it.
-  static void SorteiaPermutacao(int* vetAleatorio, int tam, std::time_t segundo) {
-    std::srand(static_cast<unsigned>(segundo));
-    for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
-    for (int k = 0; k < tam / 2; k++) {
-      int a = std::rand() % tam;
-      int b = std::rand() % tam;
-      int aux = vetAleatorio[a];
-      vetAleatorio[a] = vetAleatorio[b];
-      vetAleatorio[b] = aux;
-    }
-  }
-
-  // The tenure of this second: the first rand value after seeding with it, modulo 50.
-  int SorteiaTenure() {
-    const std::time_t segundo = segundoCalendario();
-    if (tenureSorteada < 0 || segundo != segundoTenure) {
-      std::srand(static_cast<unsigned>(segundo));
-      tenureSorteada = std::rand() % tenureMaxima;
-      segundoTenure = segundo;
-    }
-    return tenureSorteada;
   }
 
   // ---- Tabu search ----
@@ -522,6 +485,43 @@ class Grafo {
   bool FilaSemCorVazia() const { return fVerticeSemCor.empty(); }
 
  private:
+  // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
+  // no edge names; the report counts uncoloured vertices over these entries.
+  void DaEntradaATodosOsVertices() {
+    auto entrada = grafo.begin();
+    for (int v = 0; v < numVertice; v++) {
+      if (entrada != grafo.end() && entrada->first == v) {
+        ++entrada;
+      } else {
+        entradaDe[v] = &NovaEntrada(entrada, v);
+      }
+    }
+  }
+
+  // The shuffle of the second `segundo` as srand and rand draw it.
+  static void SorteiaPermutacao(int* vetAleatorio, int tam, std::time_t segundo) {
+    std::srand(static_cast<unsigned>(segundo));
+    for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
+    for (int k = 0; k < tam / 2; k++) {
+      int a = std::rand() % tam;
+      int b = std::rand() % tam;
+      int aux = vetAleatorio[a];
+      vetAleatorio[a] = vetAleatorio[b];
+      vetAleatorio[b] = aux;
+    }
+  }
+
+  // The tenure of this second: the first rand value after seeding with it, modulo 50.
+  int SorteiaTenure() {
+    const std::time_t segundo = segundoCalendario();
+    if (tenureSorteada < 0 || segundo != segundoTenure) {
+      std::srand(static_cast<unsigned>(segundo));
+      tenureSorteada = std::rand() % tenureMaxima;
+      segundoTenure = segundo;
+    }
+    return tenureSorteada;
+  }
+
   // The entry of v in grafo, created when absent. Map nodes never move and entries are never
   // erased, so the address is kept. Entries are made in ascending order, so the hint at the end
   // makes each one constant time.
