@@ -137,11 +137,11 @@ class EstadoBusca {
   };
   std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
 
-  // The cache of every row, for the admissible moves of iteration iterAtual: the least key over
-  // the colours other than v's own and not tabu, its lowest colour, and the move's value less
-  // the working colouring's value.
+  // The cache of every row, for the admissible moves of iteration iterAtual: the best move over
+  // the colours other than v's own and not tabu, as its colour (the lowest of equal ones) and
+  // its value less the working colouring's value. Within a row that value orders the moves as
+  // their keys do.
   int iterAtual = 0;                // the iteration of the last selection
-  std::vector<int> melhorChave;     // [0,n)
   std::vector<int> melhorCorLinha;  // -1 for no admissible move [0,n)
   std::vector<int> pontuacao;       // INT_MAX for no admissible move [0,n)
   std::vector<int> sujas;           // rows whose cache must be scanned again before a selection
@@ -161,7 +161,6 @@ class EstadoBusca {
         trabalho(inicial, inicial + numVertice),
         vizinhosComCor(std::move(celulas)),
         tabuAte(numVertice, 0),
-        melhorChave(numVertice, INT_MAX),
         melhorCorLinha(numVertice, -1),
         pontuacao(numVertice, INT_MAX),
         suja(numVertice, 0) {
@@ -321,17 +320,15 @@ class EstadoBusca {
     int cor;
     pontuacao[v] = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
     melhorCorLinha[v] = cor;
-    melhorChave[v] = cor < 0 ? INT_MAX : Chave(v, cor);
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
   // replaces the cached best of v's row when it is better, or as good and lower.
   void ConsideraCor(int v, int cor) {
-    const int chave = Chave(v, cor);
-    if (chave < melhorChave[v] || (chave == melhorChave[v] && cor < melhorCorLinha[v])) {
-      melhorChave[v] = chave;
+    const int valor = PontuacaoDaChave(v, Chave(v, cor));
+    if (valor < pontuacao[v] || (valor == pontuacao[v] && cor < melhorCorLinha[v])) {
       melhorCorLinha[v] = cor;
-      pontuacao[v] = PontuacaoDaChave(v, chave);
+      pontuacao[v] = valor;
     }
   }
 

@@ -75,19 +75,20 @@ class Grafo {
   // filled from it in ascending order, which is far cheaper than inserting them as they come.
   std::vector<std::pair<int, int>> pendentes;  // ends numbered from 0 [0,edge lines)
   AdjacenciaPlana plana;                       // the neighbour sets as rows; the search walks it
-  bool consolidada = false;                    // plana holds every edge added
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
 
-  // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
-  // drawn once per second and reused, so srand and rand run only when the second changes.
+  // The initial colouring's working arrays; ColoreGrafoClasse sets them up.
   std::vector<int> seq;           // shuffled order of one colour class [0,n)
   std::vector<int> restantes;     // the uncoloured vertices in the order of seq
   bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
   std::time_t segundoRestantes = 0;
-  std::vector<int> excluidoNaClasse;    // the last class that a neighbour of v joined, -1 for
-                                        // none [0,n)
+  std::vector<int> excluidoNaClasse;  // the last class that a neighbour of v joined, -1 for
+                                      // none [0,n)
+
+  // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
+  // drawn once per second and reused, so srand and rand run only when the second changes.
   std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
   std::time_t segundoPermutacao = 0;
   int tamanhoSorteado = -1;  // -1 while nothing is drawn
@@ -116,10 +117,7 @@ class Grafo {
   // Ends a and b numbered from 1, in range and different. The edge enters both neighbour sets,
   // and raises both degrees, when reading is over (ConsolidaArestas); a repeated edge stays in
   // each set once but still raises both degrees.
-  void AdicionaAresta(int a, int b) {
-    pendentes.emplace_back(a - 1, b - 1);
-    consolidada = false;
-  }
+  void AdicionaAresta(int a, int b) { pendentes.emplace_back(a - 1, b - 1); }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
   // row ascending and free of repeats, and adds them to the degrees. The neighbour sets are not
@@ -127,7 +125,7 @@ class Grafo {
   // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
   // nothing; else -1.
   int ConsolidaArestas() {
-    if (consolidada) return -1;
+    if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
     const std::size_t n = static_cast<std::size_t>(numVertice);
     const bool temLinhas = !plana.inicio.empty();
     std::vector<std::size_t> inicio(n + 1, 0);
@@ -181,7 +179,6 @@ class Grafo {
     if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
     plana.inicio = std::move(inicio);
     plana.vizinhos = std::move(vizinhos);
-    consolidada = true;
     return -1;
   }
 
@@ -227,8 +224,8 @@ class Grafo {
   static constexpr std::size_t bytesPorMembro = 40 + 4;
   // An edge line while reading goes on: its two ends.
   static constexpr std::size_t bytesPorLinhaDeAresta = 8;
-  // One cell of the n x maiorCor tables. The decision matrix of the initial colouring is given
-  // back before the tabu matrix and the neighbour colour counts are taken, so two at a time.
+  // One cell of the n x maiorCor tables. The neighbour colour counts take over the cells of the
+  // decision matrix of the initial colouring, so two tables at a time: those and the tabu matrix.
   static constexpr std::size_t bytesPorCelula = 2 * 4;
 
   // What a graph of n vertices takes before its first edge, map entries included.
@@ -295,9 +292,6 @@ class Grafo {
   // repeats (the same second) a class visits only them; a new shuffle rebuilds the list.
   int ColoreClasseCorRandomico(int classeCor) {
     EmbaralhaVetor(seq.data(), numVertice);
-    if (excluidoNaClasse.size() != static_cast<std::size_t>(numVertice)) {
-      excluidoNaClasse.assign(numVertice, -1);
-    }
     if (!restantesValidos || segundoRestantes != segundoPermutacao) {
       restantes.clear();
       for (int v : seq) {
