@@ -95,7 +95,7 @@ class Grafo {
   std::time_t segundoTenure = 0;
   int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
 
-  friend struct AcessoDeTeste;  // the tests' way to put a colouring of their own into cor
+  friend struct AcessoDeTeste;  // the tests' way to set cor and a degree of their own
 
  public:
   // numVertices must be positive.

@@ -107,6 +107,30 @@ TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
 }
 
+// A degree is an int: edge lines that would raise one past 2147483647 are refused whole, and
+// the graph keeps its degrees and gets no rows. Vertex 2 starts near the limit and takes two
+// more edge lines.
+TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
+  struct Caso {
+    int grauInicial;
+    int recusado;  // the vertex (from 0) that ConsolidaArestas names, -1 for none
+    std::vector<int> grau;
+  } casos[] = {
+      {2147483645, -1, {1, 2147483647, 1}},
+      {2147483646, 1, {0, 2147483646, 0}},
+      {2147483647, 1, {0, 2147483647, 0}},
+  };
+  for (const Caso& c : casos) {
+    Grafo g(3);
+    AcessoDeTeste::DefineGrau(g, 1, c.grauInicial);
+    g.AdicionaAresta(1, 2);
+    g.AdicionaAresta(2, 3);
+    EXPECT_EQ(g.ConsolidaArestas(), c.recusado) << c.grauInicial;
+    EXPECT_EQ(g.Grau(), c.grau) << c.grauInicial;
+    EXPECT_EQ(g.Membros(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
+  }
+}
+
 TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
   struct Caso {
     const char* nome;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -190,6 +191,16 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     EXPECT_EQ(r.saida, c.mensagem + "\n") << c.nome;
   }
   memoriaDisponivel = anterior;
+}
+
+TEST(Leitores, RefuseADegreePastTheLargestInt) {
+  Grafo g(3);
+  AcessoDeTeste::DefineGrau(g, 1, 2147483646);
+  g.AdicionaAresta(1, 2);
+  g.AdicionaAresta(3, 2);
+  SaidaCapturada saida;
+  EXPECT_FALSE(FechaGrafoInstancia(g, SIZE_MAX));
+  EXPECT_EQ(saida.Texto(), "vértice 2 com mais de 2147483647 arestas\n");
 }
 
 // A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one,
