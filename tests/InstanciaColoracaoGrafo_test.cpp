@@ -151,8 +151,8 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // limits lie between the true need and an undercount of it by a third, and the figures are
 // worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
 // the set and map nodes): 180 bytes per vertex before any edge, of which 96 are its map entry;
-// 8 per edge line while reading goes on; 52 per member of a neighbour set; 8 per cell of the
-// n x colour-bound tables. The need is rounded up to whole MiB.
+// 8 per edge line while reading goes on; 44 per member of a neighbour set (its node and its int
+// in the rows); 8 per cell of the n x colour-bound tables. The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   static std::size_t mebibytes = 0;
   auto anterior = memoriaDisponivel;
@@ -178,7 +178,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
       {"edge lines", nosDoisSentidos, 1,
        "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
-      // 2000 x 96 + 3998 x 52 + 2000 x 2000 x 8 = 32399896 bytes
+      // 2000 x 96 + 3998 x 44 + 2000 x 2000 x 8 = 32367912 bytes
       {"colour tables", estrela, 26,
        "o grafo de 2000 vértices e 2000 cores possíveis precisa de 31 MiB e há 26 MiB "
        "disponíveis"},
