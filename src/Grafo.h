@@ -128,24 +128,18 @@ class Grafo {
     if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
     const std::size_t n = static_cast<std::size_t>(numVertice);
     const bool temLinhas = !plana.inicio.empty();
+    // First the ends of the waiting edge lines, repeats included: the degrees' increments.
     std::vector<std::size_t> inicio(n + 1, 0);
-    for (std::size_t v = 0; v < n; v++) {
-      inicio[v + 1] = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
-    }
     for (auto [a, b] : pendentes) {
       inicio[static_cast<std::size_t>(a) + 1]++;
       inicio[static_cast<std::size_t>(b) + 1]++;
     }
-    // The counts hold each end of every edge line, repeats included: the degrees' increments.
     for (std::size_t v = 0; v < n; v++) {
-      const std::size_t antes = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
-      if (inicio[v + 1] - antes > static_cast<std::size_t>(INT_MAX - grau[v])) {
-        return static_cast<int>(v);
-      }
+      if (inicio[v + 1] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
     }
     for (std::size_t v = 0; v < n; v++) {
-      const std::size_t antes = temLinhas ? plana.inicio[v + 1] - plana.inicio[v] : 0;
-      grau[v] += static_cast<int>(inicio[v + 1] - antes);
+      grau[v] += static_cast<int>(inicio[v + 1]);
+      if (temLinhas) inicio[v + 1] += plana.inicio[v + 1] - plana.inicio[v];
     }
     for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
     std::vector<int> vizinhos(inicio[n]);
