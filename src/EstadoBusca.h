@@ -43,6 +43,12 @@ struct Movimento {
   int fo = INT_MAX;
 };
 
+// The key of a colour in a row: vizinhos of the row's neighbours hold it, novaCor is its 2 or 1,
+// and solo is 1 when the row's vertex is a sole holder without a conflict.
+inline int ChaveCor(int vizinhos, int novaCor, int solo) {
+  return 4 * vizinhos + novaCor - (solo & (vizinhos == 0 ? 1 : 0));
+}
+
 // ---- Row scans, compiled for AVX2 and for the baseline, chosen when the program starts ----
 
 #if defined(__x86_64__) && !defined(__clang__)
@@ -51,22 +57,21 @@ struct Movimento {
 #define QUILVAR_VARIANTES
 #endif
 
-// The least key of colours [de,ate) of a row: contagem are its neighbour colour counts,
-// novaCor the per-colour 2 or 1, solo 1 when the row's vertex is a sole holder without a
-// conflict. With tabu (the row of the tabu matrix), colours whose entry exceeds iter are left
-// out. INT_MAX when no colour is left.
+// The least key of colours [de,ate) of a row whose neighbour colour counts are contagem. With tabu
+// (the row of the tabu matrix), colours whose entry exceeds iter are left out. INT_MAX when no
+// colour is left.
 QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveFaixa(const int* contagem,
                                                               const int* novaCor, int de, int ate,
                                                               int solo, const int* tabu, int iter) {
   int menor = INT_MAX;
   if (tabu == nullptr) {
     for (int j = de; j < ate; j++) {
-      const int chave = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+      const int chave = ChaveCor(contagem[j], novaCor[j], solo);
       menor = std::min(menor, chave);
     }
   } else {
     for (int j = de; j < ate; j++) {
-      const int chave = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+      const int chave = ChaveCor(contagem[j], novaCor[j], solo);
       menor = std::min(menor, tabu[j] > iter ? INT_MAX : chave);
     }
   }
@@ -84,13 +89,13 @@ QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChave(const int* contagem, co
   for (; j + bloco <= ate; j += bloco) {
     int achou = 0;
     for (int i = j; i < j + bloco; i++) {
-      const int k = 4 * contagem[i] + novaCor[i] - (solo & (contagem[i] == 0 ? 1 : 0));
+      const int k = ChaveCor(contagem[i], novaCor[i], solo);
       achou |= (k == chave ? 1 : 0) & (tabu == nullptr || tabu[i] <= iter ? 1 : 0);
     }
     if (achou) break;
   }
   for (; j < ate; j++) {
-    const int k = 4 * contagem[j] + novaCor[j] - (solo & (contagem[j] == 0 ? 1 : 0));
+    const int k = ChaveCor(contagem[j], novaCor[j], solo);
     if (k == chave && (tabu == nullptr || tabu[j] <= iter)) return j;
   }
   return -1;
@@ -278,10 +283,7 @@ class EstadoBusca {
 
   // Keys and values fit in an int: a degree stays below the colour bound, and the n x bound
   // tables have to fit in memory, which keeps the bound far below 2^28.
-  int Chave(int v, int cor) const {
-    const int c = Contagem(v)[cor];
-    return 4 * c + chaveNovaCor[cor] - (Solo(v) & (c == 0 ? 1 : 0));
-  }
+  int Chave(int v, int cor) const { return ChaveCor(Contagem(v)[cor], chaveNovaCor[cor], Solo(v)); }
 
   // The value less the working value of v's move with key `chave`.
   int PontuacaoDaChave(int v, int chave) const {
