@@ -17,10 +17,6 @@
 
 namespace {
 
-std::string Entrada(const std::string& arquivo) {
-  return std::string(QUILVAR_ENTRADAS) + "/" + arquivo;
-}
-
 using Pares = std::set<std::pair<int, int>>;
 
 // Edges of a graph numbered from 1, each once with the lower end first.

@@ -6,6 +6,11 @@
 
 #include <string>
 
+// The path of a file of tests/entradas.
+inline std::string Entrada(const std::string& arquivo) {
+  return std::string(QUILVAR_ENTRADAS) + "/" + arquivo;
+}
+
 struct EntradaRuim {
   const char* arquivo;
   std::string mensagem;  // the whole line, newline excluded

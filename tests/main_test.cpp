@@ -84,10 +84,6 @@ class Bancada {
   fs::path raiz, trabalho, instancia;
 };
 
-std::string Entrada(const std::string& arquivo) {
-  return std::string(QUILVAR_ENTRADAS) + "/" + arquivo;
-}
-
 // The five lines of a report; the improving values run into the first.
 const std::regex relatorio(
     "([0-9]*)K-coloracao do Grafo: ([0-9]+)\n"
