@@ -20,6 +20,7 @@
 
 #include "EstadoBusca.h"
 #include "Matriz.h"
+#include "Memoria.h"
 #include "ReservaNos.h"
 
 // The calendar second that seeds every shuffle and every tenure draw. The program always reads
@@ -36,18 +37,6 @@ inline constexpr int tenureMaxima = 50;
 struct EstadoDivergente : std::logic_error {
   using std::logic_error::logic_error;
 };
-
-// a * b, or SIZE_MAX when the product does not fit.
-inline std::size_t ProdutoSaturado(std::size_t a, std::size_t b) {
-  std::size_t produto;
-  return __builtin_mul_overflow(a, b, &produto) ? SIZE_MAX : produto;
-}
-
-// a + b, or SIZE_MAX when the sum does not fit.
-inline std::size_t SomaSaturada(std::size_t a, std::size_t b) {
-  std::size_t soma;
-  return __builtin_add_overflow(a, b, &soma) ? SIZE_MAX : soma;
-}
 
 // The graph of the instance and the whole colouring state: the adjacency as read, the initial
 // colouring by colour classes, the tabu search over single-vertex recolourings, and the report.

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Grafo.h"
+#include "Memoria.h"
 
 // Whole lines of a file, of any length, numbered from 1. Only the true end of the file ends
 // the lines: a line that cannot be read (a read error, or no memory for a very long line) is
@@ -92,54 +93,6 @@ inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
   numero.texto.assign(inicio, std::min(comprimento, mostrado));
   if (comprimento > mostrado) numero.texto += "...";
   return true;
-}
-
-// The first number of a file, or false when it has none (or cannot be opened).
-inline bool LeNumeroDeArquivoInstancia(const char* caminho, const char* formato,
-                                       unsigned long long& valor) {
-  std::FILE* f = std::fopen(caminho, "r");
-  if (!f) return false;
-  const bool lido = std::fscanf(f, formato, &valor) == 1;
-  std::fclose(f);
-  return lido;
-}
-
-// What the process can still take: the kernel's available memory, or the room left under the
-// control group's limit when that is less. SIZE_MAX when neither can be read.
-inline std::size_t MemoriaDisponivelInstancia() {
-  std::size_t disponivel = SIZE_MAX;
-  unsigned long long kib = 0;
-  std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
-  if (meminfo) {
-    char linha[256];
-    while (std::fgets(linha, sizeof linha, meminfo)) {
-      if (std::sscanf(linha, "MemAvailable: %llu kB", &kib) == 1) {
-        disponivel = static_cast<std::size_t>(kib) * 1024;
-        break;
-      }
-    }
-    std::fclose(meminfo);
-  }
-  unsigned long long limite = 0, uso = 0;
-  if (LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.max", "%llu", limite) &&
-      LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.current", "%llu", uso)) {
-    const std::size_t resto = limite > uso ? static_cast<std::size_t>(limite - uso) : 0;
-    disponivel = std::min(disponivel, resto);
-  }
-  return disponivel;
-}
-
-// What the readers compare a graph's needs with. The program always asks the machine; the tests
-// set a small figure here to reach the refusals with small files.
-inline std::size_t (*memoriaDisponivel)() = MemoriaDisponivelInstancia;
-
-// "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large; the
-// need is rounded up and what is available down, so the figures never look as if it fitted.
-inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel) {
-  const std::size_t mebibyte = std::size_t{1} << 20;
-  const std::size_t precisa = necessaria / mebibyte + (necessaria % mebibyte != 0 ? 1 : 0);
-  return std::to_string(precisa) + " MiB e há " + std::to_string(disponivel / mebibyte) +
-         " MiB disponíveis";
 }
 
 struct FechaArquivoInstancia {
