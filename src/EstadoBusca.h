@@ -14,8 +14,19 @@
 //   4 x (neighbours holding c) + (2 when c has no holder, else 1) - (1 when v is its colour's
 //   only holder without a conflict and no neighbour holds c),
 // whose quotient by 4 is the conflict count and whose remainder is the rest of the value plus 1.
+//
+// The cost follows the colours in use, not the colour bound. A colour without holder has no
+// neighbour holding it in any row, so all such colours share one key in a row, and of those
+// that v may take the lowest wins every tie: a row's scan covers the colours in use and that
+// one colour. The neighbour colour counts are kept by slot, one slot per colour in use: a
+// colour that loses its last holder leaves a slot whose counts are all 0, which the next
+// colour to come into use takes as it stands. The tabu matrix stays indexed by colour and is
+// as wide as the colours held so far: an entry is written only for a colour that a vertex
+// leaves, and at most 48 are in force, so a colour that comes into use lies at most 48 above
+// the count of colours in use. Both tables widen, as a growing vector does, when they must.
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +36,17 @@
 #include <utility>
 #include <vector>
 
+#include "AdjacenciaPlana.h"
 #include "Matriz.h"
+#include "Memoria.h"
+#include "VarreduraLinha.h"
 
 // Objective value: colours in use + penalidadeConflito per conflicting edge.
 inline constexpr int penalidadeConflito = 1000;
 
-// The adjacency as the search walks it: each row ascending and without repeats.
-struct AdjacenciaPlana {
-  std::vector<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
-  std::vector<int> vizinhos;        // the rows one after the other [0,members)
-};
+// The most distinct neighbours that a vertex may have: a colour's key in a row, 4 x the
+// neighbours holding it + 2, must fit in an int.
+inline constexpr int maisVizinhosDistintos = (1 << 29) - 1;
 
 // One move and its value; vertice -1 and fo INT_MAX when there is no admissible move.
 struct Movimento {
@@ -43,94 +55,37 @@ struct Movimento {
   int fo = INT_MAX;
 };
 
-// The key of a colour in a row: vizinhos of the row's neighbours hold it, novaCor is its 2 or 1,
-// and solo is 1 when the row's vertex is a sole holder without a conflict.
-inline int ChaveCor(int vizinhos, int novaCor, int solo) {
-  return 4 * vizinhos + novaCor - (solo & (vizinhos == 0 ? 1 : 0));
-}
-
-// ---- Row scans, compiled for AVX2 and for the baseline, chosen when the program starts ----
-
-#if defined(__x86_64__) && !defined(__clang__)
-#define QUILVAR_VARIANTES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUILVAR_VARIANTES
-#endif
-
-// The least key of colours [de,ate) of a row whose neighbour colour counts are contagem. With tabu
-// (the row of the tabu matrix), colours whose entry exceeds iter are left out. INT_MAX when no
-// colour is left.
-QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveFaixa(const int* contagem,
-                                                              const int* novaCor, int de, int ate,
-                                                              int solo, const int* tabu, int iter) {
-  int menor = INT_MAX;
-  if (tabu == nullptr) {
-    for (int j = de; j < ate; j++) {
-      const int chave = ChaveCor(contagem[j], novaCor[j], solo);
-      menor = std::min(menor, chave);
-    }
-  } else {
-    for (int j = de; j < ate; j++) {
-      const int chave = ChaveCor(contagem[j], novaCor[j], solo);
-      menor = std::min(menor, tabu[j] > iter ? INT_MAX : chave);
-    }
-  }
-  return menor;
-}
-
-// The first colour of [de,ate) whose key is `chave`, as MenorChaveFaixa computes keys; -1 when
-// there is none. Blocks of 16 colours are tested without a branch, and only the block that
-// holds the colour is walked.
-QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChave(const int* contagem, const int* novaCor,
-                                                         int de, int ate, int solo, const int* tabu,
-                                                         int iter, int chave) {
-  constexpr int bloco = 16;
-  int j = de;
-  for (; j + bloco <= ate; j += bloco) {
-    int achou = 0;
-    for (int i = j; i < j + bloco; i++) {
-      const int k = ChaveCor(contagem[i], novaCor[i], solo);
-      achou |= (k == chave ? 1 : 0) & (tabu == nullptr || tabu[i] <= iter ? 1 : 0);
-    }
-    if (achou) break;
-  }
-  for (; j < ate; j++) {
-    const int k = ChaveCor(contagem[j], novaCor[j], solo);
-    if (k == chave && (tabu == nullptr || tabu[j] <= iter)) return j;
-  }
-  return -1;
-}
-
-// The first position of the least value, or -1 for an empty range. Ties go to the lowest.
-QUILVAR_VARIANTES [[maybe_unused]] static int PosicaoDoMenor(const int* valores, int tamanho,
-                                                             int& menor) {
-  menor = INT_MAX;
-  for (int i = 0; i < tamanho; i++) menor = std::min(menor, valores[i]);
-  for (int i = 0; i < tamanho; i++) {
-    if (valores[i] == menor) return i;
-  }
-  return -1;
-}
-
-#undef QUILVAR_VARIANTES
-
 class EstadoBusca {
  private:
   const AdjacenciaPlana* adjacencia;
-  Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c)
+  Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c); -1 (outside)
+                 // for a colour never held
   int numVertice;
   int maiorCor;
+  int corInedita;  // 1 + the highest colour held so far: colours [corInedita,maiorCor) have
+                   // never been held
 
-  std::vector<int> trabalho;              // working colouring [0,n)
-  CelulasZeradas vizinhosComCor;          // neighbours of v holding colour c, at v*maiorCor+c
-  std::vector<int> portadoresCor;         // vertices holding colour c [0,maiorCor)
-  std::vector<long long> somaPortadores;  // sum of the holders of c: the holder when only one
-                                          // [0,maiorCor)
-  std::vector<int> chaveNovaCor;          // 2 when colour c has no holder, else 1 [0,maiorCor)
-  int coresEmUso = 0;                     // colours with at least one holder
-  int arestasConflito = 0;                // edges whose two ends hold one colour
+  std::vector<int> trabalho;  // working colouring [0,n)
 
-  std::vector<int> tabuAte;  // >= every entry of row v of the tabu matrix [0,n)
+  int largura;                    // slots per row of vizinhosNoSlot
+  CelulasZeradas vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
+                                  // v*largura+s; all 0 in a free slot
+  std::vector<int> corDoSlot;     // colour of slot s, -1 while free [0,largura)
+  std::vector<int> slotsLivres;   // the free slots below slotsUsados
+  int slotsUsados = 0;            // slots [slotsUsados,largura) have never held a colour
+  std::vector<int> slotDaCor;     // slot of colour c, -1 while c has no holder [0,corInedita]
+
+  std::vector<int> portadoresCor;          // vertices holding colour c [0,corInedita]
+  std::vector<long long> somaPortadores;   // sum of the holders of c: the holder when only one
+                                           // [0,corInedita]
+  std::vector<std::uint64_t> semPortador;  // bit c set when colour c has no holder
+                                           // [0,corInedita]
+  int menorSemPortador = 0;                // the lowest colour without holder; maiorCor if none
+  int coresEmUso = 0;                      // colours with at least one holder
+  int arestasConflito = 0;                 // edges whose two ends hold one colour
+
+  std::vector<int> tabuAte;  // >= every entry of row v of the tabu matrix; 0 while the row has
+                             // none [0,n)
 
   // A tabu entry's colour becomes admissible again in the entry's iteration; each entry made is
   // kept here until then, when it is weighed against its row's cached best.
@@ -145,61 +100,126 @@ class EstadoBusca {
   // The cache of every row, for the admissible moves of iteration iterAtual: the best move over
   // the colours other than v's own and not tabu, as its colour (the lowest of equal ones) and
   // its value less the working colouring's value. Within a row that value orders the moves as
-  // their keys do.
-  int iterAtual = 0;                // the iteration of the last selection
-  std::vector<int> melhorCorLinha;  // -1 for no admissible move [0,n)
-  std::vector<int> pontuacao;       // INT_MAX for no admissible move [0,n)
-  std::vector<int> sujas;           // rows whose cache must be scanned again before a selection
-  std::vector<char> suja;           // 1 when v is in sujas [0,n)
-  bool tudoSujo = true;             // a colour gained its first holder or lost its last
+  // their keys do. Values are kept in 64 bits: a hub's move into the colour of its many
+  // neighbours is worth far more than an int holds.
+  int iterAtual = 0;                 // the iteration of the last selection
+  std::vector<int> melhorCorLinha;   // -1 for no admissible move [0,n)
+  std::vector<long long> pontuacao;  // LLONG_MAX for no admissible move [0,n)
+  std::vector<int> chaveLinha;       // the key of that move, INT_MAX for none [0,n)
+  std::vector<char> soloLinha;       // Solo(v) when the row was last scanned: it changes only
+                                     // with a change that marks the row for a scan [0,n)
+  std::vector<int> vizinhoDe;        // the last move whose mover had v as a neighbour [0,n)
+  int movimentos = 0;                // moves made
+  std::vector<int> sujas;            // rows whose cache must be scanned again before a selection
+  std::vector<char> suja;            // 1 when v is in sujas [0,n)
+  bool tudoSujo = true;              // no row has been scanned yet
 
  public:
-  // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows and `cores` columns.
-  // The neighbour colour counts take over `celulas`, cells already in memory that nothing else
-  // reads any more, when it is given.
+  // Bytes per cell of the n x width tables: the neighbour colour counts and the tabu matrix.
+  static constexpr std::size_t bytesPorCelula = 2 * sizeof(int);
+
+  // What the tables take at `colunas` columns each; saturates rather than wraps.
+  static std::size_t BytesDasTabelas(int n, int colunas) {
+    return ProdutoSaturado(
+        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
+        bytesPorCelula);
+  }
+
+  // The width that the tables are made with for a colouring of `cores` colours: those, and an
+  // eighth more for the colours that the search brings into use.
+  static int LarguraInicial(int cores, int maiorCor) {
+    return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
+  }
+
+  // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows, all 0, and at
+  // least as many columns as the colours of `inicial` reach. The neighbour colour counts are as
+  // wide, with colour c in slot c, and take over `celulas` when it is given: the decision cells
+  // of the initial colouring, n x that width, already in memory, 1 at (v, inicial[v]) and 0
+  // elsewhere.
   EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
               CelulasZeradas celulas = {})
       : adjacencia(&plana),
         tabu(&listaTabu),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
+        corInedita(0),
         trabalho(inicial, inicial + numVertice),
-        vizinhosComCor(std::move(celulas)),
+        largura(listaTabu.Colunas()),
+        vizinhosNoSlot(std::move(celulas)),
         tabuAte(numVertice, 0),
         melhorCorLinha(numVertice, -1),
-        pontuacao(numVertice, INT_MAX),
+        pontuacao(numVertice, LLONG_MAX),
+        chaveLinha(numVertice, INT_MAX),
+        soloLinha(numVertice, 0),
+        vizinhoDe(numVertice, 0),
         suja(numVertice, 0) {
-    Reconta(vizinhosComCor, portadoresCor, somaPortadores, coresEmUso, arestasConflito);
-    chaveNovaCor.resize(maiorCor);
-    for (int c = 0; c < maiorCor; c++) chaveNovaCor[c] = portadoresCor[c] == 0 ? 2 : 1;
+    for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
+    assert(corInedita <= largura && largura <= maiorCor);
+    const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
+    if (vizinhosNoSlot.size() == celulasDaLargura) {
+      for (int v = 0; v < numVertice; v++) Linha(v)[trabalho[v]] = 0;
+    } else {
+      vizinhosNoSlot.assign(celulasDaLargura, 0);
+    }
+    AumentaCores(corInedita);
+    for (int v = 0; v < numVertice; v++) {
+      portadoresCor[trabalho[v]]++;
+      somaPortadores[trabalho[v]] += v;
+    }
+    corDoSlot.assign(largura, -1);
+    slotsUsados = corInedita;
+    for (int c = corInedita - 1; c >= 0; c--) {
+      if (portadoresCor[c] > 0) {
+        slotDaCor[c] = c;
+        corDoSlot[c] = c;
+        coresEmUso++;
+        Desmarca(c);
+      } else {
+        slotsLivres.push_back(c);
+      }
+    }
+    menorSemPortador = ProximaSemPortador(0);
+    for (int v = 0; v < numVertice; v++) {
+      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+        const int w = adjacencia->vizinhos[k];
+        Linha(v)[trabalho[w]]++;
+        if (w > v && trabalho[v] == trabalho[w]) arestasConflito++;
+      }
+    }
   }
 
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }
+  // Slots per row of the neighbour colour counts.
+  int Largura() const { return largura; }
+  int CorInedita() const { return corInedita; }
   const std::vector<int>& Trabalho() const { return trabalho; }
+  // The holders of every colour that may have one: colours from PortadoresCor().size() on
+  // have none.
   const std::vector<int>& PortadoresCor() const { return portadoresCor; }
   int CoresEmUso() const { return coresEmUso; }
   // The objective value of the working colouring.
   int FoSolucao() const { return coresEmUso + penalidadeConflito * arestasConflito; }
 
-  // The value of the working colouring after giving `vertice` the colour `cor`; reduzCor is 1
-  // when the move takes the vertex's colour out of use without touching a conflict.
+  // The value of the working colouring after giving `vertice` the colour `cor`, `cor` in
+  // [0,maiorCor); reduzCor is 1 when the move takes the vertex's colour out of use without
+  // touching a conflict. A value beyond an int is given as the nearest int.
   int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
     const int atual = trabalho[vertice];
-    const int* contagem = Contagem(vertice);
-    const int conflitoAntes = contagem[atual];
-    const int conflitoDepois = contagem[cor];
-    int foVizinho =
+    const long long conflitoAntes = ContagemDe(vertice, atual);
+    const long long conflitoDepois = ContagemDe(vertice, cor);
+    long long foVizinho =
         FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
-    if (portadoresCor[cor] == 0) foVizinho += 1;
+    if (!TemPortador(cor)) foVizinho += 1;
     reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
     if (reduzCor == 1) foVizinho -= 1;
-    return foVizinho;
+    return static_cast<int>(std::clamp<long long>(foVizinho, INT_MIN, INT_MAX));
   }
 
   // The admissible move of least value in iteration iter: not the vertex's present colour, not
   // tabu. Ties go to the lowest vertex, then the lowest colour. iter never decreases from one
-  // call to the next.
+  // call to the next. A value beyond an int, which no best move reaches in practice, is given
+  // as INT_MAX - 1.
   Movimento MelhorMovimento(int iter) {
     iterAtual = std::max(iterAtual, iter);
     while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
@@ -211,19 +231,23 @@ class EstadoBusca {
       }
     }
     AtualizaCache();
-    int menor;
+    long long menor;
     Movimento melhor;
     const int v = PosicaoDoMenor(pontuacao.data(), numVertice, menor);
-    if (menor == INT_MAX) return melhor;
+    if (menor == LLONG_MAX) return melhor;
     melhor.vertice = v;
     melhor.cor = melhorCorLinha[v];
-    melhor.fo = FoSolucao() + menor;
+    melhor.fo = static_cast<int>(std::min<long long>(FoSolucao() + menor, INT_MAX - 1));
     return melhor;
   }
 
   // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
-  // in iterations iter+1 to iter+t-1 and admissible again from iter+t.
+  // in iterations iter+1 to iter+t-1 and admissible again from iter+t. The move changes the
+  // vertex's colour, to one in [0,maiorCor).
   void FazMovimento(int vertice, int novaCor, int iter, int t) {
+    assert(vertice >= 0 && vertice < numVertice);
+    assert(novaCor >= 0 && novaCor < maiorCor && novaCor != trabalho[vertice]);
+    assert(iter >= 1 && t >= 0);
     const int velhaCor = trabalho[vertice];
     tabu->SetE(vertice, velhaCor, iter + t);
     tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
@@ -235,32 +259,58 @@ class EstadoBusca {
   // incremental state, the cache of every row that is not waiting for a scan included. Returns
   // "" when all agree, else the first difference.
   std::string Verifica() const {
-    CelulasZeradas contagem;
-    std::vector<int> portadores;
-    std::vector<long long> soma;
-    int cores = 0, conflitos = 0;
-    Reconta(contagem, portadores, soma, cores, conflitos);
-    for (std::size_t k = 0; k < contagem.size(); k++) {
-      if (contagem[k] != vizinhosComCor[k]) {
-        return "vizinhosComCor[" + std::to_string(k) + "] = " + std::to_string(vizinhosComCor[k]) +
-               ", recontado " + std::to_string(contagem[k]);
-      }
+    int maisAlta = -1;
+    for (int c : trabalho) maisAlta = std::max(maisAlta, c);
+    if (maisAlta >= corInedita) return "cor " + std::to_string(maisAlta) + " além de corInedita";
+    if (tabu->Colunas() < corInedita || tabu->Colunas() > maiorCor) return "lista tabu estreita";
+    const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
+    std::vector<int> portadores(cores, 0);
+    std::vector<long long> soma(cores, 0);
+    for (int v = 0; v < numVertice; v++) {
+      portadores[trabalho[v]]++;
+      soma[trabalho[v]] += v;
     }
     if (portadores != portadoresCor) return "portadoresCor difere da recontagem";
     if (soma != somaPortadores) return "somaPortadores difere da recontagem";
-    if (cores != coresEmUso) return "coresEmUso difere da recontagem";
-    if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
-    for (int c = 0; c < maiorCor; c++) {
-      if (chaveNovaCor[c] != (portadores[c] == 0 ? 2 : 1)) return "chaveNovaCor difere";
+    if (std::count_if(portadores.begin(), portadores.end(), [](int p) { return p > 0; }) !=
+        coresEmUso) {
+      return "coresEmUso difere da recontagem";
     }
+    if (std::string slots = VerificaSlots(portadores); !slots.empty()) return slots;
+    int conflitos = 0;
+    std::vector<int> contagem(cores);
     for (int v = 0; v < numVertice; v++) {
-      for (int c = 0; c < maiorCor; c++) {
+      std::fill(contagem.begin(), contagem.end(), 0);
+      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+        const int w = adjacencia->vizinhos[k];
+        contagem[trabalho[w]]++;
+        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
+      }
+      for (int c = 0; c < corInedita; c++) {
+        if (ContagemDe(v, c) != contagem[c]) {
+          return "vizinhos de " + std::to_string(v) + " com a cor " + std::to_string(c) + ": " +
+                 std::to_string(ContagemDe(v, c)) + ", recontado " + std::to_string(contagem[c]);
+        }
+      }
+      for (int s = 0; s < largura; s++) {
+        if (corDoSlot[s] < 0 && Linha(v)[s] != 0) {
+          return "slot livre " + std::to_string(s) + " com contagem na linha " + std::to_string(v);
+        }
+      }
+    }
+    if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
+    for (int v = 0; v < numVertice; v++) {
+      for (int c = 0; c < tabu->Colunas(); c++) {
         if (tabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo da lista tabu";
+        if (c >= corInedita && tabu->GetE(v, c) != 0) {
+          return "entrada tabu na cor " + std::to_string(c) + ", que nunca foi usada";
+        }
       }
       if (tudoSujo || suja[v]) continue;
       int cor;
-      const int valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
-      if (valor != pontuacao[v] || (valor != INT_MAX && cor != melhorCorLinha[v])) {
+      const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
+      if (valor != pontuacao[v] || (valor != LLONG_MAX && cor != melhorCorLinha[v]) ||
+          soloLinha[v] != Solo(v) || (valor != LLONG_MAX && chaveLinha[v] != Chave(v, cor))) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(melhorCorLinha[v]) + " valor " + std::to_string(pontuacao[v]) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
@@ -270,42 +320,97 @@ class EstadoBusca {
   }
 
  private:
-  const int* Contagem(int v) const {
-    return &vizinhosComCor[static_cast<std::size_t>(v) * maiorCor];
+  int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+  const int* Linha(int v) const { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+
+  bool TemPortador(int cor) const {
+    return cor < static_cast<int>(portadoresCor.size()) && portadoresCor[cor] > 0;
   }
-  int* Contagem(int v) { return &vizinhosComCor[static_cast<std::size_t>(v) * maiorCor]; }
+
+  // Neighbours of v holding colour `cor`: 0 for a colour without holder, which has no slot.
+  int ContagemDe(int v, int cor) const {
+    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+    return slot < 0 ? 0 : Linha(v)[slot];
+  }
 
   // 1 when v is its colour's only holder and no neighbour shares its colour.
   int Solo(int v) const {
     const int atual = trabalho[v];
-    return (Contagem(v)[atual] == 0 && portadoresCor[atual] == 1) ? 1 : 0;
+    return (Linha(v)[slotDaCor[atual]] == 0 && portadoresCor[atual] == 1) ? 1 : 0;
   }
 
-  // Keys and values fit in an int: a degree stays below the colour bound, and the n x bound
-  // tables have to fit in memory, which keeps the bound far below 2^28.
-  int Chave(int v, int cor) const { return ChaveCor(Contagem(v)[cor], chaveNovaCor[cor], Solo(v)); }
+  // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
+  int Chave(int v, int cor) const {
+    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+    return slot < 0 ? ChaveCor(0, 2, Solo(v)) : ChaveCor(Linha(v)[slot], 1, Solo(v));
+  }
 
   // The value less the working value of v's move with key `chave`.
-  int PontuacaoDaChave(int v, int chave) const {
-    if (chave == INT_MAX) return INT_MAX;
-    return penalidadeConflito * ((chave >> 2) - Contagem(v)[trabalho[v]]) + (chave & 3) - 1;
+  long long PontuacaoDaChave(int v, int chave) const {
+    if (chave == INT_MAX) return LLONG_MAX;
+    const long long proprios = Linha(v)[slotDaCor[trabalho[v]]];
+    return penalidadeConflito * (static_cast<long long>(chave >> 2) - proprios) + (chave & 3) - 1;
   }
 
-  // The best move of row v: its value less the working value (INT_MAX for none) and its
+  // The lowest colour from `cor` on that has no holder; maiorCor when there is none.
+  int ProximaSemPortador(int cor) const {
+    std::size_t palavra = static_cast<std::size_t>(cor) / 64;
+    if (palavra >= semPortador.size()) return maiorCor;
+    std::uint64_t bits = semPortador[palavra] & (~std::uint64_t{0} << (cor % 64));
+    while (bits == 0) {
+      if (++palavra == semPortador.size()) return maiorCor;
+      bits = semPortador[palavra];
+    }
+    return std::min(maiorCor, static_cast<int>(palavra * 64) + __builtin_ctzll(bits));
+  }
+
+  // The lowest colour from `cor` on without holder that v may take in iteration iter, tabuLinha
+  // being v's tabu row when an entry of it is in force; -1 when there is none. Colours from
+  // corInedita on are never tabu, so the walk passes at most the entries in force.
+  int SemPortadorPara(int v, int cor, const int* tabuLinha, int iter) const {
+    int c = cor <= menorSemPortador ? menorSemPortador : ProximaSemPortador(cor);
+    if (tabuLinha != nullptr) {
+      while (c < maiorCor && c < tabu->Colunas() && tabuLinha[c] > iter) {
+        c = ProximaSemPortador(c + 1);
+      }
+    }
+    (void)v;
+    return c < maiorCor ? c : -1;
+  }
+
+  // The best move of row v: its value less the working value (LLONG_MAX for none) and its
   // colour. With tabuLinha, the tabu colours of iteration iter are left out.
-  int ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor) const {
-    const int atual = trabalho[v];
-    const int* contagem = Contagem(v);
+  long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor) const {
+    int chave;
+    return ValorDaLinha(v, tabuLinha, iter, cor, chave);
+  }
+
+  // The same, with the key of the move.
+  long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const {
+    const int* linha = Linha(v);
+    const int proprio = slotDaCor[trabalho[v]];
     const int solo = Solo(v);
-    const int chave = std::min(
-        MenorChaveFaixa(contagem, chaveNovaCor.data(), 0, atual, solo, tabuLinha, iter),
-        MenorChaveFaixa(contagem, chaveNovaCor.data(), atual + 1, maiorCor, solo, tabuLinha, iter));
-    cor = -1;
-    if (chave == INT_MAX) return INT_MAX;
-    cor = CorDaChave(contagem, chaveNovaCor.data(), 0, atual, solo, tabuLinha, iter, chave);
-    if (cor < 0) {
-      cor = CorDaChave(contagem, chaveNovaCor.data(), atual + 1, maiorCor, solo, tabuLinha, iter,
-                       chave);
+    const int* slots = corDoSlot.data();
+    chave =
+        std::min(MenorChaveSlots(linha, slots, 0, proprio, solo, tabuLinha, iter),
+                 MenorChaveSlots(linha, slots, proprio + 1, slotsUsados, solo, tabuLinha, iter));
+    cor = INT_MAX;
+    if (chave != INT_MAX) {
+      cor = std::min(
+          CorDaChaveSlots(linha, slots, 0, proprio, solo, tabuLinha, iter, chave),
+          CorDaChaveSlots(linha, slots, proprio + 1, slotsUsados, solo, tabuLinha, iter, chave));
+    }
+    const int livre = SemPortadorPara(v, 0, tabuLinha, iter);
+    if (livre >= 0) {
+      const int chaveSem = ChaveCor(0, 2, solo);
+      if (chaveSem < chave || (chaveSem == chave && livre < cor)) {
+        chave = chaveSem;
+        cor = livre;
+      }
+    }
+    if (chave == INT_MAX) {
+      cor = -1;
+      return LLONG_MAX;
     }
     return PontuacaoDaChave(v, chave);
   }
@@ -319,19 +424,31 @@ class EstadoBusca {
   }
 
   void EscaneiaLinha(int v) {
-    int cor;
-    pontuacao[v] = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
+    int cor, chave;
+    pontuacao[v] = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
     melhorCorLinha[v] = cor;
+    chaveLinha[v] = chave;
+    soloLinha[v] = static_cast<char>(Solo(v));
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
   // replaces the cached best of v's row when it is better, or as good and lower.
-  void ConsideraCor(int v, int cor) {
-    const int valor = PontuacaoDaChave(v, Chave(v, cor));
-    if (valor < pontuacao[v] || (valor == pontuacao[v] && cor < melhorCorLinha[v])) {
+  void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor)); }
+
+  // The same for a colour whose key is known. Within a row values differ as keys do.
+  void ConsideraChave(int v, int cor, int chave) {
+    const int atual = chaveLinha[v];
+    if (chave < atual || (chave == atual && cor < melhorCorLinha[v])) {
+      pontuacao[v] = atual == INT_MAX ? PontuacaoDaChave(v, chave)
+                                      : pontuacao[v] + ValorDaChave(chave) - ValorDaChave(atual);
       melhorCorLinha[v] = cor;
-      pontuacao[v] = valor;
+      chaveLinha[v] = chave;
     }
+  }
+
+  // A key's part of the value, with the row's own conflicts left out.
+  static long long ValorDaChave(int chave) {
+    return penalidadeConflito * static_cast<long long>(chave >> 2) + (chave & 3);
   }
 
   void MarcaSuja(int v) {
@@ -351,79 +468,191 @@ class EstadoBusca {
     sujas.clear();
   }
 
+  void Marca(int cor) {
+    semPortador[static_cast<std::size_t>(cor) / 64] |= std::uint64_t{1} << (cor % 64);
+  }
+  void Desmarca(int cor) {
+    semPortador[static_cast<std::size_t>(cor) / 64] &= ~(std::uint64_t{1} << (cor % 64));
+  }
+
+  // Colours up to `inedita` have been held, or are about to be: the per-colour arrays reach
+  // it, and the tabu matrix has a column for every colour held. The matrix widens by half
+  // again, copying only the rows that hold an entry.
+  void AumentaCores(int inedita) {
+    corInedita = inedita;
+    const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
+    for (std::size_t c = portadoresCor.size(); c < cores; c++) {
+      if (semPortador.size() * 64 <= c) semPortador.push_back(0);
+      semPortador[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    portadoresCor.resize(cores, 0);
+    somaPortadores.resize(cores, 0);
+    slotDaCor.resize(cores, -1);
+    if (tabu->Colunas() < corInedita) {
+      const int colunas =
+          std::min(maiorCor, std::max(corInedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
+      ReservaMemoria(ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
+                                     static_cast<std::size_t>(colunas)),
+                     "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                         std::to_string(colunas) + " cores");
+      tabu->Alarga(colunas, [this](int v) { return tabuAte[v] == 0; });
+    }
+  }
+
+  // A slot for `cor`, which is coming into use: a free one, whose counts are all 0, or a new
+  // one, widening the rows by half again when they are full.
+  void DaSlot(int cor) {
+    int slot;
+    if (!slotsLivres.empty()) {
+      slot = slotsLivres.back();
+      slotsLivres.pop_back();
+    } else {
+      if (slotsUsados == largura) AlargaSlots();
+      slot = slotsUsados++;
+    }
+    slotDaCor[cor] = slot;
+    corDoSlot[slot] = cor;
+  }
+
+  // `cor` has lost its last holder: no vertex has a neighbour holding it, so its slot is all 0.
+  void LiberaSlot(int cor) {
+    const int slot = slotDaCor[cor];
+    slotDaCor[cor] = -1;
+    corDoSlot[slot] = -1;
+    slotsLivres.push_back(slot);
+  }
+
+  void AlargaSlots() {
+    const int nova = std::min(maiorCor, largura + largura / 2 + 2);
+    ReservaMemoria(ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
+                                   static_cast<std::size_t>(nova)),
+                   "as contagens de " + std::to_string(numVertice) + " vértices e " +
+                       std::to_string(nova) + " cores");
+    CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova, AlocadorZerado<int>(true));
+    for (int v = 0; v < numVertice; v++) {
+      std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
+    }
+    vizinhosNoSlot.swap(contagem);
+    corDoSlot.resize(nova, -1);
+    largura = nova;
+  }
+
   // Gives `vertice` the colour `novaCor`, in O(degree), and brings the cache of the rows whose
   // counts changed up to date or marks them for a scan.
   void MudaCor(int vertice, int novaCor) {
+    if (novaCor >= corInedita) AumentaCores(novaCor + 1);
+    const bool estreou = portadoresCor[novaCor] == 0;
+    if (estreou) DaSlot(novaCor);
     const int velhaCor = trabalho[vertice];
-    const int* contagem = Contagem(vertice);
-    arestasConflito += contagem[novaCor] - contagem[velhaCor];
+    const int velho = slotDaCor[velhaCor], novo = slotDaCor[novaCor];
+    arestasConflito += Linha(vertice)[novo] - Linha(vertice)[velho];
     portadoresCor[velhaCor]--;
     somaPortadores[velhaCor] -= vertice;
     portadoresCor[novaCor]++;
     somaPortadores[novaCor] += vertice;
     trabalho[vertice] = novaCor;
     const std::size_t fim = adjacencia->inicio[vertice + 1];
+    movimentos++;
     for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-      int* deW = Contagem(adjacencia->vizinhos[k]);
-      deW[velhaCor]--;
-      deW[novaCor]++;
+      const int w = adjacencia->vizinhos[k];
+      int* deW = Linha(w);
+      deW[velho]--;
+      deW[novo]++;
+      vizinhoDe[w] = movimentos;
     }
-    // A colour that gains its first holder or loses its last changes the key of that colour
-    // in every row.
-    if (portadoresCor[velhaCor] == 0 || portadoresCor[novaCor] == 1) {
-      if (portadoresCor[velhaCor] == 0) {
-        coresEmUso--;
-        chaveNovaCor[velhaCor] = 2;
-      }
-      if (portadoresCor[novaCor] == 1) {
-        coresEmUso++;
-        chaveNovaCor[novaCor] = 1;
-      }
-      tudoSujo = true;
-      return;
+    const bool esvaziou = portadoresCor[velhaCor] == 0;
+    if (esvaziou) {
+      LiberaSlot(velhaCor);
+      Marca(velhaCor);
+      coresEmUso--;
     }
+    if (estreou) {
+      Desmarca(novaCor);
+      coresEmUso++;
+    }
+    if (esvaziou || estreou) menorSemPortador = ProximaSemPortador(0);
     if (tudoSujo) return;
     // A colour whose holders fall to one or rise from one changes only that holder's row.
     if (portadoresCor[velhaCor] == 1) MarcaSuja(static_cast<int>(somaPortadores[velhaCor]));
     if (portadoresCor[novaCor] == 2) MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
     MarcaSuja(vertice);
     for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-      AtualizaVizinho(adjacencia->vizinhos[k], velhaCor, novaCor);
+      AtualizaVizinho(adjacencia->vizinhos[k], velhaCor, novaCor, estreou);
     }
+    if (esvaziou || estreou) AtualizaOutrasLinhas(esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
   }
 
   // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
   // key for novaCor rose. Only a rise of its cached best, or a change of its own colour's
   // counts, needs a scan of the row; a tabu velhaCor is weighed when it is released.
-  void AtualizaVizinho(int w, int velhaCor, int novaCor) {
+  //
+  // When novaCor had no holder before (estreou) and was w's best, every other admissible
+  // colour had a worse key, for a colour in use has a neighbour holding it or a key below that
+  // of a colour without holder; only the colours without holder above novaCor tied with it.
+  // The next of those that w may take is its best now, at the same value, and there is no need
+  // to scan the row for it.
+  void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou) {
     if (suja[w]) return;
     const int atual = trabalho[w];
-    if (atual == velhaCor || atual == novaCor || melhorCorLinha[w] == novaCor) {
+    if (atual == velhaCor || atual == novaCor) {
       MarcaSuja(w);
       return;
+    }
+    if (melhorCorLinha[w] == novaCor) {
+      const int seguinte =
+          estreou ? SemPortadorPara(w, novaCor + 1, MascaraTabu(w), iterAtual) : -1;
+      if (seguinte < 0) {
+        MarcaSuja(w);
+        return;
+      }
+      melhorCorLinha[w] = seguinte;
     }
     if (Admissivel(w, velhaCor)) ConsideraCor(w, velhaCor);
   }
 
-  void Reconta(CelulasZeradas& contagem, std::vector<int>& portadores, std::vector<long long>& soma,
-               int& cores, int& conflitos) const {
-    contagem.assign(static_cast<std::size_t>(numVertice) * maiorCor, 0);
-    portadores.assign(maiorCor, 0);
-    soma.assign(maiorCor, 0);
-    cores = 0;
-    conflitos = 0;
-    for (int v = 0; v < numVertice; v++) {
-      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
-        const int w = adjacencia->vizinhos[k];
-        contagem[static_cast<std::size_t>(v) * maiorCor + trabalho[w]]++;
-        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
+  // A colour that gains its first holder or loses its last changes its key in every row, also
+  // in the rows of the vertices that are no neighbours of the mover, which the walk over its
+  // neighbours has not seen. In such a row no neighbour holds either colour, before or after,
+  // so only the `+1 for a colour without holder` part of its key moves:
+  // - `estreou`, held for the first time, falls by 1 and may become the row's best;
+  // - `esvaziou`, held no longer, rises by 1 and matters only to a row whose best it was.
+  // The rows of the neighbours have been brought up to date already. These rows are weighed
+  // from their cache alone: the key of `estreou` in them is 1 - Solo(w), and Solo(w) has not
+  // changed since the row's last scan.
+  void AtualizaOutrasLinhas(int esvaziou, int estreou) {
+    for (int w = 0; w < numVertice; w++) {
+      if (suja[w] || vizinhoDe[w] == movimentos || trabalho[w] == estreou) continue;
+      if (melhorCorLinha[w] == esvaziou) {
+        MarcaSuja(w);
+      } else if (estreou >= 0 && Admissivel(w, estreou)) {
+        ConsideraChave(w, estreou, ChaveCor(0, 1, soloLinha[w]));
       }
     }
-    for (int v = 0; v < numVertice; v++) {
-      portadores[trabalho[v]]++;
-      soma[trabalho[v]] += v;
+  }
+
+  // The slots against the holders recounted: exactly the colours in use have a slot, each its
+  // own, and the bits and the lowest colour without holder agree.
+  std::string VerificaSlots(const std::vector<int>& portadores) const {
+    int usados = 0;
+    for (int c = 0; c <= corInedita; c++) {
+      const int slot = slotDaCor[c];
+      if ((portadores[c] > 0) != (slot >= 0)) return "slot da cor " + std::to_string(c) + " errado";
+      if (slot >= 0 && (slot >= slotsUsados || corDoSlot[slot] != c)) {
+        return "slot " + std::to_string(slot) + " não é da cor " + std::to_string(c);
+      }
+      const bool bit = (semPortador[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1;
+      if (bit != (portadores[c] == 0)) return "bit sem portador da cor " + std::to_string(c);
+      usados += slot >= 0;
     }
-    for (int c = 0; c < maiorCor; c++) cores += portadores[c] > 0 ? 1 : 0;
+    if (usados + static_cast<int>(slotsLivres.size()) != slotsUsados) return "slots perdidos";
+    for (int slot : slotsLivres) {
+      if (corDoSlot[slot] != -1) return "slot livre " + std::to_string(slot) + " com cor";
+    }
+    const int menor = static_cast<int>(
+        std::find_if(portadores.begin(), portadores.end(), [](int p) { return p == 0; }) -
+        portadores.begin());
+    if (std::min(menor, maiorCor) != menorSemPortador) return "menorSemPortador difere";
+    return "";
   }
 };
 

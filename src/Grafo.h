@@ -41,6 +41,7 @@ struct EstadoDivergente : std::logic_error {
 // The graph of the instance and the whole colouring state: the adjacency as read, the initial
 // colouring by colour classes, the tabu search over single-vertex recolourings, and the report.
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
+// Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
 class Grafo {
  private:
   std::unique_ptr<ReservaNos> reserva;      // the nodes of grafo; outlives it
@@ -49,9 +50,11 @@ class Grafo {
   std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
   std::vector<int> grau;                    // edges added at v, repeats included [0,n)
   std::vector<int> ordem;                   // identity permutation, never read [0,n)
-  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: -1 undecided, 1 member, 0 out;
-                                            // released when the search starts
-  std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again
+  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: 1 member, 0 out, one column per
+                                            // colour it uses and room for the search's; released
+                                            // when the search starts
+  std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again,
+                                            // as wide as the search's tables
   std::pmr::map<int, std::pmr::set<int>> grafo;  // neighbour sets, both directions, ascending
   int kcoloracao;                                // colours used by the colouring in cor
   std::vector<int> corUtilizada;                 // 1 for a colour used by cor, else 0 [0,n)
@@ -69,8 +72,7 @@ class Grafo {
   int iteracoes = 0;                   // iterations made by the last search
 
   // The initial colouring's working arrays; ColoreGrafoClasse sets them up.
-  std::vector<int> seq;           // shuffled order of one colour class [0,n)
-  std::vector<int> restantes;     // the uncoloured vertices in the order of seq
+  std::vector<int> restantes;     // the uncoloured vertices in the order of the class's shuffle
   bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
   std::time_t segundoRestantes = 0;
   std::vector<int> excluidoNaClasse;  // the last class that a neighbour of v joined, -1 for
@@ -207,20 +209,10 @@ class Grafo {
   static constexpr std::size_t bytesPorMembro = 40 + 4;
   // An edge line while reading goes on: its two ends.
   static constexpr std::size_t bytesPorLinhaDeAresta = 8;
-  // One cell of the n x maiorCor tables. The neighbour colour counts take over the cells of the
-  // decision matrix of the initial colouring, so two tables at a time: those and the tabu matrix.
-  static constexpr std::size_t bytesPorCelula = 2 * 4;
 
   // What a graph of n vertices takes before its first edge, map entries included.
   static std::size_t BytesPorVertices(int n) {
     return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
-  }
-
-  // What the n x maiorCor tables take; saturates rather than wraps.
-  static std::size_t BytesDasTabelas(int n, int cores) {
-    return ProdutoSaturado(
-        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(cores)),
-        bytesPorCelula);
   }
 
   // What reading has added so far, with the map entries to come: the edge lines waiting.
@@ -230,12 +222,15 @@ class Grafo {
   }
 
   // What the consolidated graph and its colouring add to the graph as constructed: the map
-  // entries, every distinct member, and the tables for the colour bound.
+  // entries, every distinct member, and the search's tables at the least width that any
+  // colouring gives them. Their true width is known, and weighed, once the initial colouring
+  // has counted its colours (ColoreGrafoClasse), and again whenever the search widens them.
   std::size_t BytesNecessarios() const {
     const std::size_t adjacencia =
         SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
                      ProdutoSaturado(plana.vizinhos.size(), bytesPorMembro));
-    return SomaSaturada(adjacencia, BytesDasTabelas(numVertice, CalculaLimiteSuperiorColoracao()));
+    const int largura = EstadoBusca::LarguraInicial(1, CalculaLimiteSuperiorColoracao());
+    return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(numVertice, largura));
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -248,40 +243,49 @@ class Grafo {
   // Classes 0, 1, ... until every vertex has its colour: a vertex misses a class only when a
   // neighbour joins it first, so a vertex with d distinct neighbours has its colour by class d,
   // within the colour bound. The classes after the last vertex is coloured would change nothing.
+  //
+  // The decisions are kept in cor and excluidoNaClasse while the classes are filled, and the
+  // decision matrix is written once the colours are counted, as the step leaves it: 1 in the
+  // column of each vertex's colour, 0 elsewhere. It is as wide as the search's tables, whose
+  // neighbour colour counts take its cells over; a column beyond it, never used, reads -1 as
+  // every position outside a matrix does.
   void ColoreGrafoClasse() {
-    CriaMatrizColoracao(maiorCor);
     DaEntradaATodosOsVertices();
-    seq.resize(numVertice);
     excluidoNaClasse.assign(numVertice, -1);
     restantesValidos = false;
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
+    const int largura = EstadoBusca::LarguraInicial(kcoloracao, maiorCor);
+    ReservaMemoria(EstadoBusca::BytesDasTabelas(numVertice, largura),
+                   "a busca em " + std::to_string(numVertice) + " vértices e " +
+                       std::to_string(largura) + " cores");
+    matrizColoracao = std::make_unique<Matriz>(numVertice, largura, true);
+    for (int v = 0; v < numVertice; v++) matrizColoracao->SetE(v, cor[v], 1);
   }
 
   // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
   // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
   // the number of vertices that joined it.
   //
-  // The decision of cell (v, classeCor) is read from cor and excluidoNaClasse rather than from
-  // the matrix, whose column would be read and written in n different rows: a vertex is a
-  // member of an earlier class, excluded by a neighbour, or undecided. A vertex that joins gets
-  // its whole row at once, 1 for its class and 0 for every other, which is what the cells of
-  // its row hold once every vertex is coloured: each earlier class excluded it, each later one
-  // excludes it as a member.
+  // The decision of cell (v, classeCor) is read from cor and excluidoNaClasse: a vertex is a
+  // member of an earlier class, excluded by a neighbour, or undecided.
   //
   // The vertices still uncoloured are kept in the order of the shuffle, and while the shuffle
-  // repeats (the same second) a class visits only them; a new shuffle rebuilds the list.
+  // repeats (the same second) a class visits only them, without copying the shuffle again; a
+  // new second rebuilds the list from its own shuffle. Within one second the classes are thus
+  // first-fit in that second's order, at its cost.
   int ColoreClasseCorRandomico(int classeCor) {
-    EmbaralhaVetor(seq.data(), numVertice);
-    if (!restantesValidos || segundoRestantes != segundoPermutacao) {
+    const std::time_t segundo = segundoCalendario();
+    if (!restantesValidos || segundo != segundoRestantes) {
+      const std::vector<int>& ordemDaClasse = PermutacaoDoSegundo(segundo, numVertice);
       restantes.clear();
-      for (int v : seq) {
+      for (int v : ordemDaClasse) {
         if (cor[v] < 0) restantes.push_back(v);
       }
       restantesValidos = true;
-      segundoRestantes = segundoPermutacao;
+      segundoRestantes = segundo;
     }
     int membrosDaClasse = 0;
     std::size_t ficam = 0;
@@ -295,9 +299,6 @@ class Grafo {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
         excluidoNaClasse[plana.vizinhos[k]] = classeCor;
       }
-      int* linha = &matrizColoracao->matriz[static_cast<std::size_t>(v) * maiorCor];
-      std::fill(linha, linha + maiorCor, 0);
-      linha[classeCor] = 1;
       cor[v] = classeCor;
       membrosDaClasse++;
       if (corUtilizada[classeCor] == 0) {
@@ -314,14 +315,8 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const std::time_t segundo = segundoCalendario();
-    if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
-      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
-      SorteiaPermutacao(permutacaoSorteada.data(), tam, segundo);
-      tamanhoSorteado = tam;
-      segundoPermutacao = segundo;
-    }
-    std::copy(permutacaoSorteada.begin(), permutacaoSorteada.end(), vetAleatorio);
+    const std::vector<int>& permutacao = PermutacaoDoSegundo(segundoCalendario(), tam);
+    std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 
   // ---- Tabu search ----
@@ -344,7 +339,7 @@ class Grafo {
   template <class Vizinhanca>
   void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
     ColoreGrafoClasse();
-    CriaListaTabu(maiorCor);
+    CriaListaTabu(matrizColoracao->Colunas());
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
     // become the search's neighbour colour counts.
     busca = std::make_unique<EstadoBusca>(plana, maiorCor, cor.data(), *listaTabu,
@@ -370,7 +365,9 @@ class Grafo {
         foStar = foVizinho;
         melhorIter = iter;
         kcoloracao = busca->CoresEmUso();
-        for (int c = 0; c < maiorCor; c++) corUtilizada[c] = busca->PortadoresCor()[c] > 0 ? 1 : 0;
+        const std::vector<int>& portadores = busca->PortadoresCor();
+        const std::size_t cores = std::min(portadores.size(), corUtilizada.size());
+        for (std::size_t c = 0; c < cores; c++) corUtilizada[c] = portadores[c] > 0;
         std::cout << foVizinho;
       }
     }
@@ -473,6 +470,18 @@ class Grafo {
         entradaDe[v] = &NovaEntrada(entrada, v);
       }
     }
+  }
+
+  // The shuffle of size tam of the second `segundo`, drawn when the second or the size differs
+  // from the last call's.
+  const std::vector<int>& PermutacaoDoSegundo(std::time_t segundo, int tam) {
+    if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
+      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
+      SorteiaPermutacao(permutacaoSorteada.data(), tam, segundo);
+      tamanhoSorteado = tam;
+      segundoPermutacao = segundo;
+    }
+    return permutacaoSorteada;
   }
 
   // The shuffle of the second `segundo` as srand and rand draw it.

@@ -234,6 +234,12 @@ inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
     std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
     return false;
   }
+  if (const int vizinhos = G.CalculaLimiteSuperiorColoracao() - 1;
+      vizinhos > maisVizinhosDistintos) {
+    std::cout << "um vértice tem " << vizinhos << " vizinhos distintos, mais que os "
+              << maisVizinhosDistintos << " que a busca comporta" << std::endl;
+    return false;
+  }
   const std::size_t necessaria = G.BytesNecessarios();
   if (necessaria > disponivel) {
     std::cout << "o grafo de " << n << " vértices e " << G.CalculaLimiteSuperiorColoracao()

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -66,8 +67,9 @@ struct AlocadorZerado {
 
 using CelulasZeradas = std::vector<int, AlocadorZerado<int>>;
 
-// A dense matrix of int with a fixed shape. A read outside the matrix answers -1, so a caller
-// cannot tell a stored -1 from a position outside; a write is not checked at all.
+// A dense matrix of int, whose rows are fixed and whose columns can only grow. A read outside the
+// matrix answers -1, so a caller cannot tell a stored -1 from a position outside; a write is not
+// checked at all.
 class Matriz {
  protected:
   int n;  // columns
@@ -102,6 +104,20 @@ class Matriz {
     if (valor == 0 && zerada) return;
     for (int& celula : matriz) celula = valor;
     zerada = valor == 0;
+  }
+
+  // Gives the matrix `colunas` columns, at least as many as it has: every cell keeps its value
+  // and the new ones are 0. Rows for which linhaZerada(x) holds must be all 0; they are not
+  // copied, so that the pages of rows never written are never touched.
+  template <class LinhaZerada>
+  void Alarga(int colunas, LinhaZerada linhaZerada) {
+    CelulasZeradas novas(static_cast<std::size_t>(m) * colunas, matriz.get_allocator());
+    for (int x = 0; x < m; x++) {
+      if (linhaZerada(x)) continue;
+      std::copy(Linha(x), Linha(x) + n, &novas[static_cast<std::size_t>(x) * colunas]);
+    }
+    matriz.swap(novas);
+    n = colunas;
   }
 
   // Row x as one array of n cells.

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <utility>
 
 // a * b, or SIZE_MAX when the product does not fit.
 inline std::size_t ProdutoSaturado(std::size_t a, std::size_t b) {
@@ -68,6 +70,23 @@ inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponiv
   const std::size_t precisa = necessaria / mebibyte + (necessaria % mebibyte != 0 ? 1 : 0);
   return std::to_string(precisa) + " MiB e há " + std::to_string(disponivel / mebibyte) +
          " MiB disponíveis";
+}
+
+// A table that the run needs and that the memory left cannot hold: said in `what`, and caught
+// as any other lack of memory.
+struct MemoriaInsuficiente : std::bad_alloc {
+  std::string mensagem;
+  explicit MemoriaInsuficiente(std::string texto) : mensagem(std::move(texto)) {}
+  const char* what() const noexcept override { return mensagem.c_str(); }
+};
+
+// Throws MemoriaInsuficiente, "<oque> precisa de ...", when `bytes` exceed what the process can
+// still take. A need equal to what is left fits.
+inline void ReservaMemoria(std::size_t bytes, const std::string& oque) {
+  const std::size_t disponivel = memoriaDisponivel();
+  if (bytes > disponivel) {
+    throw MemoriaInsuficiente(oque + " precisa de " + MemoriaInstancia(bytes, disponivel));
+  }
 }
 
 #endif

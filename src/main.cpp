@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     std::cout << "Conflitos: " << conflitos << std::endl;
     std::cout << "Tempo: ";
     t.printElapsedTimeInMilliSec();
+  } catch (const MemoriaInsuficiente& falta) {
+    std::cout << falta.what() << std::endl;
+    return 1;
   } catch (const std::bad_alloc&) {
     std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
     return 1;

@@ -15,15 +15,21 @@
 
 namespace {
 
+// The fewest columns that a tabu matrix for `inicial` may have: its highest colour and one.
+int ColunasMinimas(const std::vector<int>& inicial) {
+  return *std::max_element(inicial.begin(), inicial.end()) + 1;
+}
+
 // A graph read as reading leaves it, and a search state on a colouring of the test's choosing,
-// with a tabu matrix of zeros.
+// with a tabu matrix of zeros as narrow as it may be (or `colunas` wide), so that the tables
+// widen as the moves bring colours into use.
 struct Estado {
   Grafo g;
   Matriz tabu;
   EstadoBusca e;
-  Estado(int n, const Arestas& arestas, const std::vector<int>& inicial)
+  Estado(int n, const Arestas& arestas, const std::vector<int>& inicial, int colunas = 0)
       : g(GrafoDeArestas(n, arestas)),
-        tabu(n, g.MaiorCor()),
+        tabu(n, colunas > 0 ? colunas : ColunasMinimas(inicial)),
         e(g.Plana(), g.MaiorCor(), inicial.data(), tabu) {}
   Estado(const Estado&) = delete;
   Estado& operator=(const Estado&) = delete;
@@ -52,14 +58,34 @@ std::vector<int> PoucasCores(int n, int maiorCor, Sorteio& s) {
   return inicial;
 }
 
-// The state of a random graph after random moves with tenures, so that some rows have tabu
-// entries in force; iter is left at the iteration after the last move.
+// The kinds of graph that the equality tests run on: random graphs of every density, a star,
+// a sparse graph with a few hubs of very high degree, and a power-law graph.
+struct Tipo {
+  const char* nome;
+  int n;
+  Arestas arestas;
+};
+
+std::vector<Tipo> Tipos(unsigned semente) {
+  return {
+      {"random", 25 + static_cast<int>(semente),
+       GrafoAleatorio(25 + semente, 0.04 * (semente % 8 + 1), semente)},
+      {"star", 30 + static_cast<int>(semente), Estrela(30 + semente)},
+      {"hubs", 50, ComHubs(50, 1 + semente % 3, 0.05, semente)},
+      {"power law", 70, PotenciaChungLu(70, 160, 2.1, semente)},
+  };
+}
+
+// The state of a graph after random moves with tenures, so that some rows have tabu entries in
+// force; iter is left at the iteration after the last move.
 struct EstadoEmMovimento {
   Arestas arestas;
   std::unique_ptr<Estado> estado;
   int iter = 1;
   EstadoEmMovimento(int n, double p, unsigned semente, int movimentos)
-      : arestas(GrafoAleatorio(n, p, semente)) {
+      : EstadoEmMovimento(n, GrafoAleatorio(n, p, semente), semente, movimentos) {}
+  EstadoEmMovimento(int n, Arestas grafo, unsigned semente, int movimentos)
+      : arestas(std::move(grafo)) {
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
     estado = std::make_unique<Estado>(n, arestas, PoucasCores(n, medida.MaiorCor(), s));
@@ -160,6 +186,44 @@ TEST(MelhorMovimento, OneColourOffersNoMove) {
   EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(-1, -1, INT_MAX));
 }
 
+// ---- Tables that widen ----
+
+// Two colours in use, a third brought in by a move: the tabu matrix and the counts widen,
+// keeping every entry, and a widening that the memory left cannot hold is refused.
+TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
+  Estado x(6, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}, {0, 1, 0, 1, 0, 1});
+  ASSERT_EQ(x.tabu.Colunas(), 2);
+  x.e.FazMovimento(0, 1, 1, 7);  // 0 leaves colour 0: entry (0, 0) = 8
+  x.e.FazMovimento(0, 2, 2, 9);  // colour 2 comes into use: entry (0, 1) = 11
+  EXPECT_GE(x.tabu.Colunas(), 3);
+  EXPECT_EQ(x.tabu.GetE(0, 0), 8);
+  EXPECT_EQ(x.tabu.GetE(0, 1), 11);
+  EXPECT_EQ(x.tabu.GetE(1, 0), 0);
+  EXPECT_EQ(x.e.Verifica(), "");
+  EXPECT_EQ(x.e.FoSolucao(), 3);
+
+  static std::size_t disponivel = 0;
+  GanchoDeMemoria gancho([] { return disponivel; });
+  // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
+  // each table then 6 x 5 x 4 = 120 bytes.
+  const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};
+  disponivel = 119;
+  Estado y(6, Estrela(6), duasCores);
+  try {
+    y.e.FazMovimento(2, 2, 1, 0);
+    ADD_FAILURE() << "widened within 119 bytes";
+  } catch (const MemoriaInsuficiente& falta) {
+    EXPECT_STREQ(falta.what(),
+                 "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
+  }
+  disponivel = 120;
+  Estado z(6, Estrela(6), duasCores);
+  z.e.FazMovimento(2, 2, 1, 0);
+  EXPECT_EQ(z.tabu.Colunas(), 5);
+  EXPECT_EQ(z.e.Largura(), 5);
+  EXPECT_EQ(z.e.Verifica(), "");
+}
+
 // ---- The oracle: incremental evaluation against the straightforward one ----
 
 TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
@@ -183,17 +247,19 @@ TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
 }
 
 // Each scan, and so the cache of best moves behind it, chooses the oracle's move, along a
-// search of chosen moves that leaves some rows tabu.
+// search of chosen moves that leaves some rows tabu, on every kind of graph.
 TEST(Oraculo, ScanChoosesTheOraclesMove) {
   for (unsigned semente = 1; semente <= 30; semente++) {
-    EstadoEmMovimento m(25 + semente, 0.04 * (semente % 8 + 1), semente, 40);
-    Estado& x = *m.estado;
-    for (int passo = 0; passo < 60; passo++, m.iter++) {
-      Movimento rapido = x.e.MelhorMovimento(m.iter);
-      ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
-          << "semente " << semente << " passo " << passo;
-      if (rapido.vertice >= 0)
-        x.e.FazMovimento(rapido.vertice, rapido.cor, m.iter, (semente + passo) % 50);
+    for (const Tipo& tipo : Tipos(semente)) {
+      EstadoEmMovimento m(tipo.n, tipo.arestas, semente, 40);
+      Estado& x = *m.estado;
+      for (int passo = 0; passo < 60; passo++, m.iter++) {
+        Movimento rapido = x.e.MelhorMovimento(m.iter);
+        ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
+            << tipo.nome << ", semente " << semente << " passo " << passo;
+        if (rapido.vertice >= 0)
+          x.e.FazMovimento(rapido.vertice, rapido.cor, m.iter, (semente + passo) % 50);
+      }
     }
   }
 }
@@ -236,6 +302,10 @@ TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
   for (unsigned semente = 1; semente <= 6; semente++) {
     EstadoEmMovimento m(50, 0.1 * semente, semente, 3000);
     EXPECT_EQ(m.estado->e.Verifica(), "") << "semente " << semente;
+    for (const Tipo& tipo : Tipos(semente)) {
+      EstadoEmMovimento t(tipo.n, tipo.arestas, semente, 3000);
+      EXPECT_EQ(t.estado->e.Verifica(), "") << tipo.nome << ", semente " << semente;
+    }
   }
 }
 
@@ -244,9 +314,14 @@ TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
 // no row is left waiting. The graphs are dense enough that most moves touch many rows, and the
 // colourings have few colours, so that colours often gain their first holder or lose their last.
 TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
-  for (unsigned semente = 1; semente <= 8; semente++) {
-    const int n = 40 + 10 * semente;
+  for (unsigned semente = 1; semente <= 16; semente++) {
+    int n = 40 + 10 * semente;
     Arestas arestas = GrafoAleatorio(n, 0.08 * semente, semente);
+    if (semente > 8) {  // the other kinds of graph, in turn
+      Tipo tipo = Tipos(semente)[1 + semente % 3];
+      n = tipo.n;
+      arestas = tipo.arestas;
+    }
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
     Estado x(n, arestas, PoucasCores(n, medida.MaiorCor(), s));

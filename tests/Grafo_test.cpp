@@ -172,15 +172,41 @@ TEST(Grafo, MemorySizesAreWhatTheNodesTake) {
 
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
-  EXPECT_EQ(Grafo::BytesDasTabelas(2000, 2000), 32000000u);
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 32000000u);
   // 8 x (2^31 - 1)^2 is about 3.7e19, beyond 2^64; a wrapped product would pass the guard.
-  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
-  EXPECT_EQ(Grafo::BytesDasTabelas(INT_MAX, 1 << 20), 18014398501093376ull);  // 8 x (2^31-1) x 2^20
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, 1 << 20),
+            18014398501093376ull);  // 8 x (2^31-1) x 2^20
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
   EXPECT_EQ(SomaSaturada(SIZE_MAX, 1), SIZE_MAX);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 2, 1), SIZE_MAX - 1);
+}
+
+// The search's tables are weighed when the initial colouring has counted its colours: K100
+// among 100000 vertices takes 100 colours, and its two tables 100000 x 100 x 8 = 80000000
+// bytes, 76.3 MiB. A graph that needs exactly what is left fits.
+TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
+  static std::size_t disponivel = 0;
+  GanchoDeMemoria gancho([] { return disponivel; });
+  SegundoFixo relogio(3);
+  const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
+  disponivel = std::size_t{60} << 20;
+  Grafo apertado = GrafoDeArestas(100000, k100);
+  SaidaCapturada silencio;
+  try {
+    apertado.ColoreGrafoBuscaTabu();
+    ADD_FAILURE() << "coloured within 60 MiB";
+  } catch (const MemoriaInsuficiente& falta) {
+    EXPECT_STREQ(
+        falta.what(),
+        "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 60 MiB disponíveis");
+  }
+  disponivel = 80000000;
+  Grafo justo = GrafoDeArestas(100000, k100);
+  justo.ColoreGrafoBuscaTabu();
+  EXPECT_EQ(justo.KColoracao(), 100);
 }
 
 // ---- Initial colouring ----
@@ -254,10 +280,15 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
     EXPECT_EQ(*std::max_element(g.Cor().begin(), g.Cor().end()), g.KColoracao() - 1) << c.nome;
     for (int k = 0; k < c.n; k++) EXPECT_EQ(g.CorUtilizada()[k], k < g.KColoracao()) << c.nome;
     EXPECT_EQ(g.Adjacencia().size(), static_cast<std::size_t>(c.n)) << c.nome;
+    // One column for each colour used, and a few more for the search: a column beyond it, of
+    // a colour never used, reads as every position outside a matrix does.
     const Matriz& decisao = *g.MatrizColoracao();
+    EXPECT_GE(decisao.Colunas(), g.KColoracao()) << c.nome;
+    EXPECT_LE(decisao.Colunas(), g.KColoracao() + g.KColoracao() / 8 + 2) << c.nome;
     for (int v = 0; v < c.n; v++) {
       for (int k = 0; k < g.MaiorCor(); k++) {
-        ASSERT_EQ(decisao.GetE(v, k), g.Cor()[v] == k ? 1 : 0) << c.nome << " " << v << "," << k;
+        const int esperado = k >= decisao.Colunas() ? -1 : g.Cor()[v] == k ? 1 : 0;
+        ASSERT_EQ(decisao.GetE(v, k), esperado) << c.nome << " " << v << "," << k;
       }
     }
   }

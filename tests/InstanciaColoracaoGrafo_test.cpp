@@ -148,7 +148,9 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
 // the set and map nodes): 180 bytes per vertex before any edge, of which 96 are its map entry;
 // 8 per edge line while reading goes on; 44 per member of a neighbour set (its node and its int
-// in the rows); 8 per cell of the n x colour-bound tables. The need is rounded up to whole MiB.
+// in the rows); 8 per cell of the search's two n x width tables, counted here at the least width
+// that a colouring can give them, 3 columns (the true width is weighed when the colouring has
+// counted its colours). The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   static std::size_t mebibytes = 0;
   auto anterior = memoriaDisponivel;
@@ -160,8 +162,6 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
     }
   }
-  std::string estrela = "p edge 2000 1999\n";
-  for (int v = 2; v <= 2000; v++) estrela += "e 1 " + std::to_string(v) + "\n";
   struct Caso {
     const char* nome;
     std::string conteudo;
@@ -174,10 +174,9 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
       {"edge lines", nosDoisSentidos, 1,
        "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
-      // 2000 x 96 + 3998 x 44 + 2000 x 2000 x 8 = 32367912 bytes
-      {"colour tables", estrela, 26,
-       "o grafo de 2000 vértices e 2000 cores possíveis precisa de 31 MiB e há 26 MiB "
-       "disponíveis"},
+      // 1000 x 96 + 159600 x 44 + 1000 x 3 x 8 = 7142400 bytes
+      {"neighbour sets", nosDoisSentidos, 6,
+       "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
     mebibytes = c.mebibytes;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,20 @@ class SegundoFixo {
   std::time_t (*anterior)();
 };
 
+// Holds memoriaDisponivel at a figure of the test's for the life of the object.
+class GanchoDeMemoria {
+ public:
+  explicit GanchoDeMemoria(std::size_t (*figura)()) : anterior(memoriaDisponivel) {
+    memoriaDisponivel = figura;
+  }
+  ~GanchoDeMemoria() { memoriaDisponivel = anterior; }
+  GanchoDeMemoria(const GanchoDeMemoria&) = delete;
+  GanchoDeMemoria& operator=(const GanchoDeMemoria&) = delete;
+
+ private:
+  std::size_t (*anterior)();
+};
+
 // Collects what is written to std::cout for the life of the object.
 class SaidaCapturada {
  public:
@@ -63,6 +78,45 @@ inline Arestas GrafoAleatorio(int n, double p, unsigned semente) {
     for (int w = v + 1; w <= n; w++) {
       if (liga(gerador)) arestas.emplace_back(v, w);
     }
+  }
+  return arestas;
+}
+
+// A star: vertex 1 joined to each of 2..n.
+inline Arestas Estrela(int n) {
+  Arestas arestas;
+  for (int v = 2; v <= n; v++) arestas.emplace_back(1, v);
+  return arestas;
+}
+
+// G(n, p) with `hubs` vertices (1..hubs) joined each to every other vertex with probability
+// 0.9: a few vertices of very high degree in a sparse graph.
+inline Arestas ComHubs(int n, int hubs, double p, unsigned semente) {
+  std::mt19937 gerador(semente);
+  std::bernoulli_distribution liga(p), ligaHub(0.9);
+  Arestas arestas;
+  for (int v = 1; v <= n; v++) {
+    for (int w = v + 1; w <= n; w++) {
+      if (v <= hubs ? ligaHub(gerador) : liga(gerador)) arestas.emplace_back(v, w);
+    }
+  }
+  return arestas;
+}
+
+// A power-law graph after Chung and Lu: m draws of a pair whose ends are chosen with weight
+// i^(-1/(expoente-1)) for vertex i, loops and repeats dropped; vertex 1 has the most weight.
+inline Arestas PotenciaChungLu(int n, int m, double expoente, unsigned semente) {
+  std::vector<double> pesos(n);
+  for (int i = 0; i < n; i++) pesos[i] = std::pow(i + 1.0, -1.0 / (expoente - 1.0));
+  std::mt19937 gerador(semente);
+  std::discrete_distribution<int> ponta(pesos.begin(), pesos.end());
+  std::vector<std::vector<char>> feita(n, std::vector<char>(n, 0));
+  Arestas arestas;
+  for (int k = 0; k < m; k++) {
+    int v = ponta(gerador), w = ponta(gerador);
+    if (v == w || feita[v][w]) continue;
+    feita[v][w] = feita[w][v] = 1;
+    arestas.emplace_back(v + 1, w + 1);
   }
   return arestas;
 }

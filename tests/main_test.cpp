@@ -173,16 +173,22 @@ TEST(Quilvar, CommentOfSeveralMegabytes) {
   EsperaRelatorio(bancada.Executa(), "long comment");
 }
 
-// A star of a million vertices needs a million colours for each of them: its matrices would
-// take terabytes, and the run says so before it asks for them.
-TEST(Quilvar, RefusesAGraphWhoseMatricesCannotFit) {
+// A star of a million vertices has a colour bound of a million, but two colours colour it, and
+// the run's tables are as wide as the colours in use: the run fits and colours it with two.
+// The build that recounts the search after every move colours a smaller star.
+TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
+#ifdef QUILVAR_VERIFICA
+  const int n = 5000;
+#else
   const int n = 1000000;
+#endif
   std::string estrela = "p edge " + std::to_string(n) + " " + std::to_string(n - 1) + "\n";
   for (int v = 2; v <= n; v++) estrela += "e 1 " + std::to_string(v) + "\n";
   Bancada bancada;
   bancada.Coloca(estrela);
-  EsperaRecusa(bancada.Executa(),
-               "o grafo de 1000000 vértices e 1000000 cores possíveis precisa de ", true, "star");
+  Execucao r = bancada.Executa();
+  EsperaRelatorio(r, "star");
+  EXPECT_EQ(r.saida.rfind("K-coloracao do Grafo: 2\nFuncao Objetivo: 2\n", 0), 0u) << r.saida;
 }
 
 // A line longer than the memory left for it cannot be read. The run says so and stops, rather
