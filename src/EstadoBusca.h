@@ -390,16 +390,8 @@ class EstadoBusca {
     const int* linha = Linha(v);
     const int proprio = slotDaCor[trabalho[v]];
     const int solo = Solo(v);
-    const int* slots = corDoSlot.data();
     chave =
-        std::min(MenorChaveSlots(linha, slots, 0, proprio, solo, tabuLinha, iter),
-                 MenorChaveSlots(linha, slots, proprio + 1, slotsUsados, solo, tabuLinha, iter));
-    cor = INT_MAX;
-    if (chave != INT_MAX) {
-      cor = std::min(
-          CorDaChaveSlots(linha, slots, 0, proprio, solo, tabuLinha, iter, chave),
-          CorDaChaveSlots(linha, slots, proprio + 1, slotsUsados, solo, tabuLinha, iter, chave));
-    }
+        MelhorDosSlots(linha, corDoSlot.data(), slotsUsados, proprio, solo, tabuLinha, iter, cor);
     const int livre = SemPortadorPara(v, 0, tabuLinha, iter);
     if (livre >= 0) {
       const int chaveSem = ChaveCor(0, 2, solo);
@@ -432,8 +424,14 @@ class EstadoBusca {
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
-  // replaces the cached best of v's row when it is better, or as good and lower.
-  void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor)); }
+  // replaces the cached best of v's row, which is not waiting for a scan, when it is better,
+  // or as good and lower.
+  void ConsideraCor(int v, int cor) {
+    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+    const int chave =
+        slot < 0 ? ChaveCor(0, 2, soloLinha[v]) : ChaveCor(Linha(v)[slot], 1, soloLinha[v]);
+    ConsideraChave(v, cor, chave);
+  }
 
   // The same for a colour whose key is known. Within a row values differ as keys do.
   void ConsideraChave(int v, int cor, int chave) {
@@ -538,12 +536,15 @@ class EstadoBusca {
   }
 
   // Gives `vertice` the colour `novaCor`, in O(degree), and brings the cache of the rows whose
-  // counts changed up to date or marks them for a scan.
+  // counts changed up to date or marks them for a scan. Each neighbour's row is weighed as its
+  // counts change, in one walk; a colour that loses its last holder gives its slot back after
+  // the walk, when the slot's counts are all 0.
   void MudaCor(int vertice, int novaCor) {
     if (novaCor >= corInedita) AumentaCores(novaCor + 1);
-    const bool estreou = portadoresCor[novaCor] == 0;
-    if (estreou) DaSlot(novaCor);
     const int velhaCor = trabalho[vertice];
+    const bool estreou = portadoresCor[novaCor] == 0;
+    const bool esvaziou = portadoresCor[velhaCor] == 1;
+    if (estreou) DaSlot(novaCor);
     const int velho = slotDaCor[velhaCor], novo = slotDaCor[novaCor];
     arestasConflito += Linha(vertice)[novo] - Linha(vertice)[velho];
     portadoresCor[velhaCor]--;
@@ -551,18 +552,7 @@ class EstadoBusca {
     portadoresCor[novaCor]++;
     somaPortadores[novaCor] += vertice;
     trabalho[vertice] = novaCor;
-    const std::size_t fim = adjacencia->inicio[vertice + 1];
-    movimentos++;
-    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-      const int w = adjacencia->vizinhos[k];
-      int* deW = Linha(w);
-      deW[velho]--;
-      deW[novo]++;
-      vizinhoDe[w] = movimentos;
-    }
-    const bool esvaziou = portadoresCor[velhaCor] == 0;
     if (esvaziou) {
-      LiberaSlot(velhaCor);
       Marca(velhaCor);
       coresEmUso--;
     }
@@ -571,27 +561,53 @@ class EstadoBusca {
       coresEmUso++;
     }
     if (esvaziou || estreou) menorSemPortador = ProximaSemPortador(0);
-    if (tudoSujo) return;
-    // A colour whose holders fall to one or rise from one changes only that holder's row.
-    if (portadoresCor[velhaCor] == 1) MarcaSuja(static_cast<int>(somaPortadores[velhaCor]));
-    if (portadoresCor[novaCor] == 2) MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
-    MarcaSuja(vertice);
-    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-      AtualizaVizinho(adjacencia->vizinhos[k], velhaCor, novaCor, estreou);
+    const bool emDia = !tudoSujo;  // the cache is kept; else every row is scanned anyway
+    if (emDia) {
+      // A colour whose holders fall to one or rise from one changes only that holder's row.
+      if (portadoresCor[velhaCor] == 1) MarcaSuja(static_cast<int>(somaPortadores[velhaCor]));
+      if (portadoresCor[novaCor] == 2) {
+        MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
+      }
+      MarcaSuja(vertice);
     }
-    if (esvaziou || estreou) AtualizaOutrasLinhas(esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
+    const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
+    if (todas) movimentos++;
+    const int novaCorVelha = esvaziou ? 2 : 1;  // velhaCor's part of a key after the move
+    const std::size_t fim = adjacencia->inicio[vertice + 1];
+    // The rows of the neighbours lie anywhere in the table: each is fetched a few neighbours
+    // ahead of its update.
+    constexpr std::size_t adiante = 8;
+    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
+      if (k + adiante < fim) {
+        const int* proxima = Linha(adjacencia->vizinhos[k + adiante]);
+        __builtin_prefetch(proxima + velho, 1);
+        __builtin_prefetch(proxima + novo, 1);
+      }
+      const int w = adjacencia->vizinhos[k];
+      int* deW = Linha(w);
+      deW[velho]--;
+      deW[novo]++;
+      if (!emDia) continue;
+      if (todas) vizinhoDe[w] = movimentos;
+      AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
+    }
+    if (esvaziou) LiberaSlot(velhaCor);
+    if (emDia && todas) AtualizaOutrasLinhas(esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
   }
 
   // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
-  // key for novaCor rose. Only a rise of its cached best, or a change of its own colour's
-  // counts, needs a scan of the row; a tabu velhaCor is weighed when it is released.
+  // key for novaCor rose; w's row now has `vizinhosVelha` neighbours holding velhaCor, and
+  // velhaCor the part novaCorVelha of a key (2 once it has no holder). Only a rise of its
+  // cached best, or a change of its own colour's counts, needs a scan of the row; a tabu
+  // velhaCor is weighed when it is released.
   //
   // When novaCor had no holder before (estreou) and was w's best, every other admissible
   // colour had a worse key, for a colour in use has a neighbour holding it or a key below that
   // of a colour without holder; only the colours without holder above novaCor tied with it.
   // The next of those that w may take is its best now, at the same value, and there is no need
   // to scan the row for it.
-  void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou) {
+  void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha,
+                       int novaCorVelha) {
     if (suja[w]) return;
     const int atual = trabalho[w];
     if (atual == velhaCor || atual == novaCor) {
@@ -607,7 +623,9 @@ class EstadoBusca {
       }
       melhorCorLinha[w] = seguinte;
     }
-    if (Admissivel(w, velhaCor)) ConsideraCor(w, velhaCor);
+    if (Admissivel(w, velhaCor)) {
+      ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, novaCorVelha, soloLinha[w]));
+    }
   }
 
   // A colour that gains its first holder or loses its last changes its key in every row, also

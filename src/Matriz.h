@@ -61,7 +61,7 @@ struct AlocadorZerado {
 
  private:
   bool Mapeado(std::size_t quantos) const {
-    return povoar && quantos * sizeof(T) >= (std::size_t{1} << 20);
+    return povoar && quantos * sizeof(T) >= (std::size_t{1} << 16);
   }
 };
 

@@ -27,42 +27,53 @@ inline int ChaveCor(int vizinhos, int novaCor, int solo) {
 #define QUILVAR_VARIANTES
 #endif
 
-// The least key over the slots [de,ate) of a row whose counts are contagem and whose colours
-// are corDoSlot; a free slot is left out. With tabu (the row of the tabu matrix, by colour),
-// colours whose entry exceeds iter are left out too. INT_MAX when nothing is left.
-QUILVAR_VARIANTES [[maybe_unused]] static int MenorChaveSlots(const int* contagem,
-                                                              const int* corDoSlot, int de, int ate,
-                                                              int solo, const int* tabu, int iter) {
-  int menor = INT_MAX;
-  if (tabu == nullptr) {
-    for (int j = de; j < ate; j++) {
-      const int chave = ChaveCor(contagem[j], 1, solo);
-      menor = std::min(menor, corDoSlot[j] < 0 ? INT_MAX : chave);
-    }
-  } else {
-    for (int j = de; j < ate; j++) {
-      const int cor = corDoSlot[j];
-      const int chave = ChaveCor(contagem[j], 1, solo);
-      const bool fora = cor < 0 || tabu[cor < 0 ? 0 : cor] > iter;
-      menor = std::min(menor, fora ? INT_MAX : chave);
-    }
-  }
-  return menor;
+// The loops below are written without branches or conditional expressions, in masks, so that
+// the compiler turns them into vector code.
+
+// All ones when colour `cor` is left out of a scan (a free slot, -1, or a tabu colour), else 0.
+inline int ForaDaVarredura(int cor, const int* tabu, int iter) {
+  const int livre = cor >> 31;
+  if (tabu == nullptr) return livre;
+  return livre | -static_cast<int>(tabu[cor & ~livre] > iter);
 }
 
-// The lowest colour over the slots [de,ate) whose key is `chave`, as MenorChaveSlots leaves
-// colours out; INT_MAX when there is none.
-QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChaveSlots(const int* contagem,
-                                                              const int* corDoSlot, int de, int ate,
-                                                              int solo, const int* tabu, int iter,
-                                                              int chave) {
+// The key of a slot in use with `vizinhos` neighbours holding its colour.
+inline int ChaveDoSlot(int vizinhos, int solo) {
+  return 4 * vizinhos + 1 - (solo & -static_cast<int>(vizinhos == 0));
+}
+
+// The least key over the slots [0,usados) of a row whose counts are contagem and whose colours
+// are corDoSlot, leaving out slot `proprio` (the row's own colour) and free slots; with tabu
+// (the row of the tabu matrix, by colour), also the colours whose entry exceeds iter. Returns
+// the key, INT_MAX when nothing is left, and in `cor` the lowest colour of that key.
+QUILVAR_VARIANTES [[maybe_unused]] static int MelhorDosSlots(const int* contagem,
+                                                             const int* corDoSlot, int usados,
+                                                             int proprio, int solo, const int* tabu,
+                                                             int iter, int& cor) {
   int menor = INT_MAX;
-  for (int j = de; j < ate; j++) {
-    const int cor = corDoSlot[j];
-    const bool fora = cor < 0 || (tabu != nullptr && tabu[cor < 0 ? 0 : cor] > iter);
-    const bool igual = !fora && ChaveCor(contagem[j], 1, solo) == chave;
-    menor = std::min(menor, igual ? cor : INT_MAX);
+  if (tabu == nullptr) {
+    for (int j = 0; j < usados; j++) {
+      const int fora = (corDoSlot[j] >> 31) | -static_cast<int>(j == proprio);
+      menor = std::min(menor, ChaveDoSlot(contagem[j], solo) | (fora & INT_MAX));
+    }
+  } else {
+    for (int j = 0; j < usados; j++) {
+      const int fora = ForaDaVarredura(corDoSlot[j], tabu, iter) | -static_cast<int>(j == proprio);
+      menor = std::min(menor, ChaveDoSlot(contagem[j], solo) | (fora & INT_MAX));
+    }
   }
+  int menorCor = INT_MAX;
+  if (menor != INT_MAX) {
+    // Only the slots of that key are left, so neither the own slot nor a tabu colour can be
+    // among them unless it has the key too: those are left out again.
+    for (int j = 0; j < usados; j++) {
+      const int c = corDoSlot[j];
+      const int fora = ForaDaVarredura(c, tabu, iter) | -static_cast<int>(j == proprio);
+      const int escolhe = -static_cast<int>(ChaveDoSlot(contagem[j], solo) == menor) & ~fora;
+      menorCor = std::min(menorCor, (c & escolhe) | (INT_MAX & ~escolhe));
+    }
+  }
+  cor = menorCor;
   return menor;
 }
 
@@ -70,7 +81,7 @@ QUILVAR_VARIANTES [[maybe_unused]] static int CorDaChaveSlots(const int* contage
 QUILVAR_VARIANTES [[maybe_unused]] static int PosicaoDoMenor(const long long* valores, int tamanho,
                                                              long long& menor) {
   menor = LLONG_MAX;
-  for (int i = 0; i < tamanho; i++) menor = std::min(menor, valores[i]);
+  for (int i = 0; i < tamanho; i++) menor = valores[i] < menor ? valores[i] : menor;
   for (int i = 0; i < tamanho; i++) {
     if (valores[i] == menor) return i;
   }
