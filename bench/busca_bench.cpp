@@ -4,6 +4,9 @@
 // names it, e.g. --benchmark_filter=oracle. A benchmark graph that is missing is named, and the
 // run ends with status 1.
 //
+// initial/... times the initial colouring alone, first-fit/... a plain first-fit pass over the
+// same rows in the same vertex order, its yardstick.
+//
 // Counters: evaluations/s counts n * (maiorCor - 1) candidate moves per iteration (the tabu
 // moves, at most 48 at a time, included); time/iteration is the colouring time over the
 // iterations (in seconds), initial colouring included.
@@ -13,8 +16,10 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
@@ -87,6 +92,51 @@ void Leitura(benchmark::State& state, const std::string& caminho) {
   }
 }
 
+// 5n random pairs of distinct vertices: average degree 10.
+Instancia Esparsa(int n, unsigned semente) {
+  std::mt19937_64 sorteio(semente);
+  Instancia r{n, {}};
+  r.arestas.reserve(static_cast<std::size_t>(5) * n);
+  while (r.arestas.size() < static_cast<std::size_t>(5) * n) {
+    const int v = static_cast<int>(sorteio() % n) + 1, w = static_cast<int>(sorteio() % n) + 1;
+    if (v != w) r.arestas.emplace_back(v, w);
+  }
+  return r;
+}
+
+// The initial colouring alone, against a plain first-fit pass over the same rows in the same
+// order (the shuffle of the pinned second), which every class of one second amounts to.
+void MedeInicial(benchmark::State& state, const Instancia& instancia, bool primeiroAjuste) {
+  SegundoFixo relogio(1000);
+  std::optional<Grafo> g;
+  std::vector<int> ordem(instancia.n), cor, marca;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.reset();
+    g.emplace(GrafoDeArestas(instancia.n, instancia.arestas));
+    g->EmbaralhaVetor(ordem.data(), instancia.n);
+    cor.assign(instancia.n, -1);
+    marca.assign(instancia.n + 1, -1);
+    state.ResumeTiming();
+    if (!primeiroAjuste) {
+      g->ColoreGrafoClasse();
+      benchmark::DoNotOptimize(g->KColoracao());
+      continue;
+    }
+    const AdjacenciaPlana& plana = g->Plana();
+    for (int v : ordem) {
+      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+        const int c = cor[plana.vizinhos[k]];
+        if (c >= 0) marca[c] = v;
+      }
+      int c = 0;
+      while (marca[c] == v) c++;
+      cor[v] = c;
+    }
+    benchmark::DoNotOptimize(cor.data());
+  }
+}
+
 // True when the command line has a filter that names the oracle-driven search.
 bool PedeOraculo(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
@@ -130,6 +180,18 @@ int main(int argc, char** argv) {
     registra("oracle-search/DSJC125.1", dsjc125, Oraculo);
     registra("oracle-search/G(250,0.5)", denso250, Oraculo)->Iterations(1);
     registra("oracle-search/DSJC500.5", dsjc500, Oraculo)->Iterations(1);
+  }
+  static const Instancia esparsa1m = Esparsa(1000000, 1);
+  for (auto [nome, instancia] :
+       {std::pair{"DSJC1000.5", &dsjc1000}, {"sparse-10^6-deg10", &esparsa1m}}) {
+    for (bool primeiroAjuste : {false, true}) {
+      benchmark::RegisterBenchmark(
+          (std::string(primeiroAjuste ? "first-fit/" : "initial/") + nome).c_str(),
+          [instancia, primeiroAjuste](benchmark::State& s) {
+            MedeInicial(s, *instancia, primeiroAjuste);
+          })
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::RegisterBenchmark("read/DSJC1000.5", [dados](benchmark::State& s) {
     Leitura(s, dados + "/DSJC1000.5.col");
