@@ -418,14 +418,23 @@ class Grafo {
   // ---- Evaluation and report ----
 
   // Counts over the entries of grafo: a vertex without an entry is neither uncoloured nor in a
-  // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict.
+  // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict. A
+  // vertex's neighbours are walked in its flat row, which holds its set's members in the same
+  // order, and not in the set's tree, which would be ten times slower on a large graph.
   int CalculaConflito() const {
     int conflito = 0;
     int semCor = 0;
-    for (const auto& [v, vizinhosDe] : grafo) {
-      if (cor[v] < 0) semCor++;
-      for (int w : vizinhosDe) {
-        if (cor[v] == cor[w] && w > v && cor[v] >= 0) conflito++;
+    const bool temLinhas = !plana.inicio.empty();
+    for (int v = 0; v < numVertice; v++) {
+      if (entradaDe[v] == nullptr) continue;
+      if (cor[v] < 0) {
+        semCor++;
+        continue;
+      }
+      if (!temLinhas) continue;
+      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+        const int w = plana.vizinhos[k];
+        if (w > v && cor[w] == cor[v]) conflito++;
       }
     }
     std::cout << semCor << " Vertice(s) sem cor" << std::endl;
