@@ -1,7 +1,11 @@
 // One measured run of one instance file, as the program makes it, with the clock pinned to a
 // given second, and its figures on one line:
-//   medida <file> <second> [oraculo]
+//   medida <file> <second> [oraculo] [--coloracao FILE]
 // With "oraculo" the search values its moves by the straightforward evaluation of the tests.
+// With "--coloracao FILE" the best colouring of the run (what the graph's cor holds after the
+// search) is written to FILE, one line "v c" per vertex, v from 1 to n as in the instance file
+// and c its colour from 0; a file that cannot be written whole ends the run with one line and
+// status 1, before the figures. Writing it is in none of the times.
 // Prints, separated by blanks:
 //   vertices edges colour_bound initial_colours colours objective conflicts improvements
 //   iterations read_ms build_ms initial_ms search_ms colouring_ms report_ms teardown_ms
@@ -12,35 +16,67 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
 #include "Timer.h"
 #include "oraculo.h"
 
+// Writes cor to `caminho`, one line "v c" per vertex, v from 1. False, after one line on
+// standard output that names the file and the cause, when the file cannot be opened, a line
+// cannot be written or the close fails (a full disk may show only there).
+bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
+  errno = 0;
+  std::FILE* f = std::fopen(caminho, "w");
+  int erro = f ? 0 : (errno != 0 ? errno : EIO);
+  for (std::size_t v = 0; f && erro == 0 && v < cor.size(); v++) {
+    if (std::fprintf(f, "%zu %d\n", v + 1, cor[v]) < 0) erro = errno != 0 ? errno : EIO;
+  }
+  if (f && std::fclose(f) != 0 && erro == 0) erro = errno != 0 ? errno : EIO;
+  if (erro == 0) return true;
+  std::cout << "medida: coloração não escrita em " << caminho << ": " << std::strerror(erro)
+            << std::endl;
+  return false;
+}
+
 int main(int argc, char** argv) {
-  const bool oraculo = argc == 4 && std::string(argv[3]) == "oraculo";
-  if (argc != 3 && !oraculo) {
-    std::cout << "uso: medida <arquivo> <segundo> [oraculo]" << std::endl;
+  std::vector<const char*> posicionais;
+  const char* coloracao = nullptr;  // where to write the best colouring, when asked
+  bool repetida = false;
+  for (int i = 1; i < argc; i++) {
+    if (std::string(argv[i]) == "--coloracao" && i + 1 < argc) {
+      repetida = repetida || coloracao != nullptr;
+      coloracao = argv[++i];
+    } else {
+      posicionais.push_back(argv[i]);
+    }
+  }
+  const bool oraculo = posicionais.size() == 3 && std::string(posicionais[2]) == "oraculo";
+  if ((posicionais.size() != 2 && !oraculo) || repetida) {
+    std::cout << "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]" << std::endl;
     return 2;
   }
-  static std::time_t segundo = std::atol(argv[2]);
+  const char* arquivo = posicionais[0];
+  static std::time_t segundo = std::atol(posicionais[1]);
   segundoCalendario = [] { return segundo; };
 
   int vertice = 0, aresta = 0;
-  if (!LeCabecalhoInstanciaColoracaoGrafo(argv[1], vertice, aresta)) return 1;
+  if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta)) return 1;
   std::optional<Grafo> g(std::in_place, vertice);
   Timer leitura, construcao;
   {
     leitura.start();
     const std::size_t disponivel = memoriaDisponivel();
-    ArquivoInstancia f = AbreArquivoInstancia(argv[1]);
+    ArquivoInstancia f = AbreArquivoInstancia(arquivo);
     if (!f || !LeArestasInstancia(f.get(), *g, disponivel)) return 1;
     leitura.stop();
     construcao.start();
@@ -73,6 +109,7 @@ int main(int argc, char** argv) {
   const int conflitos = g->CalculaConflito();
   relatorio.stop();
   std::cout.rdbuf(cout);
+  if (coloracao && !EscreveColoracao(coloracao, g->Cor())) return 1;
 
   const double ms = colorir.getElapsedTimeInMilliSec();
   const double avaliacoes =
