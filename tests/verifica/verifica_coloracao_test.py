@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The colouring checker against tiny hand-made files, one case a row: each file of
+tests/coloracoes is named for what is wrong with it, and the line the checker must print is
+worked out by hand from the file.
+
+    verifica_coloracao_test.py [CHECKER]
+
+CHECKER is tools/verifica_coloracao.py by default. The checker runs in tests/coloracoes, so that
+it names the files as the table does; it only reads there.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+COLORACOES = os.path.join(AQUI, "..", "coloracoes")
+VERIFICADOR = os.path.join(AQUI, "..", "..", "tools", "verifica_coloracao.py")
+
+# grafo.col has the edges 1-2 (line 4), 2-3 (line 5), 3-1 (line 6, text after the numbers),
+# 4-3 (line 12) and 3-4 (line 13); the loop 2-2 (line 11) is dropped, and 1-4 appears only in
+# comments and in lines that add nothing (lines 2, 7, 8, 9), as does the lone "e 4" (line 10).
+CASOS = [
+    # (case, graph, colouring, count, status, line printed)
+    ("proper", "grafo.col", "propria.txt", "3", 0,
+     "verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+     "5 edge lines, 3 colours"),
+    ("proper, colours not numbered 0..k-1", "grafo.col", "cores-nao-contiguas.txt", "3", 0,
+     "verifica_coloracao: cores-nao-contiguas.txt: a proper colouring of grafo.col: "
+     "4 vertices, 5 edge lines, 3 colours"),
+    ("conflict", "grafo.col", "conflito.txt", "3", 1,
+     "verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of colour 0"),
+    ("conflict only on an edge given twice, first in the other order", "grafo.col",
+     "conflito-so-na-aresta-repetida-em-ordem-inversa.txt", "3", 1,
+     "verifica_coloracao: grafo.col, line 12: edge 4 3 joins two vertices of colour 2"),
+    ("conflict on a line with text after the numbers", "grafo.col",
+     "conflito-na-linha-com-texto.txt", "2", 1,
+     "verifica_coloracao: grafo.col, line 6: edge 3 1 joins two vertices of colour 0"),
+    ("missing vertex", "grafo.col", "vertice-ausente.txt", "2", 1,
+     "verifica_coloracao: vertice-ausente.txt: vertex 3 has no colour"),
+    ("vertex given twice", "grafo.col", "vertice-repetido.txt", "3", 1,
+     "verifica_coloracao: vertice-repetido.txt, line 4: vertex 2 given a second time "
+     "(first on line 2)"),
+    ("vertex above n", "grafo.col", "vertice-acima-de-n.txt", "3", 1,
+     "verifica_coloracao: vertice-acima-de-n.txt, line 5: vertex 5 outside 1..4"),
+    ("vertex 0", "grafo.col", "vertice-zero.txt", "3", 1,
+     "verifica_coloracao: vertice-zero.txt, line 1: vertex 0 outside 1..4"),
+    ("malformed line", "grafo.col", "linha-malformada.txt", "3", 1,
+     "verifica_coloracao: linha-malformada.txt, line 3: not a line \"vertex colour\": "
+     "'3 dois'"),
+    ("blank line", "grafo.col", "linha-em-branco.txt", "3", 1,
+     "verifica_coloracao: linha-em-branco.txt, line 3: not a line \"vertex colour\": ''"),
+    ("negative colour", "grafo.col", "cor-negativa.txt", "3", 1,
+     "verifica_coloracao: cor-negativa.txt, line 3: vertex 3 has the negative colour -1"),
+    ("count too high", "grafo.col", "propria.txt", "4", 1,
+     "verifica_coloracao: propria.txt: 3 distinct colours, not the 4 given"),
+    ("count too low", "grafo.col", "propria.txt", "2", 1,
+     "verifica_coloracao: propria.txt: 3 distinct colours, not the 2 given"),
+    ("edge end outside 1..n in the graph", "aresta-fora-do-intervalo.col", "propria.txt", "3", 1,
+     "verifica_coloracao: aresta-fora-do-intervalo.col, line 3: vertex 4 outside 1..3"),
+    ("graph without a problem line", "sem-linha-de-problema.col", "propria.txt", "3", 1,
+     "verifica_coloracao: sem-linha-de-problema.col: no problem line \"p FORMAT N M\""),
+]
+
+
+class VerificaColoracao(unittest.TestCase):
+    def test_casos(self):
+        for caso, grafo, coloracao, contagem, status, linha in CASOS:
+            with self.subTest(caso):
+                feito = subprocess.run(
+                    [sys.executable, VERIFICADOR, grafo, coloracao, contagem], cwd=COLORACOES,
+                    capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout, linha + "\n")
+                self.assertEqual(feito.stderr, "")
+                self.assertEqual(feito.returncode, status)
+
+    def test_linha_de_comando_errada(self):
+        for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
+                           ["grafo.col", "propria.txt", "-3"]):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout, "")
+                self.assertEqual(feito.stderr,
+                                 "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT\n")
+                self.assertEqual(feito.returncode, 2)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        VERIFICADOR = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
