@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The measuring driver's colouring of the bundled graph, at a few pinned seconds, passes the
+colouring checker; and a colouring file that cannot be written ends the run with one line.
+
+    medida_coloracao_test.py MEDIDA
+
+MEDIDA is the built bench/medida. Every file is written in a temporary folder of the test's own.
+"""
+
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+GRAFO = os.path.normpath(os.path.join(AQUI, "..", "..", "data", "DSJC125.1.col"))
+VERIFICADOR = os.path.join(AQUI, "..", "..", "tools", "verifica_coloracao.py")
+MEDIDA = None  # from the command line
+
+# Seconds whose runs the driver colours; at 60 the search improves on the initial colouring
+# (improvements 1), so that the colouring written is the search's and not the initial one.
+SEGUNDOS = ["1", "8", "60"]
+SEGUNDO_COM_MELHORA = "60"
+CAMPOS = 18  # figures on medida's line
+N = 125
+
+
+def medida(*argumentos, **opcoes):
+    return subprocess.run([MEDIDA, *argumentos], capture_output=True, text=True, timeout=60,
+                          **opcoes)
+
+
+def verifica(coloracao, contagem):
+    return subprocess.run([sys.executable, VERIFICADOR, GRAFO, coloracao, str(contagem)],
+                          capture_output=True, text=True, timeout=60)
+
+
+class MedidaColoracao(unittest.TestCase):
+    def setUp(self):
+        self.pasta = tempfile.TemporaryDirectory(prefix="quilvar-coloracao-")
+        self.addCleanup(self.pasta.cleanup)
+
+    def caminho(self, nome):
+        return os.path.join(self.pasta.name, nome)
+
+    def roda(self, segundo, *outros):
+        """Runs the driver with --coloracao; its figures and the colouring's lines."""
+        coloracao = self.caminho(f"coloracao-{segundo}.txt")
+        feito = medida(GRAFO, segundo, *outros, "--coloracao", coloracao)
+        self.assertEqual(feito.returncode, 0, feito.stdout)
+        campos = feito.stdout.split()
+        self.assertEqual(len(campos), CAMPOS, feito.stdout)
+        with open(coloracao) as arquivo:
+            linhas = arquivo.read().splitlines()
+        return campos, coloracao, linhas
+
+    def test_coloracao_passa_no_verificador(self):
+        for segundo in SEGUNDOS:
+            with self.subTest(segundo=segundo):
+                campos, coloracao, linhas = self.roda(segundo)
+                self.assertEqual([linha.split()[0] for linha in linhas],
+                                 [str(v) for v in range(1, N + 1)])
+                self.assertTrue(all(len(linha.split()) == 2 for linha in linhas))
+                cores = campos[4]
+                feito = verifica(coloracao, cores)
+                self.assertEqual(feito.returncode, 0, feito.stdout)
+                self.assertEqual(feito.stdout.count("\n"), 1)
+                self.assertIn(f"{N} vertices", feito.stdout)
+                self.assertIn(f"{cores} colours", feito.stdout)
+
+    def test_segundo_com_melhora(self):
+        campos, _, _ = self.roda(SEGUNDO_COM_MELHORA)
+        self.assertGreaterEqual(int(campos[7]), 1,
+                                "no improvement at this second any more: pin another one")
+
+    def test_verificador_recusa_a_coloracao_alterada(self):
+        # The first edge line of the graph is line 14, "e 5 1": giving 1 the colour of 5 makes
+        # it the first edge that joins two vertices of one colour.
+        _, coloracao, linhas = self.roda(SEGUNDO_COM_MELHORA)
+        cor = dict(linha.split() for linha in linhas)
+        cor["1"] = cor["5"]
+        alterada = self.caminho("alterada.txt")
+        with open(alterada, "w") as arquivo:
+            arquivo.writelines(f"{v} {c}\n" for v, c in cor.items())
+        feito = verifica(alterada, len(set(cor.values())))
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stdout, f"verifica_coloracao: {GRAFO}, line 14: edge 5 1 joins two "
+                         f"vertices of colour {cor['5']}\n")
+
+    def test_oraculo_escreve_a_mesma_coloracao(self):
+        _, _, busca = self.roda(SEGUNDO_COM_MELHORA)
+        os.rename(self.caminho(f"coloracao-{SEGUNDO_COM_MELHORA}.txt"), self.caminho("busca.txt"))
+        _, _, oraculo = self.roda(SEGUNDO_COM_MELHORA, "oraculo")
+        self.assertEqual(oraculo, busca)
+
+    def test_sem_a_opcao_nada_e_escrito(self):
+        feito = medida(GRAFO, "1", cwd=self.pasta.name)
+        self.assertEqual(feito.returncode, 0, feito.stdout)
+        self.assertEqual(len(feito.stdout.split()), CAMPOS)
+        self.assertEqual(os.listdir(self.pasta.name), [])
+
+    def falha(self, caminho, causa, **opcoes):
+        feito = medida(GRAFO, "1", "--coloracao", caminho, **opcoes)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stdout, f"medida: coloração não escrita em {caminho}: {causa}\n")
+
+    def test_pasta_inexistente(self):
+        self.falha(self.caminho("nao-existe/coloracao.txt"), "No such file or directory")
+
+    def test_caminho_de_uma_pasta(self):
+        self.falha(self.pasta.name, "Is a directory")
+
+    def test_arquivo_que_passa_do_limite(self):
+        # 64 bytes at most per file: the colouring's lines (some 700 bytes) stay in the stream's
+        # buffer until the close, whose write then fails.
+        def limita():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))
+
+        self.falha(self.caminho("limitada.txt"), "File too large", preexec_fn=limita)
+
+    def test_uso(self):
+        for argumentos in ([GRAFO], [GRAFO, "1", "--coloracao"], [GRAFO, "1", "outro"],
+                           [GRAFO, "1", "--coloracao", self.caminho("a"), "--coloracao",
+                            self.caminho("b")]):
+            with self.subTest(argumentos=argumentos):
+                feito = medida(*argumentos)
+                self.assertEqual(feito.returncode, 2)
+                self.assertEqual(
+                    feito.stdout,
+                    "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n")
+        self.assertEqual(os.listdir(self.pasta.name), [])
+
+
+if __name__ == "__main__":
+    MEDIDA = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
