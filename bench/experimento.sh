@@ -4,16 +4,21 @@
 # seconds. Each run is one measuring process (build-experimento/bench/medida): it reads, colours
 # and reports as quilvar does, and is timed whole (wall clock; peak memory by /usr/bin/time).
 #
-#   bench/experimento.sh [--segundos A-B] [--saida DIR] GRAPH...
+#   bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH...
 #
 # Seconds 1-10 by default. Writes DIR/experimento.csv, one row per run, and DIR/experimento.md,
 # one row per graph (DIR is build-experimento by default); a progress line per run on standard
-# error.
+# error. With --coloracoes each run also writes its best colouring to
+# DIR/coloracoes/GRAPH-SECOND.txt (medida --coloracao), and tools/verifica_coloracao.py checks it
+# against the run's colour count: the CSV's column "verified" says yes, and a colouring that
+# fails the check stops the experiment with the checker's line and status 1. Without it the
+# column says no.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 primeiro=1
 ultimo=10
 saida="$raiz/build-experimento"
+coloracoes=nao
 while [ $# -gt 0 ]; do
   case "$1" in
   --segundos)
@@ -24,6 +29,10 @@ while [ $# -gt 0 ]; do
   --saida)
     saida=$2
     shift 2
+    ;;
+  --coloracoes)
+    coloracoes=sim
+    shift
     ;;
   --)
     shift
@@ -37,12 +46,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: bench/experimento.sh [--segundos A-B] [--saida DIR] GRAPH..." >&2
+  echo "usage: bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH..." >&2
   exit 2
 fi
 for grafo in "$@"; do
   [ -f "$grafo" ] || { echo "experimento.sh: $grafo: no such file" >&2; exit 1; }
 done
+if [ "$coloracoes" = sim ] && ! command -v python3 >/dev/null 2>&1; then
+  echo "experimento.sh: --coloracoes needs python3 for tools/verifica_coloracao.py" >&2
+  exit 1
+fi
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which times each run" time
 "$raiz/tools/deps.sh" "to build the measuring driver"
 cmake -S "$raiz" -B "$raiz/build-experimento" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
@@ -50,26 +63,40 @@ cmake -S "$raiz" -B "$raiz/build-experimento" -DCMAKE_BUILD_TYPE=Release -DQUILV
 cmake --build "$raiz/build-experimento" --target medida -j "$(nproc)" >/dev/null
 medida="$raiz/build-experimento/bench/medida"
 mkdir -p "$saida"
+[ "$coloracoes" = sim ] && mkdir -p "$saida/coloracoes"
 csv="$saida/experimento.csv"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib" >"$csv"
+echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib,verified" >"$csv"
 for grafo in "$@"; do
   nome=$(basename "$grafo" .col)
   segundo=$primeiro
   while [ "$segundo" -le "$ultimo" ]; do
+    # The driver's arguments; the colouring, when asked, goes to the file named after the graph
+    # and the second. (The loop's list of graphs was expanded once, before it began.)
+    set -- "$grafo" "$segundo"
+    coloracao="$saida/coloracoes/$nome-$segundo.txt"
+    [ "$coloracoes" = sim ] && set -- "$@" --coloracao "$coloracao"
     inicio=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$grafo" "$segundo" >"$tmp/linha" || {
+    /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$@" >"$tmp/linha" || {
       echo "experimento.sh: $grafo, second $segundo: the run failed:" >&2
       cat "$tmp/linha" >&2
       exit 1
     }
-    read -r n m k ci c fo cf mel it le co ini bu te re de av rss <"$tmp/linha"
+    read -r n m k ci c fo cf mel it le co ini bu te re de av _ <"$tmp/linha"
     processo=$(awk -v a="$inicio" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
     pico=$(tail -1 "$tmp/tempo")
-    echo "$nome,$segundo,$n,$m,$k,$ci,$c,$fo,$cf,$mel,$it,$le,$co,$ini,$bu,$te,$re,$de,$av,$processo,$pico" >>"$csv"
-    echo "experimento: $nome second $segundo: $c colours (initial $ci), objective $fo, $mel improvements, $it iterations, Tempo $te ms, process $processo s" >&2
+    verificada=no
+    if [ "$coloracoes" = sim ]; then
+      veredito=$(python3 "$raiz/tools/verifica_coloracao.py" "$grafo" "$coloracao" "$c") || {
+        echo "experimento.sh: $grafo, second $segundo: $veredito" >&2
+        exit 1
+      }
+      verificada=yes
+    fi
+    echo "$nome,$segundo,$n,$m,$k,$ci,$c,$fo,$cf,$mel,$it,$le,$co,$ini,$bu,$te,$re,$de,$av,$processo,$pico,$verificada" >>"$csv"
+    echo "experimento: $nome second $segundo: $c colours (initial $ci), objective $fo, $mel improvements, $it iterations, Tempo $te ms, process $processo s, colouring verified: $verificada" >&2
     segundo=$((segundo + 1))
   done
 done
@@ -84,19 +111,19 @@ awk -F, '
   function maximo(a, n,   i, r) { r = a[1]; for (i = 2; i <= n; i++) if (a[i] > r) r = a[i]; return r }
   function fecha(   i) {
     if (g == "") return
-    printf "| %s | %d | %d | %d | %d | %d | %g | %d | %g | %d | %d | %.3g | %.3g | %.3g | %.3f | %.1f |\n",
+    printf "| %s | %d | %d | %d | %d | %d | %g | %d | %g | %d | %d | %.3g | %.3g | %.3g | %.3f | %.1f | %d of %d |\n",
       g, n, m, k, minimo(ci, r), minimo(c, r), mediana(c, r), minimo(fo, r), mediana(fo, r), mel, mediana(it, r),
-      mediana(te, r), minimo(te, r), maximo(te, r), mediana(ps, r), maximo(pk, r) / 1024
+      mediana(te, r), minimo(te, r), maximo(te, r), mediana(ps, r), maximo(pk, r) / 1024, ve, r
   }
   NR == 1 { next }
-  $1 != g { fecha(); g = $1; r = 0; mel = 0; delete ci; delete c; delete fo; delete it; delete te; delete ps; delete pk }
+  $1 != g { fecha(); g = $1; r = 0; mel = 0; ve = 0; delete ci; delete c; delete fo; delete it; delete te; delete ps; delete pk }
   {
     r++; n = $3; m = $4; k = $5; ci[r] = $6; c[r] = $7; fo[r] = $8; mel += $10; it[r] = $11
-    te[r] = $16; ps[r] = $20; pk[r] = $21
+    te[r] = $16; ps[r] = $20; pk[r] = $21; if ($22 == "yes") ve++
   }
   BEGIN {
-    print "| graph | n | edges | colour bound | initial colours, best | colours, best | colours, median | objective, best | objective, median | improvements, all runs | iterations, median | Tempo ms, median | min | max | process s, median | peak MiB |"
-    print "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+    print "| graph | n | edges | colour bound | initial colours, best | colours, best | colours, median | objective, best | objective, median | improvements, all runs | iterations, median | Tempo ms, median | min | max | process s, median | peak MiB | colourings verified |"
+    print "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   }
   END { fecha() }' "$csv" >"$saida/experimento.md"
 echo "experimento.sh: wrote $csv and $saida/experimento.md" >&2
