@@ -1,7 +1,8 @@
 #!/bin/sh
 # Writes bench/RESULTS.md, bench/benchmarks.png and bench/escala.png from one session's runs:
 #   - the DIMACS graphs of ../shared/data over ten pinned seconds (bench/experimento.sh), beside
-#     their best known counts and networkx's DSATUR (bench/dsatur.py);
+#     their best known counts and networkx's DSATUR (bench/dsatur.py); each run's colouring is
+#     written and checked by tools/verifica_coloracao.py against the count it reports;
 #   - this commit against an earlier one (--antes REV, by default the last commit before the
 #     search kept a cache of best moves), both built from git here and run in turn, A B A B;
 #   - the phases of a run, and generated graphs of growing size up to 10^7 vertices.
@@ -81,7 +82,11 @@ campo() { sed -n "${1}p" "$tmp/par" | awk -v c="$2" '{print $c}'; }
 razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 echo "resultados.sh: benchmark graphs" >&2
-"$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" "$dados"/*.col 2>"$tmp/progresso"
+"$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" --coloracoes "$dados"/*.col \
+  2>"$tmp/progresso" || {
+  tail -1 "$tmp/progresso" >&2
+  exit 1
+}
 python3 "$raiz/bench/dsatur.py" "$dados"/*.col >"$obra/dsatur.txt"
 
 echo "resultados.sh: against $antes" >&2
@@ -148,7 +153,7 @@ awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/
   {
     g = $1; if (!(g in r)) { ordem[++ng] = g; r[g] = 0 }
     k = ++r[g]; n[g] = $3; m[g] = $4; ini[g, k] = $6; fin[g, k] = $7; te[g, k] = $16
-    mel[g] += $10; if ($7 == $6) mantem[g]++
+    mel[g] += $10; if ($7 == $6) mantem[g]++; if ($22 == "yes") verificadas++
   }
   END {
     print "| graph | n | edges | best known | initial colours, median | final colours, best | final colours, median | runs that kept the initial count | improvements | Tempo ms, median | DSATUR colours | DSATUR ms |"
@@ -162,12 +167,12 @@ awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/
       printf "%s %g %g %g\n", g, mi / bk[g], bf / bk[g], dc[g] / bk[g] > dat
       total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; else if (dc[g] == bf) empate++; else pior++
     }
-    printf "\nSUMMARY %d %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate, pior
+    printf "\nSUMMARY %d %d %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate, pior, verificadas
   }' "$obra/experimento.csv" >"$tmp/benchmarks.md"
 resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
 grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
 set -- $resumo
-execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6 dsaturMais=$7
+execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6 dsaturMais=$7 verificadas=$8
 
 gnuplot <<EOF
 set terminal pngcairo size 1100,520 font ",10" noenhanced
@@ -227,6 +232,12 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "(\`bench/dsatur.py\`: \`greedy_color(G, strategy=\"DSATUR\")\`, reading left out of its time)."
   echo
   cat "$tmp/benchmarks.tab"
+  echo
+  echo "Each run of the table also wrote its best colouring (\`bench/medida --coloracao\`), and"
+  echo "\`tools/verifica_coloracao.py\`, which shares no code with quilvar, checked that every vertex"
+  echo "has one colour, that no edge line of the graph joins two vertices of one colour and that the"
+  echo "colours number what the run reported (\`bench/experimento.sh --coloracoes\`, which stops at"
+  echo "the first run that fails): $verificadas of the $execucoes runs verified."
   echo
   echo "![colours over best known per graph](benchmarks.png)"
   echo
