@@ -116,15 +116,16 @@ fases() {
   done
   linha=""
   for coluna in $(seq 1 18); do
-    linha="$linha $(awk -v c=$coluna '{print $c}' "$tmp/fases" | mediana)"
+    linha="$linha $(awk -v c="$coluna" '{print $c}' "$tmp/fases" | mediana)"
   done
-  echo $linha
+  echo "${linha# }"
 }
 f1000=$(fases "$grafo1000" 5)
 f1e6=$(fases "$tmp/esparso-1e6.col" 3)
 : >"$tmp/escala"
 for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "esparso 10000000" \
   "denso 250" "denso 500" "denso 1000" "denso 2000"; do
+  # shellcheck disable=SC2086 # the kind and the size, split at the blank
   set -- $caso
   arquivo="$tmp/$1-$2.col"
   [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
@@ -171,6 +172,7 @@ awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/
   }' "$obra/experimento.csv" >"$tmp/benchmarks.md"
 resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
 grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
+# shellcheck disable=SC2086 # the summary's figures, split at the blanks
 set -- $resumo
 execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6 dsaturMais=$7 verificadas=$8
 
