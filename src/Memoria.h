@@ -24,39 +24,113 @@ inline std::size_t SomaSaturada(std::size_t a, std::size_t b) {
   return __builtin_add_overflow(a, b, &soma) ? SIZE_MAX : soma;
 }
 
-// The first number of a file, or false when it has none (or cannot be opened).
-inline bool LeNumeroDeArquivoInstancia(const char* caminho, const char* formato,
-                                       unsigned long long& valor) {
-  std::FILE* f = std::fopen(caminho, "r");
+// The first number of a file, or false when it has none (or cannot be opened). A word such as
+// the "max" of a control group without a limit is no number.
+inline bool LeNumeroDeArquivoInstancia(const std::string& caminho, unsigned long long& valor) {
+  std::FILE* f = std::fopen(caminho.c_str(), "r");
   if (!f) return false;
-  const bool lido = std::fscanf(f, formato, &valor) == 1;
+  const bool lido = std::fscanf(f, "%llu", &valor) == 1;
   std::fclose(f);
   return lido;
 }
 
-// What the process can still take: the kernel's available memory, or the room left under the
-// control group's limit when that is less. SIZE_MAX when neither can be read.
-inline std::size_t MemoriaDisponivelInstancia() {
-  std::size_t disponivel = SIZE_MAX;
+// The MemAvailable line of a meminfo file, in bytes (the kernel writes kibibytes, "kB"); false
+// when the file cannot be read or has no such line.
+inline bool MemoriaLivreDe(const char* meminfo, std::size_t& bytes) {
+  std::FILE* f = std::fopen(meminfo, "r");
+  if (!f) return false;
+  char linha[256];
   unsigned long long kib = 0;
-  std::FILE* meminfo = std::fopen("/proc/meminfo", "r");
-  if (meminfo) {
-    char linha[256];
-    while (std::fgets(linha, sizeof linha, meminfo)) {
-      if (std::sscanf(linha, "MemAvailable: %llu kB", &kib) == 1) {
-        disponivel = static_cast<std::size_t>(kib) * 1024;
-        break;
+  bool lido = false;
+  while (!lido && std::fgets(linha, sizeof linha, f)) {
+    lido = std::sscanf(linha, "MemAvailable: %llu kB", &kib) == 1;
+  }
+  std::fclose(f);
+  if (lido) bytes = ProdutoSaturado(static_cast<std::size_t>(kib), 1024);
+  return lido;
+}
+
+// The room left under the limit of one control group, whose files are `limite` and `uso`;
+// false when it has no limit that can be read. A limit at or below the use leaves nothing.
+inline bool RestoDoGrupoDeControle(const std::string& limite, const std::string& uso,
+                                   std::size_t& resto) {
+  unsigned long long maximo = 0, atual = 0;
+  if (!LeNumeroDeArquivoInstancia(limite, maximo) || !LeNumeroDeArquivoInstancia(uso, atual)) {
+    return false;
+  }
+  resto = maximo > atual ? static_cast<std::size_t>(maximo - atual) : 0;
+  return true;
+}
+
+// The least room left under the limits of a control group and of every group above it, up to
+// `raiz`, the folder of the hierarchy's root; `grupo` is the group's path below it ("/a/b").
+inline std::size_t RestoDaHierarquia(const std::string& raiz, std::string grupo, const char* limite,
+                                     const char* uso) {
+  std::size_t menor = SIZE_MAX;
+  while (true) {
+    while (!grupo.empty() && grupo.back() == '/') grupo.pop_back();
+    const std::string pasta = raiz + grupo + "/";
+    std::size_t resto = 0;
+    if (RestoDoGrupoDeControle(pasta + limite, pasta + uso, resto)) menor = std::min(menor, resto);
+    if (grupo.empty()) return menor;
+    grupo.erase(grupo.rfind('/'));
+  }
+}
+
+// What the process can still take: the kernel's available memory, read from `meminfo`, or the
+// room left under the limits of the process's control groups when that is less. The groups are
+// those that `cgroupProprio` (as /proc/self/cgroup) names: "0::/path" of the unified hierarchy,
+// whose files are under `raiz`/path, and "N:...memory...:/path" of the version 1 memory
+// controller, under `raiz`/memory/path. Without `cgroupProprio` (no /proc), the groups at the
+// roots. SIZE_MAX when nothing can be read.
+inline std::size_t MemoriaDisponivelDe(const char* meminfo, const char* cgroupProprio,
+                                       const std::string& raiz) {
+  std::size_t disponivel = SIZE_MAX;
+  MemoriaLivreDe(meminfo, disponivel);
+  std::string unificado = "/", versao1 = "/";
+  if (std::FILE* f = std::fopen(cgroupProprio, "r")) {
+    unificado.clear();
+    versao1.clear();
+    char linha[4096];
+    while (std::fgets(linha, sizeof linha, f)) {
+      std::string texto(linha);
+      if (!texto.empty() && texto.back() == '\n') texto.pop_back();
+      const std::size_t a = texto.find(':');
+      const std::size_t b = a == std::string::npos ? a : texto.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      const std::string hierarquia = texto.substr(0, a);
+      const std::string controladores = texto.substr(a + 1, b - a - 1);
+      const std::string caminho = texto.substr(b + 1);
+      bool memoria = false;
+      for (std::size_t inicio = 0; inicio <= controladores.size();) {
+        std::size_t fim = controladores.find(',', inicio);
+        if (fim == std::string::npos) fim = controladores.size();
+        memoria = memoria || controladores.compare(inicio, fim - inicio, "memory") == 0;
+        inicio = fim + 1;
+      }
+      if (hierarquia == "0" && controladores.empty()) {
+        unificado = caminho;
+      } else if (memoria) {
+        versao1 = caminho;
       }
     }
-    std::fclose(meminfo);
+    std::fclose(f);
   }
-  unsigned long long limite = 0, uso = 0;
-  if (LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.max", "%llu", limite) &&
-      LeNumeroDeArquivoInstancia("/sys/fs/cgroup/memory.current", "%llu", uso)) {
-    const std::size_t resto = limite > uso ? static_cast<std::size_t>(limite - uso) : 0;
-    disponivel = std::min(disponivel, resto);
+  if (!unificado.empty()) {
+    disponivel =
+        std::min(disponivel, RestoDaHierarquia(raiz, unificado, "memory.max", "memory.current"));
+  }
+  if (!versao1.empty()) {
+    disponivel =
+        std::min(disponivel, RestoDaHierarquia(raiz + "/memory", versao1, "memory.limit_in_bytes",
+                                               "memory.usage_in_bytes"));
   }
   return disponivel;
+}
+
+// What this process can still take, from the kernel's files.
+inline std::size_t MemoriaDisponivelInstancia() {
+  return MemoriaDisponivelDe("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
 }
 
 // What the readers compare a graph's needs with. The program always asks the machine; the tests

@@ -202,12 +202,11 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   EXPECT_EQ(x.e.Verifica(), "");
   EXPECT_EQ(x.e.FoSolucao(), 3);
 
-  static std::size_t disponivel = 0;
-  GanchoDeMemoria gancho([] { return disponivel; });
+  MemoriaFixa memoria(0);
   // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
   // each table then 6 x 5 x 4 = 120 bytes.
   const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};
-  disponivel = 119;
+  memoria.Muda(119);
   Estado y(6, Estrela(6), duasCores);
   try {
     y.e.FazMovimento(2, 2, 1, 0);
@@ -216,7 +215,7 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
     EXPECT_STREQ(falta.what(),
                  "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
   }
-  disponivel = 120;
+  memoria.Muda(120);
   Estado z(6, Estrela(6), duasCores);
   z.e.FazMovimento(2, 2, 1, 0);
   EXPECT_EQ(z.tabu.Colunas(), 5);

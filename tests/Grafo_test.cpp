@@ -188,11 +188,10 @@ TEST(Grafo, ByteCountsSaturate) {
 // among 100000 vertices takes 100 colours, and its two tables 100000 x 100 x 8 = 80000000
 // bytes, 76.3 MiB. A graph that needs exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
-  static std::size_t disponivel = 0;
-  GanchoDeMemoria gancho([] { return disponivel; });
+  MemoriaFixa memoria(0);
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  disponivel = std::size_t{60} << 20;
+  memoria.Muda(std::size_t{60} << 20);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
@@ -203,7 +202,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
         falta.what(),
         "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 60 MiB disponíveis");
   }
-  disponivel = 80000000;
+  memoria.Muda(80000000);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoBuscaTabu();
   EXPECT_EQ(justo.KColoracao(), 100);

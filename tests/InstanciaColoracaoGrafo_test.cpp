@@ -152,9 +152,7 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // that a colouring can give them, 3 columns (the true width is weighed when the colouring has
 // counted its colours). The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
-  static std::size_t mebibytes = 0;
-  auto anterior = memoriaDisponivel;
-  memoriaDisponivel = [] { return mebibytes << 20; };
+  MemoriaFixa memoria(0);
   std::string nosDoisSentidos = "p edge 1000 0\n";  // every pair of 1..400, both ways: 159600 lines
   for (int v = 1; v <= 400; v++) {
     for (int w = v + 1; w <= 400; w++) {
@@ -179,13 +177,12 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
        "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
-    mebibytes = c.mebibytes;
+    memoria.Muda(c.mebibytes << 20);
     ArquivoTemporario arquivo(c.conteudo);
     Leitura r = Le(arquivo.Caminho());
     EXPECT_FALSE(r.lido) << c.nome;
     EXPECT_EQ(r.saida, c.mensagem + "\n") << c.nome;
   }
-  memoriaDisponivel = anterior;
 }
 
 TEST(Leitores, RefuseADegreePastTheLargestInt) {
@@ -201,9 +198,7 @@ TEST(Leitores, RefuseADegreePastTheLargestInt) {
 // A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one,
 // and coloured with two colours.
 TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
-  static std::size_t mebibytes = 1;
-  auto anterior = memoriaDisponivel;
-  memoriaDisponivel = [] { return mebibytes << 20; };
+  MemoriaFixa memoria(1 << 20);
   std::string repetidas = "p edge 1000 0\n";
   for (int k = 0; k < 70000; k++) repetidas += k % 2 ? "e 1 2\n" : "e 2 1\n";
   ArquivoTemporario arquivo(repetidas);
@@ -219,7 +214,6 @@ TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   g.ColoreGrafoBuscaTabu();
   EXPECT_EQ(g.KColoracao(), 2);
   EXPECT_EQ(g.CalculaConflito(), 0);
-  memoriaDisponivel = anterior;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #ifndef QUILVAR_TESTS_APOIO_H
 #define QUILVAR_TESTS_APOIO_H
 
-// Shared by the tests and the benchmarks: a pinned calendar second, captured standard output,
-// deterministic random graphs, and temporary files.
+// Shared by the tests and the benchmarks: a pinned calendar second, a fixed figure of memory
+// left, captured standard output, deterministic random graphs, and temporary files.
 
 #include <unistd.h>
 
@@ -38,17 +38,22 @@ class SegundoFixo {
   std::time_t (*anterior)();
 };
 
-// Holds memoriaDisponivel at a figure of the test's for the life of the object.
-class GanchoDeMemoria {
+// Holds memoriaDisponivel, what the readers take as the memory left, at a number of bytes for
+// the life of the object.
+class MemoriaFixa {
  public:
-  explicit GanchoDeMemoria(std::size_t (*figura)()) : anterior(memoriaDisponivel) {
-    memoriaDisponivel = figura;
+  explicit MemoriaFixa(std::size_t bytes) : anterior(memoriaDisponivel) {
+    fixa = bytes;
+    memoriaDisponivel = [] { return fixa; };
   }
-  ~GanchoDeMemoria() { memoriaDisponivel = anterior; }
-  GanchoDeMemoria(const GanchoDeMemoria&) = delete;
-  GanchoDeMemoria& operator=(const GanchoDeMemoria&) = delete;
+  ~MemoriaFixa() { memoriaDisponivel = anterior; }
+  // Sets another figure.
+  void Muda(std::size_t bytes) { fixa = bytes; }
+  MemoriaFixa(const MemoriaFixa&) = delete;
+  MemoriaFixa& operator=(const MemoriaFixa&) = delete;
 
  private:
+  static inline std::size_t fixa = 0;
   std::size_t (*anterior)();
 };
 
