@@ -5,11 +5,18 @@
 // "c" lines are skipped until the first other line, which is the problem line "p %s %d %d";
 // every later line is scanned as "e %d %d" and adds an edge when it yields two numbers that
 // differ. Fields are scanned as sscanf would scan them (a blank matches any run of white space,
-// text after the last field is ignored), but numbers are parsed without its undefined behaviour.
+// text after the last field is ignored, a NUL byte ends what a scan sees of its line), but
+// numbers are parsed without its undefined behaviour, and a line of any length is scanned as it
+// streams in, in memory that does not grow with it.
+//
+// The instance is read twice, once for its problem line and once for its edges. It must be a
+// regular file, and the same file both times: the same device, inode, size and modification
+// time, and the same counts on its problem line.
 //
 // A fault that stops the run is written as one line on standard output, naming the line of the
 // file, and the reader returns false; the caller then ends the run without a report.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +24,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,39 +32,138 @@
 #include "Grafo.h"
 #include "Memoria.h"
 
-// Whole lines of a file, of any length, numbered from 1. Only the true end of the file ends
-// the lines: a line that cannot be read (a read error, or no memory for a very long line) is
-// kept apart, with its errno, so that no reader takes it for the end.
+// The lines of a file, numbered from 1, scanned a byte at a time from a block of fixed size: a
+// line that does not fit in it streams through it. Only the true end of the file ends the
+// lines: a read error is kept apart, with its errno, so that no reader takes it for the end.
+// The lines read the file ahead of the scan, a block at a time, so the file serves one
+// LinhasInstancia only.
 class LinhasInstancia {
  private:
+  static constexpr std::size_t capacidade = std::size_t{1} << 16;
   std::FILE* fonte;
-  char* linha = nullptr;    // the latest line, newline included, as getline leaves it
-  std::size_t tamanho = 0;  // bytes that getline allocated for linha
-  long numero = 0;          // number of the latest line
-  int erroLeitura = 0;      // errno of the line that could not be read, 0 while none
+  std::size_t inicio = 0;      // bloco[inicio] is the byte under the scan
+  std::size_t fim = 0;         // bloco[0, fim) was read from the file
+  std::size_t fimDaLinha = 0;  // the newline of the latest line in bloco, or fim if not there
+  bool esgotada = false;       // fread has met the end of the file or an error
+  long numero = 0;             // number of the latest line
+  int erroLeitura = 0;         // errno of the read that failed, 0 while none
+  long linhaDoErro = 0;        // the line that the failed read left unread or incomplete
+  bool terminada = true;       // the latest line's newline is behind the scan, or the file ended
+  char atual = '\0';           // the byte under the scan; '\0' once the scan of the line is over
+  char bloco[capacidade];
+
+  // Reads into bloco[fim, capacidade); false when nothing came.
+  bool LeMais() {
+    if (esgotada || fim == capacidade) return false;
+    errno = 0;
+    const std::size_t lidos = std::fread(bloco + fim, 1, capacidade - fim, fonte);
+    if (fim + lidos < capacidade) {
+      esgotada = true;
+      if (std::ferror(fonte)) erroLeitura = errno != 0 ? errno : EIO;
+    }
+    fim += lidos;
+    return lidos > 0;
+  }
+
+  // True when a byte is left to scan; reads a new block when the latest one is scanned.
+  bool Enche() {
+    if (inicio < fim) return true;
+    inicio = fim = 0;
+    if (LeMais()) return true;
+    if (erroLeitura != 0 && linhaDoErro == 0) linhaDoErro = terminada ? numero + 1 : numero;
+    return false;
+  }
+
+  void AchaFimDaLinha() {
+    const void* novaLinha = std::memchr(bloco + inicio, '\n', fim - inicio);
+    fimDaLinha =
+        novaLinha ? static_cast<std::size_t>(static_cast<const char*>(novaLinha) - bloco) : fim;
+  }
+
+  // Puts bloco[inicio] under the scan, reading the next block first when the line goes on past
+  // this one. A newline ends the line and is passed; a NUL byte ends the scan, and Proxima
+  // skips the rest of the line.
+  void Carrega() {
+    if (inicio == fim) {
+      if (!Enche()) {
+        atual = '\0';
+        terminada = true;
+        return;
+      }
+      AchaFimDaLinha();
+    }
+    if (inicio == fimDaLinha) {
+      atual = '\0';
+      inicio++;
+      terminada = true;
+      return;
+    }
+    atual = bloco[inicio];
+  }
 
  public:
   explicit LinhasInstancia(std::FILE* arquivo) : fonte(arquivo) {}
-  ~LinhasInstancia() { std::free(linha); }
   LinhasInstancia(const LinhasInstancia&) = delete;
   LinhasInstancia& operator=(const LinhasInstancia&) = delete;
 
+  // Skips what is left of the latest line and puts the first byte of the next one under the
+  // scan. False at the end of the file, or when the next line cannot be read.
   bool Proxima() {
-    errno = 0;
-    if (getline(&linha, &tamanho, fonte) < 0) {
-      // glibc's getline sets neither the error nor the end flag when it runs out of memory.
-      if (std::ferror(fonte) || !std::feof(fonte)) erroLeitura = errno != 0 ? errno : EIO;
-      return false;
+    while (!terminada) {
+      if (fimDaLinha < fim) {
+        inicio = fimDaLinha + 1;
+        break;
+      }
+      inicio = fim;
+      if (!Enche()) break;
+      AchaFimDaLinha();
+    }
+    terminada = true;
+    atual = '\0';
+    if (!Enche()) return false;
+    AchaFimDaLinha();
+    if (fimDaLinha == fim && inicio > 0 && !esgotada) {
+      // The line goes on past the block: moved to its front, it may fit once the rest is read.
+      std::memmove(bloco, bloco + inicio, fim - inicio);
+      fim -= inicio;
+      inicio = 0;
+      LeMais();
+      AchaFimDaLinha();
     }
     numero++;
+    terminada = false;
+    Carrega();
     return true;
   }
 
-  // The line as a scan sees it: up to its first NUL byte.
-  const char* Texto() const { return linha; }
+  // The byte under the scan, '\0' when the scan of the line is over.
+  char Atual() const { return atual; }
+  // Moves the scan to the next byte of the line.
+  void Avanca() {
+    if (atual == '\0') return;
+    if (++inicio < fimDaLinha) {
+      atual = bloco[inicio];
+      return;
+    }
+    Carrega();
+  }
+
   long Numero() const { return numero; }
-  bool FalhouLeitura() const { return erroLeitura != 0; }
+  // A read has failed, and no line after it can be read.
+  bool FalhouLeitura() const { return linhaDoErro != 0; }
+  // The scan of the latest line has met a read error: the line was not read whole.
+  bool LinhaIncompleta() const { return linhaDoErro != 0 && linhaDoErro == numero; }
   int ErroLeitura() const { return erroLeitura; }
+  long LinhaDoErro() const { return linhaDoErro; }
+};
+
+// A scan over the text of a string, up to its NUL, as LinhasInstancia scans a line.
+struct TextoInstancia {
+  const char* p;
+  char Atual() const { return *p; }
+  void Avanca() {
+    if (*p != '\0') p++;
+  }
 };
 
 // One "%d" field of a line.
@@ -70,28 +177,52 @@ inline bool EspacoInstancia(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Scans an optionally signed decimal integer after any white space, as "%d" does. Returns false
-// when no digit follows; p then points past the white space.
-inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
-  while (EspacoInstancia(*p)) p++;
-  const char* inicio = p;
-  bool negativo = *p == '-';
-  if (*p == '-' || *p == '+') p++;
-  if (*p < '0' || *p > '9') {
-    p = inicio;
-    return false;
+template <typename Leitura>
+void PulaEspacosInstancia(Leitura& leitura) {
+  while (EspacoInstancia(leitura.Atual())) leitura.Avanca();
+}
+
+// Scans an optionally signed decimal integer, of any length, after any white space, as "%d"
+// does. Returns false when no digit follows; the scan then stands past the white space, and
+// past a sign if there is one.
+template <typename Leitura>
+bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
+  PulaEspacosInstancia(leitura);
+  constexpr std::size_t mostrado = 24;
+  char texto[mostrado];
+  std::size_t tamanho = 0;
+  const char sinal = leitura.Atual();
+  const bool negativo = sinal == '-';
+  if (sinal == '-' || sinal == '+') {
+    texto[tamanho++] = sinal;
+    leitura.Avanca();
   }
+  if (leitura.Atual() < '0' || leitura.Atual() > '9') return false;
   constexpr long long teto = 1LL << 40;
   long long valor = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    if (valor < teto) valor = valor * 10 + (*p - '0');
+  bool cortado = false;
+  for (char c = leitura.Atual(); c >= '0' && c <= '9'; leitura.Avanca(), c = leitura.Atual()) {
+    if (valor < teto) valor = valor * 10 + (c - '0');
+    if (tamanho < mostrado) {
+      texto[tamanho++] = c;
+    } else {
+      cortado = true;
+    }
   }
   numero.valor = negativo ? -valor : valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
-  constexpr std::size_t mostrado = 24;
-  std::size_t comprimento = static_cast<std::size_t>(p - inicio);
-  numero.texto.assign(inicio, std::min(comprimento, mostrado));
-  if (comprimento > mostrado) numero.texto += "...";
+  numero.texto.assign(texto, tamanho);
+  if (cortado) numero.texto += "...";
+  return true;
+}
+
+// LeNumeroDe over a string; when no digit follows, p is left past the white space only.
+inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
+  TextoInstancia texto{p};
+  PulaEspacosInstancia(texto);
+  p = texto.p;
+  if (!LeNumeroDe(texto, numero)) return false;
+  p = texto.p;
   return true;
 }
 
@@ -100,18 +231,82 @@ struct FechaArquivoInstancia {
 };
 using ArquivoInstancia = std::unique_ptr<std::FILE, FechaArquivoInstancia>;
 
-// Opened read-only: the instance is never written. A directory is no instance either. A lack of
-// memory is said as such: it is no fault of the file.
-inline ArquivoInstancia AbreArquivoInstancia(const char* arquivo) {
+// What tells one file from another, or from itself once written: a file put in its place
+// changes the device or the inode, and a write changes the size or the modification time.
+struct IdentidadeInstancia {
+  dev_t dispositivo = 0;
+  ino_t inode = 0;
+  off_t tamanho = 0;
+  long long segundos = 0;  // of the modification time
+  long nanossegundos = 0;
+
+  IdentidadeInstancia() = default;
+  explicit IdentidadeInstancia(const struct stat& estado)
+      : dispositivo(estado.st_dev),
+        inode(estado.st_ino),
+        tamanho(estado.st_size),
+        segundos(estado.st_mtim.tv_sec),
+        nanossegundos(estado.st_mtim.tv_nsec) {}
+  bool operator==(const IdentidadeInstancia&) const = default;
+};
+
+inline std::string CausaInstancia(int erro) {
+  if (erro == EIO) return "erro de entrada e saída";
+  if (erro == EISDIR) return "é um diretório";
+  return "erro " + std::to_string(erro) + " do sistema";
+}
+
+// What a path that is not a regular file leads to.
+inline std::string TipoInstancia(mode_t modo) {
+  if (S_ISDIR(modo)) return "é um diretório";
+  if (S_ISFIFO(modo)) return "é um FIFO ou pipe";
+  if (S_ISCHR(modo)) return "é um dispositivo de caracteres";
+  if (S_ISBLK(modo)) return "é um dispositivo de blocos";
+  if (S_ISSOCK(modo)) return "é um socket";
+  return "é de um tipo desconhecido";
+}
+
+// Opened read-only: the instance is never written. It is opened without waiting, so that a
+// FIFO without a writer or a device cannot hold the run, and refused unless it is a regular
+// file; then it is read as any file is, waiting for the disk. A lack of memory is said as
+// such: it is no fault of the file. `identidade`, when given, receives the file's identity.
+inline ArquivoInstancia AbreArquivoInstancia(const char* arquivo,
+                                             IdentidadeInstancia* identidade = nullptr) {
   errno = 0;
-  ArquivoInstancia f(std::fopen(arquivo, "rb"));
-  if (!f && errno == ENOMEM) {
-    std::cout << "memória insuficiente para abrir o arquivo" << std::endl;
-    return f;
-  }
+  const int descritor = open(arquivo, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   struct stat estado;
-  if (f && (fstat(fileno(f.get()), &estado) != 0 || S_ISDIR(estado.st_mode))) f.reset();
-  if (!f) std::cout << "Arquivo não encontrado" << std::endl;
+  if (descritor < 0) {
+    if (errno == ENOMEM) {
+      std::cout << "memória insuficiente para abrir o arquivo" << std::endl;
+    } else if (stat(arquivo, &estado) == 0 && !S_ISREG(estado.st_mode)) {  // a socket
+      std::cout << "a instância não é um arquivo regular (" << TipoInstancia(estado.st_mode) << ")"
+                << std::endl;
+    } else {
+      std::cout << "Arquivo não encontrado" << std::endl;
+    }
+    return nullptr;
+  }
+  auto falha = [&](const std::string& mensagem) {
+    close(descritor);
+    std::cout << mensagem << std::endl;
+    return nullptr;
+  };
+  if (fstat(descritor, &estado) != 0) {
+    return falha("erro ao abrir o arquivo (" + CausaInstancia(errno) + ")");
+  }
+  if (!S_ISREG(estado.st_mode)) {
+    return falha("a instância não é um arquivo regular (" + TipoInstancia(estado.st_mode) + ")");
+  }
+  const int modo = fcntl(descritor, F_GETFL);
+  if (modo < 0 || fcntl(descritor, F_SETFL, modo & ~O_NONBLOCK) != 0) {
+    return falha("erro ao abrir o arquivo (" + CausaInstancia(errno) + ")");
+  }
+  ArquivoInstancia f(fdopen(descritor, "rb"));
+  if (!f) {
+    return falha(errno == ENOMEM ? "memória insuficiente para abrir o arquivo"
+                                 : "erro ao abrir o arquivo (" + CausaInstancia(errno) + ")");
+  }
+  if (identidade) *identidade = IdentidadeInstancia(estado);
   return f;
 }
 
@@ -120,95 +315,149 @@ inline bool FalhaInstancia(long linha, const std::string& falha) {
   return false;
 }
 
-// The line after the last one read could not be read.
+// The line that a failed read left unread or incomplete could not be read.
 inline bool FalhaLeituraInstancia(const LinhasInstancia& linhas) {
   const int erro = linhas.ErroLeitura();
-  std::string causa;
   if (erro == ENOMEM)
-    return FalhaInstancia(linhas.Numero() + 1, "memória insuficiente para a linha");
-  if (erro == EIO) {
-    causa = "erro de entrada e saída";
-  } else if (erro == EISDIR) {
-    causa = "é um diretório";
-  } else {
-    causa = "erro " + std::to_string(erro) + " do sistema";
-  }
-  return FalhaInstancia(linhas.Numero() + 1, "erro de leitura do arquivo (" + causa + ")");
+    return FalhaInstancia(linhas.LinhaDoErro(), "memória insuficiente para a linha");
+  return FalhaInstancia(linhas.LinhaDoErro(),
+                        "erro de leitura do arquivo (" + CausaInstancia(erro) + ")");
+}
+
+inline bool MudouInstancia() {
+  std::cout << "o arquivo mudou durante a leitura" << std::endl;
+  return false;
 }
 
 // Reads up to the first line that is not a comment; false at the end of the file.
 inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
   while (linhas.Proxima()) {
-    if (linhas.Texto()[0] != 'c') return true;
+    if (linhas.Atual() != 'c') return true;
   }
   return false;
 }
 
-inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
-                                               int& numAresta) {
-  LinhasInstancia linhas(arquivo);
-  if (!PulaComentariosInstancia(linhas)) {
-    if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
-    return FalhaInstancia(linhas.Numero() + 1,
-                          "fim do arquivo sem a linha de problema \"p formato vértices arestas\"");
+// The counts of a problem line.
+struct ProblemaInstancia {
+  long long vertices = 0;
+  bool temArestas = false;
+  long long arestas = 0;
+  bool operator==(const ProblemaInstancia&) const = default;
+};
+
+// Scans the problem line, the first line that is not a comment, into `problema`. False when
+// there is none or it is refused; `falha` then says why, for "linha <linha>: <falha>", unless
+// the file could not be read (FalhouLeitura).
+inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& problema, long& linha,
+                                std::string& falha) {
+  const bool achada = PulaComentariosInstancia(linhas);
+  linha = linhas.Numero();
+  if (!achada) {
+    linha++;
+    falha = "fim do arquivo sem a linha de problema \"p formato vértices arestas\"";
+    return false;
   }
-  const long numero = linhas.Numero();
-  const char* p = linhas.Texto();
-  if (*p != 'p') {
-    return FalhaInstancia(numero, "esperada a linha de problema \"p formato vértices arestas\"");
+  if (linhas.Atual() != 'p') {
+    falha = "esperada a linha de problema \"p formato vértices arestas\"";
+    return false;
   }
-  p++;
-  while (EspacoInstancia(*p)) p++;
-  const char* formato = p;  // never examined
-  while (*p != '\0' && !EspacoInstancia(*p)) p++;
+  linhas.Avanca();
+  PulaEspacosInstancia(linhas);
+  bool temFormato = false;  // the word is never examined
+  for (; linhas.Atual() != '\0' && !EspacoInstancia(linhas.Atual()); linhas.Avanca()) {
+    temFormato = true;
+  }
   NumeroInstancia vertices, arestas;
-  if (p == formato || !LeNumeroInstancia(p, vertices)) {
-    return FalhaInstancia(numero, "linha de problema sem o número de vértices");
+  if (!temFormato || !LeNumeroDe(linhas, vertices)) {
+    falha = "linha de problema sem o número de vértices";
+    return false;
   }
   if (!vertices.cabeEmInt) {
-    return FalhaInstancia(numero, "número de vértices " + vertices.texto + " não cabe em um int");
+    falha = "número de vértices " + vertices.texto + " não cabe em um int";
+    return false;
   }
   if (vertices.valor <= 0) {
-    return FalhaInstancia(numero, "número de vértices " + vertices.texto + " não é positivo");
+    falha = "número de vértices " + vertices.texto + " não é positivo";
+    return false;
   }
-  const bool temArestas = LeNumeroInstancia(p, arestas);
-  if (temArestas && !arestas.cabeEmInt) {
-    return FalhaInstancia(numero, "número de arestas " + arestas.texto + " não cabe em um int");
+  problema.vertices = vertices.valor;
+  problema.temArestas = LeNumeroDe(linhas, arestas);
+  if (problema.temArestas && !arestas.cabeEmInt) {
+    falha = "número de arestas " + arestas.texto + " não cabe em um int";
+    return false;
   }
-  const std::size_t necessaria = Grafo::BytesPorVertices(static_cast<int>(vertices.valor));
+  problema.arestas = problema.temArestas ? arestas.valor : 0;
+  return true;
+}
+
+// Reads the problem line into `problema` and its counts into numVertice and numAresta, after
+// comparing what the vertices will take with the memory left.
+inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAresta,
+                                 ProblemaInstancia& problema) {
+  LinhasInstancia linhas(arquivo);
+  long numero = 0;
+  std::string falha;
+  const bool lido = LeProblemaInstancia(linhas, problema, numero, falha);
+  if (linhas.FalhouLeitura() && (!lido || linhas.LinhaIncompleta())) {
+    return FalhaLeituraInstancia(linhas);
+  }
+  if (!lido) return FalhaInstancia(numero, falha);
+  const std::size_t necessaria = Grafo::BytesPorVertices(static_cast<int>(problema.vertices));
   const std::size_t disponivel = memoriaDisponivel();
   if (necessaria > disponivel) {
-    return FalhaInstancia(numero, vertices.texto + " vértices precisam de " +
+    return FalhaInstancia(numero, std::to_string(problema.vertices) + " vértices precisam de " +
                                       MemoriaInstancia(necessaria, disponivel));
   }
-  numVertice = static_cast<int>(vertices.valor);
-  if (temArestas) numAresta = static_cast<int>(arestas.valor);
+  numVertice = static_cast<int>(problema.vertices);
+  if (problema.temArestas) numAresta = static_cast<int>(problema.arestas);
   return true;
+}
+
+inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
+                                               int& numAresta) {
+  ProblemaInstancia problema;
+  return LeCabecalhoInstancia(arquivo, numVertice, numAresta, problema);
 }
 
 // Reads the edge lines into G. Everything that reading and the colouring add to the graph built
 // by the caller must fit in `disponivel`, what the process could still take when reading began:
-// the edge lines are checked as they are read, and the rest by FechaGrafoInstancia.
-inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel) {
+// the edge lines are checked as they are read, and the rest by FechaGrafoInstancia. With
+// `esperado`, the first line that is not a comment must be the problem line with those counts;
+// without it, that line is skipped, whatever it is.
+inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
+                               const ProblemaInstancia* esperado = nullptr) {
   LinhasInstancia linhas(arquivo);
   const int n = G.NumVertice();
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
+    if (linhas.LinhaIncompleta()) return FalhaLeituraInstancia(linhas);
     return FalhaInstancia(linhas.Numero(),
                           "vértice " + vertice.texto + " fora de 1.." + std::to_string(n));
   };
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;
   };
+  bool comeca;  // a line ended the comments; it is not an edge
+  if (esperado) {
+    ProblemaInstancia problema;
+    long linha = 0;
+    std::string falha;
+    comeca = LeProblemaInstancia(linhas, problema, linha, falha);
+    if (linhas.FalhouLeitura() && (!comeca || linhas.LinhaIncompleta())) {
+      return FalhaLeituraInstancia(linhas);
+    }
+    if (!comeca || problema != *esperado) return MudouInstancia();
+  } else {
+    comeca = PulaComentariosInstancia(linhas);
+  }
   std::size_t arestas = 0;
-  if (PulaComentariosInstancia(linhas)) {  // the line that ends the skipping is not an edge
+  if (comeca) {
     while (linhas.Proxima()) {
-      const char* p = linhas.Texto();
-      if (*p != 'e') continue;
-      p++;
+      if (linhas.Atual() != 'e') continue;
+      linhas.Avanca();
       NumeroInstancia v, w;
-      if (!LeNumeroInstancia(p, v)) continue;
+      if (!LeNumeroDe(linhas, v)) continue;
       if (!v.cabeEmInt) return foraDoIntervalo(v);
-      if (!LeNumeroInstancia(p, w)) continue;
+      if (!LeNumeroDe(linhas, w)) continue;
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
       if (v.valor == w.valor) continue;
@@ -256,19 +505,53 @@ inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   return LeArestasInstancia(arquivo, G, disponivel) && FechaGrafoInstancia(G, disponivel);
 }
 
+// The file that the header reader read last, and its problem line, for the edge reader to meet
+// again.
+struct CabecalhoLidoInstancia {
+  std::string caminho;
+  IdentidadeInstancia identidade;
+  ProblemaInstancia problema;
+};
+inline CabecalhoLidoInstancia cabecalhoLido;
+
+// Called by the edge reader before it opens the file again. The program does nothing there;
+// its end-to-end tests change the file there.
+inline void (*antesDaSegundaLeitura)() = [] {};
+
 // Reads the counts of the problem line. False, after its message, when the file cannot be
 // opened or holds no usable problem line; the counts are then left as they were.
 inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
                                                int& numAresta) {
-  ArquivoInstancia f = AbreArquivoInstancia(arquivo);
-  return f && LeCabecalhoInstanciaColoracaoGrafo(f.get(), numVertice, numAresta);
+  cabecalhoLido = CabecalhoLidoInstancia();
+  IdentidadeInstancia identidade;
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);
+  ProblemaInstancia problema;
+  if (!f || !LeCabecalhoInstancia(f.get(), numVertice, numAresta, problema)) return false;
+  cabecalhoLido = {arquivo, identidade, problema};
+  return true;
 }
 
 // Reads every edge line into G, built for the vertex count of the problem line, then fixes its
-// colour bound. False, after its message, on the first fault.
+// colour bound. False, after its message, on the first fault. When the header reader read this
+// path last, the file must be the one it read, unchanged until the end of its edges, with the
+// same problem line.
 inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
-  ArquivoInstancia f = AbreArquivoInstancia(arquivo);
-  return f && LeArquivoInstanciaColoracaoGrafo(f.get(), G);
+  antesDaSegundaLeitura();
+  IdentidadeInstancia identidade;
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);
+  if (!f) return false;
+  const bool conhecido = cabecalhoLido.caminho == arquivo;
+  if (conhecido && identidade != cabecalhoLido.identidade) return MudouInstancia();
+  const std::size_t disponivel = memoriaDisponivel();
+  if (!LeArestasInstancia(f.get(), G, disponivel, conhecido ? &cabecalhoLido.problema : nullptr)) {
+    return false;
+  }
+  struct stat estado;
+  if (conhecido && (fstat(fileno(f.get()), &estado) != 0 ||
+                    IdentidadeInstancia(estado) != cabecalhoLido.identidade)) {
+    return MudouInstancia();
+  }
+  return FechaGrafoInstancia(G, disponivel);
 }
 
 #endif

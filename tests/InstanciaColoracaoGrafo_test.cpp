@@ -1,19 +1,26 @@
 #include "InstanciaColoracaoGrafo.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "apoio.h"
 #include "entradas.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,12 +110,163 @@ TEST(Leitores, RefusedFilesSayWhyOnOneLine) {
   }
 }
 
-TEST(Leitores, MissingFileOrDirectoryIsNotFound) {
-  for (std::string caminho : {Entrada("nao-existe.col"), std::string(QUILVAR_ENTRADAS)}) {
-    Leitura r = Le(caminho);
-    EXPECT_FALSE(r.lido) << caminho;
-    EXPECT_EQ(r.vertices, -7) << caminho;
-    EXPECT_EQ(r.saida, "Arquivo não encontrado\n") << caminho;
+TEST(Leitores, MissingFileIsNotFound) {
+  Leitura r = Le(Entrada("nao-existe.col"));
+  EXPECT_FALSE(r.lido);
+  EXPECT_EQ(r.vertices, -7);
+  EXPECT_EQ(r.saida, "Arquivo não encontrado\n");
+}
+
+// Anything but a regular file is refused at once, without waiting for a writer or reading a
+// byte.
+TEST(Leitores, OnlyARegularFileIsRead) {
+  PastaTemporaria pasta;
+  const fs::path fifo = pasta.Caminho() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = pasta.Caminho() / "zero.col";
+  fs::create_symlink("/dev/zero", zero);
+  const fs::path soquete = pasta.Caminho() / "soquete";
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un endereco{};
+  endereco.sun_family = AF_UNIX;
+  std::strncpy(endereco.sun_path, soquete.c_str(), sizeof endereco.sun_path - 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco), 0);
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  ASSERT_EQ(write(tubo[1], "p edge 3 0\n", 11), 11);
+  const int escritor = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // a writer of the FIFO
+  struct Caso {
+    const char* nome;
+    std::string caminho;
+    const char* tipo;
+  } casos[] = {
+      {"directory", pasta.Caminho().string(), "é um diretório"},
+      {"FIFO with a writer", fifo.string(), "é um FIFO ou pipe"},
+      {"pipe", "/proc/self/fd/" + std::to_string(tubo[0]), "é um FIFO ou pipe"},
+      {"link to /dev/zero", zero.string(), "é um dispositivo de caracteres"},
+      {"socket", soquete.string(), "é um socket"},
+  };
+  for (int vez = 0; vez < 2; vez++) {
+    for (const Caso& c : casos) {
+      Leitura r = Le(c.caminho);
+      EXPECT_FALSE(r.lido) << c.nome;
+      EXPECT_EQ(r.vertices, -7) << c.nome;
+      EXPECT_EQ(r.saida, std::string("a instância não é um arquivo regular (") + c.tipo + ")\n")
+          << c.nome;
+    }
+    close(escritor);  // and then without a writer
+    casos[1].nome = "FIFO without a writer";
+  }
+  char resto[16] = {};
+  EXPECT_EQ(read(tubo[0], resto, sizeof resto), 11) << "the pipe is left unread";
+  close(tubo[0]);
+  close(tubo[1]);
+  close(s);
+}
+
+// The file is opened for reading only: no write can reach it through the reader, even as root.
+// Reading then waits for the disk as usual.
+TEST(Leitores, TheFileIsOpenedForReadingOnly) {
+  ArquivoInstancia f = AbreArquivoInstancia(Entrada("exemplo.col").c_str());
+  ASSERT_TRUE(f);
+  const int modo = fcntl(fileno(f.get()), F_GETFL);
+  EXPECT_EQ(modo & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(modo & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(fileno(f.get()), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+namespace {
+
+const std::string triangulo = "p edge 5 3\ne 1 2\ne 2 3\ne 1 3\n";
+
+// Writes `conteudo` over the file, then puts back its modification time.
+void EscreveNoMesmoInstante(const std::string& caminho, const std::string& conteudo) {
+  struct stat antes;
+  ASSERT_EQ(stat(caminho.c_str(), &antes), 0);
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+  const timespec instantes[2] = {antes.st_atim, antes.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, caminho.c_str(), instantes, 0), 0);
+}
+
+void Acrescenta(const std::string& caminho, const std::string& texto) {
+  std::ofstream(caminho, std::ios::binary | std::ios::app) << texto;
+}
+
+std::string caminhoDoGancho;  // the file that the hooks below change
+std::size_t AcrescentaUmaAresta() {
+  Acrescenta(caminhoDoGancho, "e 4 5\n");
+  return SIZE_MAX;
+}
+
+}  // namespace
+
+// The edge reader must meet the file that the header reader read, unchanged: the same device,
+// inode, size and modification time, and the same counts on its problem line.
+TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
+  using Muda = void (*)(const std::string&);
+  struct Caso {
+    const char* nome;
+    Muda entreAsLeituras;
+    bool depoisDeAbrir;  // then also appends an edge once the file is open again
+    bool lido;
+  } casos[] = {
+      {"unchanged", [](const std::string&) {}, false, true},
+      {"truncated before its problem line",
+       [](const std::string& c) { std::ofstream(c, std::ios::binary) << "c x\n"; }, false, false},
+      {"another problem line, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 3 1\ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"another edge count, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 4\ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"edge count gone, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5  \ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"the same bytes written again",
+       [](const std::string& c) {
+         const timespec umSegundoDepois[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         std::ofstream(c, std::ios::binary) << triangulo;
+         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), umSegundoDepois, 0), 0);
+       },
+       false, false},
+      {"replaced by a copy with the same time",
+       [](const std::string& c) {
+         struct stat antes;
+         ASSERT_EQ(stat(c.c_str(), &antes), 0);
+         const std::string copia = c + ".copia";
+         std::ofstream(copia, std::ios::binary) << triangulo;
+         const timespec instantes[2] = {antes.st_atim, antes.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, copia.c_str(), instantes, 0), 0);
+         fs::rename(copia, c);
+       },
+       false, false},
+      // Refused before a line of it is read, rather than for its new line.
+      {"an edge outside the graph appended", [](const std::string& c) { Acrescenta(c, "e 4 9\n"); },
+       false, false},
+      {"an edge appended while the edges are read", [](const std::string&) {}, true, false},
+  };
+  for (const Caso& c : casos) {
+    ArquivoTemporario arquivo(triangulo);
+    caminhoDoGancho = arquivo.Caminho();
+    SaidaCapturada saida;
+    int vertices = -7, arestas = -7;
+    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas))
+        << c.nome;
+    c.entreAsLeituras(arquivo.Caminho());
+    Grafo g(vertices);
+    bool lido = false;
+    {
+      // The memory left is asked for once the file is open again, and before its edges are read.
+      MemoriaFixa memoria(c.depoisDeAbrir ? AcrescentaUmaAresta : [] { return SIZE_MAX; });
+      lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g);
+    }
+    EXPECT_EQ(lido, c.lido) << c.nome;
+    if (c.lido) {
+      EXPECT_EQ(saida.Texto(), "") << c.nome;
+      EXPECT_EQ(ParesDe(g), Pares({{1, 2}, {2, 3}, {1, 3}})) << c.nome;
+    } else {
+      EXPECT_EQ(saida.Texto(), "o arquivo mudou durante a leitura\n") << c.nome;
+    }
   }
 }
 
@@ -129,6 +287,32 @@ TEST(Leitores, CommentOfSeveralMegabytesIsOneLine) {
   EXPECT_TRUE(r.lido) << r.saida;
   EXPECT_EQ(r.vertices, 2);
   EXPECT_EQ(r.pares, Pares({{1, 2}}));
+}
+
+// Lines are scanned as they stream in, whatever their length and wherever the reads cut them:
+// long runs of blanks and leading zeros in a problem line and in edge lines, short lines across
+// the reads, a NUL byte that ends what a scan sees of a long line.
+TEST(Leitores, LinesOfAnyLengthWhereverTheReadsCutThem) {
+  const std::string blancos(100000, ' '), zeros(100000, '0');
+  std::string conteudo = "c" + std::string(70000, 'x') + "\n";
+  conteudo += "p" + blancos + "edge" + blancos + zeros + "400 " + zeros + "7\n";
+  Pares esperados;
+  for (int v = 1; v < 400; v++) {
+    conteudo += "e" + std::string(static_cast<std::size_t>(v * 37 % 300), ' ') + std::to_string(v) +
+                " " + std::string(static_cast<std::size_t>(v % 5), '0') + std::to_string(v + 1) +
+                "\n";
+    esperados.insert({v, v + 1});
+  }
+  conteudo += "e" + blancos + "1" + blancos + "400\n";
+  esperados.insert({1, 400});
+  conteudo += std::string("e 2 ") + blancos + '\0' + "5\n";  // one number before the NUL
+  conteudo += std::string("e 3") + '\0' + " 9\n";
+  ArquivoTemporario arquivo(conteudo);
+  Leitura r = Le(arquivo.Caminho());
+  EXPECT_TRUE(r.lido) << r.saida;
+  EXPECT_EQ(r.vertices, 400);
+  EXPECT_EQ(r.arestas, 7);
+  EXPECT_EQ(r.pares, esperados);
 }
 
 // The edge reader never takes the line that ends the comment skipping as an edge.
@@ -152,7 +336,7 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // that a colouring can give them, 3 columns (the true width is weighed when the colouring has
 // counted its colours). The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
-  MemoriaFixa memoria(0);
+  MemoriaFixa memoria(std::size_t{0});
   std::string nosDoisSentidos = "p edge 1000 0\n";  // every pair of 1..400, both ways: 159600 lines
   for (int v = 1; v <= 400; v++) {
     for (int w = v + 1; w <= 400; w++) {
@@ -262,6 +446,11 @@ TEST(Leitores, ALineThatCannotBeReadIsNoEndOfFile) {
       {"comments before the problem line", true, "c um\nc dois\n", EIO,
        "linha 3: erro de leitura do arquivo (erro de entrada e saída)"},
       {"first line", true, "", ENOMEM, "linha 1: memória insuficiente para a linha"},
+      // A line that a failed read cut short is no line to judge: its text is not all there.
+      {"problem line cut short", true, "p edge 12", EIO,
+       "linha 1: erro de leitura do arquivo (erro de entrada e saída)"},
+      {"edge line cut short", false, "p edge 3 1\ne 1 0", EIO,
+       "linha 2: erro de leitura do arquivo (erro de entrada e saída)"},
   };
   for (const Caso& c : casos) {
     FonteQueFalha fonte{c.texto, c.erro};

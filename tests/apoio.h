@@ -46,6 +46,10 @@ class MemoriaFixa {
     fixa = bytes;
     memoriaDisponivel = [] { return fixa; };
   }
+  // Takes the figure from `sonda` instead.
+  explicit MemoriaFixa(std::size_t (*sonda)()) : anterior(memoriaDisponivel) {
+    memoriaDisponivel = sonda;
+  }
   ~MemoriaFixa() { memoriaDisponivel = anterior; }
   // Sets another figure.
   void Muda(std::size_t bytes) { fixa = bytes; }

@@ -38,6 +38,8 @@ inline const EntradaRuim entradasRuins[] = {
      false},
     {"arestas-acima-de-int.col", "linha 1: número de arestas 99999999999 não cabe em um int",
      false},
+    {"arestas-abaixo-de-int.col", "linha 1: número de arestas -21474836480 não cabe em um int",
+     false},
     {"vertices-alem-da-memoria.col", "linha 1: 2000000000 vértices precisam de ", true},
     {"aresta-com-vertice-zero.col", "linha 2: vértice 0 fora de 1..3", false},
     {"aresta-com-vertice-negativo.col", "linha 3: vértice -1 fora de 1..3", false},

@@ -139,7 +139,8 @@ TEST(Quilvar, MissingInstanceIsNotFound) {
   Bancada bancada;
   EsperaRecusa(bancada.Executa(), "Arquivo não encontrado", false, "missing");
   bancada.ColocaDiretorio();
-  EsperaRecusa(bancada.Executa(), "Arquivo não encontrado", false, "directory");
+  EsperaRecusa(bancada.Executa(), "a instância não é um arquivo regular (é um diretório)", false,
+               "directory");
 }
 
 TEST(Quilvar, RefusesEachMalformedInstanceOnOneLine) {
@@ -191,20 +192,30 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
   EXPECT_EQ(r.saida.rfind("K-coloracao do Grafo: 2\nFuncao Objetivo: 2\n", 0), 0u) << r.saida;
 }
 
-// A line longer than the memory left for it cannot be read. The run says so and stops, rather
-// than take the failed read for the end of the file and colour the graph without its last edges.
-TEST(Quilvar, LineThatCannotBeReadStopsTheRun) {
+// A line is scanned as it streams in: a comment, a problem line or an edge line of 64 MiB, with
+// blanks and zeros in front of its numbers, is read under 48 MiB of address space, in which
+// the line itself could not be held.
+TEST(Quilvar, ALineLongerThanTheMemoryLeftIsRead) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #else
-  Bancada bancada;
-  bancada.Coloca("p edge 3 3\ne 1 2\nc" + std::string(64 << 20, 'x') + "\ne 2 3\ne 1 3\n");
-  EsperaRecusa(bancada.Executa({}, rlim_t{48} << 20), "linha 3: memória insuficiente para a linha",
-               false, "64 MiB comment under 48 MiB of address space");
-  Execucao semLimite = bancada.Executa();
-  EsperaRelatorio(semLimite, "64 MiB comment without a limit");
-  EXPECT_NE(semLimite.saida.find("K-coloracao do Grafo: 3\n"), std::string::npos)
-      << "the triangle after the comment needs three colours:\n"
-      << semLimite.saida;
+  const std::string longa(64 << 20, ' '), zeros(64 << 20, '0');
+  struct Caso {
+    const char* nome;
+    std::string conteudo;
+  } casos[] = {
+      {"comment", "p edge 3 3\ne 1 2\nc" + longa + "\ne 2 3\ne 1 3\n"},
+      {"problem line", "p edge" + longa + zeros + "3" + longa + zeros + "3\ne 1 2\ne 2 3\ne 1 3\n"},
+      {"edge line", "p edge 3 3\ne 1 2\ne" + longa + zeros + "2" + longa + zeros + "3\ne 1 3\n"},
+  };
+  for (const Caso& c : casos) {
+    Bancada bancada;
+    bancada.Coloca(c.conteudo);
+    const Execucao r = bancada.Executa({}, rlim_t{48} << 20);
+    EsperaRelatorio(r, c.nome);
+    EXPECT_NE(r.saida.find("K-coloracao do Grafo: 3\n"), std::string::npos)
+        << c.nome << ": the triangle needs three colours:\n"
+        << r.saida;
+  }
 #endif
 }
