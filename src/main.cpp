@@ -1,20 +1,76 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
+#include <streambuf>
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
 #include "Timer.h"
+
+#ifdef QUILVAR_PAUSA_DE_TESTE
+#include <csignal>
+#include <cstdlib>
+#endif
 
 #ifndef QUILVAR_INSTANCE
 #define QUILVAR_INSTANCE \
   "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
 #endif
 
-// One fixed run: read the instance, build the graph, time the colouring, report. Arguments are
-// not read. A run that cannot go on has said why on standard output and ends with status 1.
-int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+namespace {
+
+// Passes everything written to std::cout on to the stream's own buffer, and keeps the errno of
+// the first write or flush that fails, for the line that says why the output was lost.
+class SaidaVigiada : public std::streambuf {
+ public:
+  explicit SaidaVigiada(std::streambuf* proprio) : destino(proprio) {}
+  std::streambuf* Destino() const { return destino; }
+  int Erro() const { return erro; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    errno = 0;
+    if (traits_type::eq_int_type(destino->sputc(traits_type::to_char_type(c)),
+                                 traits_type::eof())) {
+      return Falha();
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    errno = 0;
+    const std::streamsize escritos = destino->sputn(s, n);
+    if (escritos != n) Falha();
+    return escritos;
+  }
+  int sync() override {
+    errno = 0;
+    if (destino->pubsync() == 0) return 0;
+    Falha();
+    return -1;
+  }
+
+ private:
+  int_type Falha() {
+    if (erro == 0) erro = errno != 0 ? errno : EIO;
+    return traits_type::eof();
+  }
+  std::streambuf* destino;
+  int erro = 0;
+};
+
+#ifdef QUILVAR_PAUSA_DE_TESTE
+// The copy of the program that the end-to-end tests run stops itself before it reads the
+// instance again, when they ask for it, so that they can change the file there.
+void PausaEntreAsLeituras() {
+  if (std::getenv("QUILVAR_PAUSA_ENTRE_LEITURAS")) std::raise(SIGSTOP);
+}
+#endif
+
+// Read the instance, build the graph, time the colouring, report. A run that cannot go on says
+// why on standard output and gives status 1.
+int Executa() {
   char arquivo[] = QUILVAR_INSTANCE;
   int vertice = 0;
   int aresta = 0;
@@ -42,4 +98,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// One fixed run; arguments are not read. What it writes must reach standard output: when a
+// write fails, the run says so in one line on standard error and ends with status 1. A pipe
+// closed early ends it by SIGPIPE, as for any console program.
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+#ifdef QUILVAR_PAUSA_DE_TESTE
+  antesDaSegundaLeitura = PausaEntreAsLeituras;
+#endif
+  SaidaVigiada saida(std::cout.rdbuf());
+  std::cout.rdbuf(&saida);
+  const int status = Executa();
+  std::cout.flush();
+  std::cout.rdbuf(saida.Destino());
+  if (saida.Erro() != 0 || !std::cout) {
+    std::cerr << (status == 0 ? "erro ao escrever o relatório: " : "erro ao escrever a mensagem: ")
+              << std::strerror(saida.Erro() != 0 ? saida.Erro() : EIO) << std::endl;
+    return 1;
+  }
+  return status;
 }

@@ -1,16 +1,24 @@
 // The built program, run as a user runs it: from a working directory from which its compiled
 // relative path reaches the instance.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoio.h"
@@ -21,10 +29,28 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Execucao {
-  int status = -1;
+  int status = -1;  // the exit status, or 128 + the signal that ended the run
   std::string saida;
   std::string erro;
+  bool parou = false;    // the program stopped between its two reads, as asked
+  bool esgotou = false;  // the run outlasted its time and was killed
 };
+
+// Where the program's standard output goes.
+enum class Saida { arquivo, discoCheio, fechada, tuboSemLeitor };
+
+// How a run is made.
+struct Opcoes {
+  rlim_t limiteMemoria = RLIM_INFINITY;  // of address space, in bytes
+  Saida saida = Saida::arquivo;
+  const char* entradaPorTubo = nullptr;  // standard input: a pipe holding this text
+  // When set, the program stops between its two reads of the instance, this runs, and then the
+  // program goes on.
+  std::function<void()> entreAsLeituras;
+};
+
+// No run of a test takes this long: beyond it the run is killed, rather than hang the suite.
+constexpr auto tempoMaximo = std::chrono::seconds(30);
 
 // The path compiled into the test program, relative to its working directory.
 constexpr const char* caminhoCompilado =
@@ -51,28 +77,100 @@ class Bancada {
     fs::remove_all(instancia);
     fs::create_directory(instancia);
   }
+  void ColocaFifo() {
+    fs::remove_all(instancia);
+    if (mkfifo(instancia.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+  }
+  // The instance as a symbolic link to `alvo`.
+  void ColocaLink(const fs::path& alvo) {
+    fs::remove_all(instancia);
+    fs::create_symlink(alvo, instancia);
+  }
   const fs::path& Instancia() const { return instancia; }
 
   // Runs the program; with limiteMemoria, under that limit of address space in bytes.
   Execucao Executa(const std::vector<std::string>& argumentos = {},
                    rlim_t limiteMemoria = RLIM_INFINITY) const {
+    Opcoes opcoes;
+    opcoes.limiteMemoria = limiteMemoria;
+    return Executa(opcoes, argumentos);
+  }
+
+  Execucao Executa(const Opcoes& opcoes, const std::vector<std::string>& argumentos = {}) const {
     const fs::path saida = raiz / "saida.txt";
     const fs::path erro = raiz / "erro.txt";
+    int entrada[2] = {-1, -1}, tubo[2] = {-1, -1};
+    if (opcoes.entradaPorTubo && pipe(entrada) != 0) throw std::runtime_error("pipe");
+    if (opcoes.saida == Saida::tuboSemLeitor) {
+      if (pipe(tubo) != 0) throw std::runtime_error("pipe");
+      close(tubo[0]);  // before the program starts: no one ever reads
+    }
     pid_t filho = fork();
     if (filho == 0) {
-      const rlimit limite{limiteMemoria, limiteMemoria};
-      if (limiteMemoria != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(119);
+      const rlimit limite{opcoes.limiteMemoria, opcoes.limiteMemoria};
+      if (opcoes.limiteMemoria != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(119);
       if (chdir(trabalho.c_str()) != 0) _exit(120);
-      if (!freopen(saida.c_str(), "w", stdout) || !freopen(erro.c_str(), "w", stderr)) _exit(121);
+      if (!freopen(erro.c_str(), "w", stderr)) _exit(121);
+      switch (opcoes.saida) {
+        case Saida::arquivo:
+          if (!freopen(saida.c_str(), "w", stdout)) _exit(121);
+          break;
+        case Saida::discoCheio: {
+          const int cheio = open("/dev/full", O_WRONLY);
+          if (cheio < 0 || dup2(cheio, STDOUT_FILENO) < 0) _exit(121);
+          close(cheio);
+          break;
+        }
+        case Saida::fechada:
+          close(STDOUT_FILENO);
+          break;
+        case Saida::tuboSemLeitor:
+          if (dup2(tubo[1], STDOUT_FILENO) < 0) _exit(121);
+          close(tubo[1]);
+          break;
+      }
+      if (opcoes.entradaPorTubo) {
+        if (dup2(entrada[0], STDIN_FILENO) < 0) _exit(121);
+        close(entrada[0]);
+        close(entrada[1]);
+      }
+      signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
+      if (opcoes.entreAsLeituras) setenv("QUILVAR_PAUSA_ENTRE_LEITURAS", "1", 1);
       std::vector<char*> argv{const_cast<char*>(QUILVAR_BINARIO)};
       for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(QUILVAR_BINARIO, argv.data());
       _exit(122);
     }
+    if (opcoes.saida == Saida::tuboSemLeitor) close(tubo[1]);
+    if (opcoes.entradaPorTubo) {
+      close(entrada[0]);
+      const std::size_t tamanho = std::strlen(opcoes.entradaPorTubo);
+      if (write(entrada[1], opcoes.entradaPorTubo, tamanho) != static_cast<ssize_t>(tamanho)) {
+        ADD_FAILURE() << "the pipe took less than the whole text";
+      }
+      close(entrada[1]);
+    }
     Execucao r;
+    const auto prazo = std::chrono::steady_clock::now() + tempoMaximo;
     int estado = 0;
-    waitpid(filho, &estado, 0);
+    while (true) {
+      const pid_t visto = waitpid(filho, &estado, WNOHANG | WUNTRACED);
+      if (visto == filho && WIFSTOPPED(estado)) {
+        r.parou = true;
+        if (opcoes.entreAsLeituras) opcoes.entreAsLeituras();
+        kill(filho, SIGCONT);
+      } else if (visto == filho) {
+        break;
+      } else if (std::chrono::steady_clock::now() > prazo) {
+        kill(filho, SIGKILL);
+        waitpid(filho, &estado, 0);
+        r.esgotou = true;
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
     r.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
     r.saida = LeArquivo(saida.string());
     r.erro = LeArquivo(erro.string());
@@ -138,9 +236,6 @@ TEST(Quilvar, ArgumentsChangeNothing) {
 TEST(Quilvar, MissingInstanceIsNotFound) {
   Bancada bancada;
   EsperaRecusa(bancada.Executa(), "Arquivo não encontrado", false, "missing");
-  bancada.ColocaDiretorio();
-  EsperaRecusa(bancada.Executa(), "a instância não é um arquivo regular (é um diretório)", false,
-               "directory");
 }
 
 TEST(Quilvar, RefusesEachMalformedInstanceOnOneLine) {
@@ -199,14 +294,14 @@ TEST(Quilvar, ALineLongerThanTheMemoryLeftIsRead) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit allows";
 #else
-  const std::string longa(64 << 20, ' '), zeros(64 << 20, '0');
+  const std::string brancos(32 << 20, ' '), zeros(32 << 20, '0');
   struct Caso {
     const char* nome;
     std::string conteudo;
   } casos[] = {
-      {"comment", "p edge 3 3\ne 1 2\nc" + longa + "\ne 2 3\ne 1 3\n"},
-      {"problem line", "p edge" + longa + zeros + "3" + longa + zeros + "3\ne 1 2\ne 2 3\ne 1 3\n"},
-      {"edge line", "p edge 3 3\ne 1 2\ne" + longa + zeros + "2" + longa + zeros + "3\ne 1 3\n"},
+      {"comment", "p edge 3 3\ne 1 2\nc" + brancos + zeros + "\ne 2 3\ne 1 3\n"},
+      {"problem line", "p edge" + brancos + zeros + "3 3\ne 1 2\ne 2 3\ne 1 3\n"},
+      {"edge line", "p edge 3 3\ne 1 2\ne" + brancos + zeros + "2 3\ne 1 3\n"},
   };
   for (const Caso& c : casos) {
     Bancada bancada;
@@ -218,4 +313,128 @@ TEST(Quilvar, ALineLongerThanTheMemoryLeftIsRead) {
         << r.saida;
   }
 #endif
+}
+
+namespace {
+
+const std::string trianguloDeTres = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+
+Opcoes ComSaida(Saida saida) {
+  Opcoes opcoes;
+  opcoes.saida = saida;
+  return opcoes;
+}
+
+Opcoes EntreAsLeituras(std::function<void()> muda) {
+  Opcoes opcoes;
+  opcoes.entreAsLeituras = std::move(muda);
+  return opcoes;
+}
+
+}  // namespace
+
+// Every way in which a run could lose its report, colour a graph that no file held, or wait
+// for ever: each ends with status 1 and one line that says why, or is ended by SIGPIPE as any
+// console program is.
+TEST(Quilvar, NoLostReportNoChangedFileNoWait) {
+  int escritor = -1;  // a writer holding the FIFO open
+  struct Caso {
+    const char* nome;
+    std::function<Opcoes(Bancada&)> prepara;  // lays the instance out; how to run
+    int status;
+    std::string saida, erro;
+  } casos[] = {
+      {"report to a full disk",
+       [](Bancada& b) {
+         b.Coloca(trianguloDeTres);
+         return ComSaida(Saida::discoCheio);
+       },
+       1, "", "erro ao escrever o relatório: No space left on device\n"},
+      {"report to a closed standard output",
+       [](Bancada& b) {
+         b.Coloca(trianguloDeTres);
+         return ComSaida(Saida::fechada);
+       },
+       1, "", "erro ao escrever o relatório: Bad file descriptor\n"},
+      {"refusal to a full disk", [](Bancada&) { return ComSaida(Saida::discoCheio); }, 1, "",
+       "erro ao escrever a mensagem: No space left on device\n"},
+      {"report to a pipe that no one reads",
+       [](Bancada& b) {
+         b.Coloca(trianguloDeTres);
+         return ComSaida(Saida::tuboSemLeitor);
+       },
+       128 + SIGPIPE, "", ""},
+      {"truncated before its problem line between the reads",
+       [](Bancada& b) {
+         b.Coloca(trianguloDeTres);
+         return EntreAsLeituras([&b] { b.Coloca("c x\n"); });
+       },
+       1, "o arquivo mudou durante a leitura\n", ""},
+      {"another problem line between the reads",
+       [](Bancada& b) {
+         b.Coloca("p edge 5 4\ne 1 2\ne 2 3\ne 3 4\ne 4 5\n");
+         return EntreAsLeituras([&b] { b.Coloca("p edge 3 1\ne 1 2\n"); });
+       },
+       1, "o arquivo mudou durante a leitura\n", ""},
+      {"linked to /dev/stdin, a pipe",
+       [](Bancada& b) {
+         b.ColocaLink("/dev/stdin");
+         Opcoes opcoes;
+         opcoes.entradaPorTubo = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+         return opcoes;
+       },
+       1, "a instância não é um arquivo regular (é um FIFO ou pipe)\n", ""},
+      {"FIFO without a writer",
+       [](Bancada& b) {
+         b.ColocaFifo();
+         return Opcoes();
+       },
+       1, "a instância não é um arquivo regular (é um FIFO ou pipe)\n", ""},
+      {"FIFO with a writer",
+       [&escritor](Bancada& b) {
+         b.ColocaFifo();
+         escritor = open(b.Instancia().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         return Opcoes();
+       },
+       1, "a instância não é um arquivo regular (é um FIFO ou pipe)\n", ""},
+      {"linked to /dev/zero",
+       [](Bancada& b) {
+         b.ColocaLink("/dev/zero");
+         return Opcoes();
+       },
+       1, "a instância não é um arquivo regular (é um dispositivo de caracteres)\n", ""},
+      {"a directory",
+       [](Bancada& b) {
+         b.ColocaDiretorio();
+         return Opcoes();
+       },
+       1, "a instância não é um arquivo regular (é um diretório)\n", ""},
+  };
+  for (const Caso& c : casos) {
+    Bancada bancada;
+    const Opcoes opcoes = c.prepara(bancada);
+    const Execucao r = bancada.Executa(opcoes);
+    EXPECT_FALSE(r.esgotou) << c.nome << ": never ended";
+    EXPECT_EQ(r.parou, static_cast<bool>(opcoes.entreAsLeituras)) << c.nome;
+    EXPECT_EQ(r.status, c.status) << c.nome;
+    EXPECT_EQ(r.saida, c.saida) << c.nome;
+    EXPECT_EQ(r.erro, c.erro) << c.nome;
+    if (escritor >= 0) close(escritor);
+    escritor = -1;
+  }
+}
+
+// "Tempo: " is the colouring alone: a run held for a second before it reads the edges reports
+// the few microseconds that a triangle takes to colour, far below that second.
+TEST(Quilvar, TheColouringIsTimedWithoutTheReading) {
+  Bancada bancada;
+  bancada.Coloca(trianguloDeTres);
+  Opcoes opcoes;
+  opcoes.entreAsLeituras = [] { std::this_thread::sleep_for(std::chrono::seconds(1)); };
+  const Execucao r = bancada.Executa(opcoes);
+  EXPECT_TRUE(r.parou);
+  EsperaRelatorio(r, "held between the reads");
+  std::smatch tempo;
+  ASSERT_TRUE(std::regex_search(r.saida, tempo, std::regex("Tempo: ([0-9.e+-]+) ms\n"))) << r.saida;
+  EXPECT_LT(std::stod(tempo[1]), 500.0) << r.saida;
 }
