@@ -1,0 +1,63 @@
+#!/bin/bash
+# tests/run_test.sh RUN_SH QUILVAR: tools/run.sh with a quilvar already built, in a temporary
+# folder of its own: its usage line, a GRAPH missing or not a regular file, names that begin
+# with "-", and its private folder removed when a signal stops it.
+set -u
+run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
+export QUILVAR_BINARIO=$2
+pasta=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-run-test-XXXXXX")
+trap 'rm -rf -- "$pasta"' EXIT
+export TMPDIR="$pasta/tmp"
+mkdir -p -- "$TMPDIR" "$pasta/grafos/dir"
+cd -- "$pasta/grafos" || exit 1
+printf 'p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n' >./-g.col
+mkfifo fifo
+falhas=0
+falha() {
+  echo "FAIL: $*" >&2
+  falhas=$((falhas + 1))
+}
+
+# espera NAME STATUS STDERR -- ARGS...: run.sh ARGS gives STATUS and exactly STDERR
+espera() {
+  nome=$1 status=$2 erro=$3
+  shift 4
+  "$run" "$@" >"$pasta/saida" 2>"$pasta/erro" </dev/null
+  visto=$?
+  [ "$visto" -eq "$status" ] || falha "$nome: status $visto, expected $status"
+  [ "$(cat "$pasta/erro")" = "$erro" ] || falha "$nome: stderr '$(cat "$pasta/erro")'"
+}
+uso="usage: tools/run.sh [GRAPH] [-- COMMAND...]"
+espera "second graph without --" 2 "$uso" -- ./-g.col outro.col
+espera "missing" 1 "tools/run.sh: nada.col: no such file" -- nada.col
+espera "directory" 1 "tools/run.sh: dir: not a regular file" -- dir
+espera "FIFO" 1 "tools/run.sh: fifo: not a regular file" -- fifo
+espera "device" 1 "tools/run.sh: /dev/null: not a regular file" -- /dev/null
+for nome in -g.col ./-g.col; do
+  espera "$nome" 0 "" -- "$nome"
+  grep -q '^K-coloracao do Grafo: 3$' "$pasta/saida" || falha "$nome: no report of 3 colours"
+done
+espera "a command after --" 0 "" -- -g.col -- env QUILVAR_TESTE=1
+grep -q '^Conflitos: 0$' "$pasta/saida" || falha "command after --: no report"
+[ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
+
+# A signal to the whole group, as a terminal sends it, while quilvar's wrapper waits.
+set -m
+for sinal in INT TERM HUP; do
+  "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
+  grupo=$!
+  for _ in $(seq 1 500); do
+    [ -n "$(ls -A -- "$TMPDIR")" ] && break
+    sleep 0.01
+  done
+  [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal: no private folder made"
+  kill -s "$sinal" -- "-$grupo"
+  wait "$grupo"
+  visto=$?
+  esperado=$((128 + $(kill -l "$sinal")))
+  [ "$visto" -eq "$esperado" ] || falha "$sinal: status $visto, expected $esperado"
+  [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal: private folder left: $(ls -A -- "$TMPDIR")"
+  rm -rf -- "${TMPDIR:?}"/*
+done
+[ "$falhas" -eq 0 ] && echo "run.sh: all cases pass"
+exit "$((falhas > 0))"
