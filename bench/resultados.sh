@@ -10,18 +10,47 @@
 # with no allocation failing), so they make the same moves. Takes about ten minutes.
 #
 #   bench/resultados.sh [--antes REV]
+#
+# Needs a git clone that holds REV (it is built from `git archive REV`): in a shallow clone,
+# run `git fetch --unshallow` first, or give a REV that the clone holds. Needs cmake, g++,
+# gnuplot, /usr/bin/time and Python 3 with networkx; as root, it installs what is missing with
+# apt-get (tools/deps.sh), after a line that says so.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
 antes=53e4163
-[ "${1:-}" = "--antes" ] && antes=$2
+if [ $# -gt 0 ]; then
+  if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
+    echo "usage: bench/resultados.sh [--antes REV]" >&2
+    exit 2
+  fi
+  antes=$2
+fi
+echo "resultados.sh: needs cmake, g++, gnuplot, /usr/bin/time and Python 3 with networkx" \
+  "(for DSATUR), and commit $antes in this clone; installs what is missing" >&2
 [ -d "$dados" ] || { echo "resultados.sh: $dados not found" >&2; exit 1; }
+if ! git -C "$raiz" rev-parse --git-dir >/dev/null 2>&1; then
+  echo "resultados.sh: $raiz is not a git clone: commit $antes is built from git archive" >&2
+  exit 1
+fi
+if ! git -C "$raiz" cat-file -e "$antes^{commit}" 2>/dev/null; then
+  if [ "$(git -C "$raiz" rev-parse --is-shallow-repository)" = true ]; then
+    echo "resultados.sh: commit $antes is not in this shallow clone: run" \
+      "'git -C $raiz fetch --unshallow', or give --antes REV of a commit it holds" >&2
+  else
+    echo "resultados.sh: commit $antes is not in this clone; give --antes REV" >&2
+  fi
+  exit 1
+fi
 command -v gnuplot >/dev/null 2>&1 ||
   "$raiz/tools/deps.sh" "for gnuplot, which draws the plots of bench/RESULTS.md" gnuplot-nox
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which reads peak memory" time
 "$raiz/tools/deps.sh" "to build quilvar and the measuring driver"
+python3 -c "import networkx" 2>/dev/null ||
+  "$raiz/tools/deps.sh" "for networkx, with which bench/dsatur.py colours by DSATUR" \
+    python3-networkx
 python3 -c "import networkx" 2>/dev/null || {
-  echo "resultados.sh: DSATUR needs Python 3 with networkx" >&2
+  echo "resultados.sh: DSATUR needs Python 3 with networkx, which Python 3 cannot import" >&2
   exit 1
 }
 
@@ -81,13 +110,26 @@ par() {
 campo() { sed -n "${1}p" "$tmp/par" | awk -v c="$2" '{print $c}'; }
 razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
-echo "resultados.sh: benchmark graphs" >&2
-"$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" --coloracoes "$dados"/*.col \
-  2>"$tmp/progresso" || {
-  tail -1 "$tmp/progresso" >&2
+set -- "$dados"/*.col
+echo "resultados.sh: benchmark graphs: $# graphs, ten runs each, then DSATUR" >&2
+# A line per graph once its first run is over; the runs' own lines are kept in $tmp/progresso.
+{
+  "$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" --coloracoes "$@" 2>&1 >/dev/null ||
+    echo "resultados.sh: bench/experimento.sh failed with status $?"
+} | tee "$tmp/progresso" | awk -v total=$# '
+  /^experimento: / && $2 != grafo { grafo = $2; sub(/:$/, "", grafo); if (grafo != visto) { visto = grafo; print "resultados.sh: graph " ++n " of " total ": " grafo } }
+  /^resultados.sh: / || /^experimento.sh: .*failed/ { print }' >&2
+if grep -q "^resultados.sh: bench/experimento.sh failed" "$tmp/progresso"; then
+  cat "$tmp/progresso" >&2
   exit 1
-}
-python3 "$raiz/bench/dsatur.py" "$dados"/*.col >"$obra/dsatur.txt"
+fi
+: >"$obra/dsatur.txt"
+i=0
+for grafo in "$@"; do
+  i=$((i + 1))
+  echo "resultados.sh: DSATUR $i of $#: $(basename "$grafo" .col)" >&2
+  python3 "$raiz/bench/dsatur.py" "$grafo" >>"$obra/dsatur.txt"
+done
 
 echo "resultados.sh: against $antes" >&2
 grafo500="$dados/DSJC500.5.col"
