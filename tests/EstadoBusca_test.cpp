@@ -202,7 +202,7 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   EXPECT_EQ(x.e.Verifica(), "");
   EXPECT_EQ(x.e.FoSolucao(), 3);
 
-  MemoriaFixa memoria(0);
+  MemoriaFixa memoria(std::size_t{0});
   // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
   // each table then 6 x 5 x 4 = 120 bytes.
   const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};

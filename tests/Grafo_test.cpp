@@ -188,7 +188,7 @@ TEST(Grafo, ByteCountsSaturate) {
 // among 100000 vertices takes 100 colours, and its two tables 100000 x 100 x 8 = 80000000
 // bytes, 76.3 MiB. A graph that needs exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
-  MemoriaFixa memoria(0);
+  MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
   memoria.Muda(std::size_t{60} << 20);
