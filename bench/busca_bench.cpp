@@ -85,9 +85,15 @@ void Oraculo(Grafo& g) {
 void Leitura(benchmark::State& state, const std::string& caminho) {
   for (auto _ : state) {
     int n = 0, m = 0;
-    LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), n, m);
+    if (!LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), n, m)) {
+      state.SkipWithError("the header cannot be read");
+      break;
+    }
     Grafo g(n);
-    LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g);
+    if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g)) {
+      state.SkipWithError("the edges cannot be read");
+      break;
+    }
     benchmark::DoNotOptimize(g.MaiorCor());
   }
 }

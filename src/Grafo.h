@@ -66,7 +66,9 @@ class Grafo {
   // is over; then they are sorted into the flat adjacency by rows, and the neighbour sets are
   // filled from it in ascending order, which is far cheaper than inserting them as they come.
   std::vector<std::pair<int, int>> pendentes;  // ends numbered from 0 [0,edge lines)
-  AdjacenciaPlana plana;                       // the neighbour sets as rows; the search walks it
+  // The neighbour sets as rows; the search walks them. Held through a pointer, so that the
+  // search's reference to it stays good when the graph is moved.
+  std::unique_ptr<AdjacenciaPlana> plana = std::make_unique<AdjacenciaPlana>();
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
@@ -115,10 +117,10 @@ class Grafo {
   // touched yet, so that a reader can weigh what they will take (BytesNecessarios) before they
   // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
   // nothing; else -1.
-  int ConsolidaArestas() {
-    if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
+  [[nodiscard]] int ConsolidaArestas() {
+    if (!plana->inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
     const std::size_t n = static_cast<std::size_t>(numVertice);
-    const bool temLinhas = !plana.inicio.empty();
+    const bool temLinhas = !plana->inicio.empty();
     // First the ends of the waiting edge lines, repeats included: the degrees' increments.
     std::vector<std::size_t> inicio(n + 1, 0);
     for (auto [a, b] : pendentes) {
@@ -130,15 +132,15 @@ class Grafo {
     }
     for (std::size_t v = 0; v < n; v++) {
       grau[v] += static_cast<int>(inicio[v + 1]);
-      if (temLinhas) inicio[v + 1] += plana.inicio[v + 1] - plana.inicio[v];
+      if (temLinhas) inicio[v + 1] += plana->inicio[v + 1] - plana->inicio[v];
     }
     for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
     std::vector<int> vizinhos(inicio[n]);
     std::vector<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
     if (temLinhas) {
       for (std::size_t v = 0; v < n; v++) {
-        for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
-          vizinhos[proximo[v]++] = plana.vizinhos[k];
+        for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
+          vizinhos[proximo[v]++] = plana->vizinhos[k];
         }
       }
     }
@@ -162,8 +164,8 @@ class Grafo {
     inicio[n] = escrito;
     vizinhos.resize(escrito);
     if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
-    plana.inicio = std::move(inicio);
-    plana.vizinhos = std::move(vizinhos);
+    plana->inicio = std::move(inicio);
+    plana->vizinhos = std::move(vizinhos);
     return -1;
   }
 
@@ -172,8 +174,8 @@ class Grafo {
   // raise it. Needs the edges consolidated.
   int CalculaLimiteSuperiorColoracao() const {
     std::size_t maisVizinhos = 0;
-    for (std::size_t v = 0; v + 1 < plana.inicio.size(); v++) {
-      maisVizinhos = std::max(maisVizinhos, plana.inicio[v + 1] - plana.inicio[v]);
+    for (std::size_t v = 0; v + 1 < plana->inicio.size(); v++) {
+      maisVizinhos = std::max(maisVizinhos, plana->inicio[v + 1] - plana->inicio[v]);
     }
     return static_cast<int>(maisVizinhos) + 1;
   }
@@ -181,17 +183,22 @@ class Grafo {
   // Reading is over: fills the neighbour sets from the sorted rows and fixes the colour bound.
   // The entries are made before any member, so that the map's nodes lie together in the pool and
   // a walk over the map does not stride over every set.
+  // A degree that would pass INT_MAX, which the reader refuses before it gets here, is refused
+  // here by std::overflow_error and changes nothing.
   void AtualizaMaiorCor() {
-    ConsolidaArestas();
-    for (int v = 0; v < numVertice; v++) {
-      if (plana.inicio[v] != plana.inicio[v + 1]) VizinhosDe(v);
+    if (const int cheio = ConsolidaArestas(); cheio >= 0) {
+      throw std::overflow_error("vértice " + std::to_string(cheio + 1) + " com mais de " +
+                                std::to_string(INT_MAX) + " arestas");
     }
     for (int v = 0; v < numVertice; v++) {
-      const std::size_t de = plana.inicio[v], ate = plana.inicio[v + 1];
+      if (plana->inicio[v] != plana->inicio[v + 1]) VizinhosDe(v);
+    }
+    for (int v = 0; v < numVertice; v++) {
+      const std::size_t de = plana->inicio[v], ate = plana->inicio[v + 1];
       if (de == ate) continue;
       std::pmr::set<int>& vizinhosDe = VizinhosDe(v);
       if (vizinhosDe.size() == ate - de) continue;
-      for (std::size_t k = de; k < ate; k++) vizinhosDe.insert(vizinhosDe.end(), plana.vizinhos[k]);
+      for (std::size_t k = de; k < ate; k++) vizinhosDe.insert(vizinhosDe.end(), plana->vizinhos[k]);
     }
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
@@ -228,7 +235,7 @@ class Grafo {
   std::size_t BytesNecessarios() const {
     const std::size_t adjacencia =
         SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
-                     ProdutoSaturado(plana.vizinhos.size(), bytesPorMembro));
+                     ProdutoSaturado(plana->vizinhos.size(), bytesPorMembro));
     const int largura = EstadoBusca::LarguraInicial(1, CalculaLimiteSuperiorColoracao());
     return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(numVertice, largura));
   }
@@ -296,8 +303,8 @@ class Grafo {
         continue;
       }
       // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
-      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
-        excluidoNaClasse[plana.vizinhos[k]] = classeCor;
+      for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
+        excluidoNaClasse[plana->vizinhos[k]] = classeCor;
       }
       cor[v] = classeCor;
       membrosDaClasse++;
@@ -342,7 +349,7 @@ class Grafo {
     CriaListaTabu(matrizColoracao->Colunas());
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
     // become the search's neighbour colour counts.
-    busca = std::make_unique<EstadoBusca>(plana, maiorCor, cor.data(), *listaTabu,
+    busca = std::make_unique<EstadoBusca>(*plana, maiorCor, cor.data(), *listaTabu,
                                           std::move(matrizColoracao->matriz));
     matrizColoracao.reset();
     int iter = 0;
@@ -406,8 +413,8 @@ class Grafo {
     for (int v = 0; v < numVertice; v++) {
       auto entrada = grafo.find(v);
       const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();
-      const auto linha = plana.vizinhos.begin() + static_cast<std::ptrdiff_t>(plana.inicio[v]);
-      if (plana.inicio[v + 1] - plana.inicio[v] != tamanho ||
+      const auto linha = plana->vizinhos.begin() + static_cast<std::ptrdiff_t>(plana->inicio[v]);
+      if (plana->inicio[v + 1] - plana->inicio[v] != tamanho ||
           (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(), linha))) {
         return "vizinhos de " + std::to_string(v) + " diferem de grafo";
       }
@@ -424,7 +431,7 @@ class Grafo {
   int CalculaConflito() const {
     int conflito = 0;
     int semCor = 0;
-    const bool temLinhas = !plana.inicio.empty();
+    const bool temLinhas = !plana->inicio.empty();
     for (int v = 0; v < numVertice; v++) {
       if (entradaDe[v] == nullptr) continue;
       if (cor[v] < 0) {
@@ -432,8 +439,8 @@ class Grafo {
         continue;
       }
       if (!temLinhas) continue;
-      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
-        const int w = plana.vizinhos[k];
+      for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
+        const int w = plana->vizinhos[k];
         if (w > v && cor[w] == cor[v]) conflito++;
       }
     }
@@ -458,8 +465,8 @@ class Grafo {
   const std::vector<int>& Ordem() const { return ordem; }
   const std::vector<int>& CorUtilizada() const { return corUtilizada; }
   const std::pmr::map<int, std::pmr::set<int>>& Adjacencia() const { return grafo; }
-  const AdjacenciaPlana& Plana() const { return plana; }
-  std::size_t Membros() const { return plana.vizinhos.size(); }
+  const AdjacenciaPlana& Plana() const { return *plana; }
+  std::size_t Membros() const { return plana->vizinhos.size(); }
   // Bytes that the nodes of grafo take from their pool.
   std::size_t BytesDosNos() const { return reserva->Entregue(); }
   const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }

@@ -392,7 +392,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 
 // Reads the problem line into `problema` and its counts into numVertice and numAresta, after
 // comparing what the vertices will take with the memory left.
-inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAresta,
+[[nodiscard]] inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAresta,
                                  ProblemaInstancia& problema) {
   LinhasInstancia linhas(arquivo);
   long numero = 0;
@@ -413,7 +413,7 @@ inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAr
   return true;
 }
 
-inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
                                                int& numAresta) {
   ProblemaInstancia problema;
   return LeCabecalhoInstancia(arquivo, numVertice, numAresta, problema);
@@ -424,7 +424,7 @@ inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVerti
 // the edge lines are checked as they are read, and the rest by FechaGrafoInstancia. With
 // `esperado`, the first line that is not a comment must be the problem line with those counts;
 // without it, that line is skipped, whatever it is.
-inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
+[[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
                                const ProblemaInstancia* esperado = nullptr) {
   LinhasInstancia linhas(arquivo);
   const int n = G.NumVertice();
@@ -477,7 +477,7 @@ inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponi
 
 // Reading is over: sorts the edges into rows and fills the neighbour sets, once what they and
 // the colouring tables will take is known to fit in `disponivel`; then fixes the colour bound.
-inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
+[[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
   const int n = G.NumVertice();
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
     std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
@@ -500,7 +500,7 @@ inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
   return true;
 }
 
-inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
   const std::size_t disponivel = memoriaDisponivel();
   return LeArestasInstancia(arquivo, G, disponivel) && FechaGrafoInstancia(G, disponivel);
 }
@@ -520,7 +520,7 @@ inline void (*antesDaSegundaLeitura)() = [] {};
 
 // Reads the counts of the problem line. False, after its message, when the file cannot be
 // opened or holds no usable problem line; the counts are then left as they were.
-inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
                                                int& numAresta) {
   cabecalhoLido = CabecalhoLidoInstancia();
   IdentidadeInstancia identidade;
@@ -535,7 +535,7 @@ inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVert
 // colour bound. False, after its message, on the first fault. When the header reader read this
 // path last, the file must be the one it read, unchanged until the end of its edges, with the
 // same problem line.
-inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
+[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
   antesDaSegundaLeitura();
   IdentidadeInstancia identidade;
   ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -128,6 +129,22 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
     EXPECT_EQ(g.ConsolidaArestas(), c.recusado) << c.grauInicial;
     EXPECT_EQ(g.Grau(), c.grau) << c.grauInicial;
     EXPECT_EQ(g.Membros(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
+    // Closing the graph without the reader refuses it alike.
+    Grafo fechado(3);
+    AcessoDeTeste::DefineGrau(fechado, 1, c.grauInicial);
+    fechado.AdicionaAresta(1, 2);
+    fechado.AdicionaAresta(2, 3);
+    if (c.recusado < 0) {
+      EXPECT_NO_THROW(fechado.AtualizaMaiorCor()) << c.grauInicial;
+    } else {
+      try {
+        fechado.AtualizaMaiorCor();
+        ADD_FAILURE() << c.grauInicial << " accepted";
+      } catch (const std::overflow_error& recusa) {
+        EXPECT_STREQ(recusa.what(), "vértice 2 com mais de 2147483647 arestas");
+      }
+      EXPECT_EQ(fechado.Membros(), 0u) << c.grauInicial;
+    }
   }
 }
 
@@ -432,7 +449,7 @@ TEST(ColoreGrafoBuscaTabu, TabuEntryOfEachMoveIsIterPlusTheDrawnTenure) {
   std::set<int> tenures;
   for (std::time_t segundo = 0; segundo < 2000; segundo++) tenures.insert(TenureNoSegundo(segundo));
   ASSERT_EQ(tenures.size(), 50u) << "the seconds below should draw every tenure from 0 to 49";
-  for (std::time_t segundo : {3, 11, 42, 1000, 1042, 1500}) {
+  for (std::time_t segundo : {0, 3, 11, 42, 1000, 1042, 1500}) {
     SegundoFixo relogio(segundo);
     const int t = TenureNoSegundo(segundo);
     Grafo g = GrafoDeArestas(30, GrafoAleatorio(30, 0.2, 9));
@@ -501,7 +518,29 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
     g.ImprimeFuncaoObjetivo();
     EXPECT_EQ(g.CalculaConflito(), 0) << c.segundo;
     EXPECT_EQ(saida.Texto(), std::string(c.saida) + "0 Vertice(s) sem cor\n") << c.segundo;
+    // The used colours follow the colouring reported, also after an improvement emptied one.
+    std::vector<int> usada(vertices, 0);
+    for (int cor : g.Cor()) usada[cor] = 1;
+    EXPECT_EQ(g.CorUtilizada(), usada) << c.segundo;
   }
+}
+
+// A graph moved after its search keeps a working search: the search's state refers to the
+// rows of the graph that holds it, wherever that graph now lies.
+TEST(ColoreGrafoBuscaTabu, AGraphMovedAfterItsSearchKeepsItsState) {
+  SegundoFixo relogio(5);
+  std::optional<Grafo> origem(GrafoDeArestas(40, GrafoAleatorio(40, 0.2, 3)));
+  {
+    SaidaCapturada silencio;
+    origem->ColoreGrafoBuscaTabu();
+  }
+  Grafo destino(std::move(*origem));
+  origem.reset();
+  EXPECT_EQ(destino.VerificaBusca(), "");
+  int v = -1, c = -1, fo = 0;
+  destino.MelhorVizinhoBuscaTabu(destino.Busca()->Trabalho().data(), v, c, fo, 1000);
+  EXPECT_GE(v, 0);
+  EXPECT_EQ(destino.VerificaBusca(), "");
 }
 
 // The search driven by the straightforward evaluation makes the same moves: same printed

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+
 TEST(Matriz, ReadsOutsideTheMatrixAnswerMinusOne) {
   Matriz a(2, 3);
   a.GeraMatrizValor(7);
@@ -43,4 +46,36 @@ TEST(Matriz, RowsDoNotOverlap) {
   EXPECT_EQ(a.GetE(2, 0), 0);
   EXPECT_EQ(a.GetE(1, 4), -1);
   EXPECT_EQ(a.GetE(4, 0), -1);
+}
+
+// A fill with 0 after a write is no fill that can be skipped: the cell written goes back to 0.
+TEST(Matriz, FillWithZeroAfterAWriteClearsIt) {
+  Matriz a(3, 3);
+  a.GeraMatrizValor(0);
+  a.SetE(2, 1, 6);
+  a.GeraMatrizValor(0);
+  EXPECT_EQ(a.GetE(2, 1), 0);
+}
+
+// Widening keeps every cell and gives the new columns 0; rows said to be all 0 are not copied.
+TEST(Matriz, WideningKeepsTheCells) {
+  Matriz a(3, 2);
+  a.GeraMatrizValor(0);
+  a.SetE(0, 1, 4);
+  a.SetE(2, 0, 8);
+  a.Alarga(5, [](int x) { return x == 1; });
+  EXPECT_EQ(a.Colunas(), 5);
+  const int esperado[3][5] = {{0, 4, 0, 0, 0}, {0, 0, 0, 0, 0}, {8, 0, 0, 0, 0}};
+  for (int x = 0; x < 3; x++) {
+    for (int y = 0; y < 5; y++) EXPECT_EQ(a.GetE(x, y), esperado[x][y]) << x << "," << y;
+  }
+  EXPECT_EQ(a.GetE(0, 5), -1);
+}
+
+// A block that cannot be mapped is a lack of memory, said as such, not a fault.
+TEST(Matriz, ABlockThatCannotBeMappedIsALackOfMemory) {
+  AlocadorZerado<int> povoado(true);
+  EXPECT_THROW((void)povoado.allocate(std::size_t{1} << 46), std::bad_alloc);  // 256 TiB
+  AlocadorZerado<int> preguicoso;
+  EXPECT_THROW((void)preguicoso.allocate(std::size_t{1} << 46), std::bad_alloc);
 }
