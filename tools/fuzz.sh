@@ -1,6 +1,8 @@
 #!/bin/sh
 # Fuzzes the reader and the building of the graph with libFuzzer for the given number of
-# seconds (default 60). The corpus starts from tests/entradas and grows in build-fuzz/corpus.
+# seconds (default 60). The corpus starts from tests/entradas and from tests/fuzz/sementes (a
+# star, hubs, a power-law and a preferential-attachment graph, small enough to be coloured
+# against the oracle), and grows in build-fuzz/corpus.
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 segundos="${1:-60}"
@@ -11,4 +13,5 @@ cmake --build "$raiz/build-fuzz" --target leitor_fuzz -j "$(nproc)" >/dev/null
 mkdir -p "$raiz/build-fuzz/corpus"
 cd "$raiz/build-fuzz"
 ./tests/fuzz/leitor_fuzz -max_total_time="$segundos" -rss_limit_mb=2048 -max_len=4096 \
-  -dict="$raiz/tests/fuzz/dimacs.dict" -print_final_stats=1 corpus "$raiz/tests/entradas"
+  -dict="$raiz/tests/fuzz/dimacs.dict" -print_final_stats=1 corpus "$raiz/tests/entradas" \
+  "$raiz/tests/fuzz/sementes"
