@@ -179,12 +179,11 @@ class EstadoBusca {
       }
     }
     menorSemPortador = ProximaSemPortador(0);
-    for (int v = 0; v < numVertice; v++) {
-      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
-        const int w = adjacencia->vizinhos[k];
-        Linha(v)[trabalho[w]]++;
-        if (w > v && trabalho[v] == trabalho[w]) arestasConflito++;
-      }
+    if (corInedita <= 256) {
+      // The colours as bytes: the neighbours' colours are read anywhere in the array.
+      ContaVizinhos(std::vector<std::uint8_t>(trabalho.begin(), trabalho.end()));
+    } else {
+      ContaVizinhos(trabalho);
     }
   }
 
@@ -320,6 +319,22 @@ class EstadoBusca {
   }
 
  private:
+  // The neighbour colour counts and the conflicts of the working colouring `cores`, colour c
+  // in slot c.
+  template <class Cores>
+  void ContaVizinhos(const Cores& cores) {
+    for (int v = 0; v < numVertice; v++) {
+      int* linha = Linha(v);
+      const int propria = cores[v];
+      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+        const int w = adjacencia->vizinhos[k];
+        const int cor = cores[w];
+        linha[cor]++;
+        if (w > v && cor == propria) arestasConflito++;
+      }
+    }
+  }
+
   int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
   const int* Linha(int v) const { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -77,8 +78,11 @@ class Grafo {
   std::vector<int> restantes;     // the uncoloured vertices in the order of the class's shuffle
   bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
   std::time_t segundoRestantes = 0;
-  std::vector<int> excluidoNaClasse;  // the last class that a neighbour of v joined, -1 for
-                                      // none [0,n)
+  // 1 + (the last class that a neighbour of v joined) % 255, 0 for none [0,n). A byte rather
+  // than an int, as the stamps of a large graph land anywhere in it. A mark need only differ
+  // from the class before: a vertex still uncoloured when a class starts was stamped in the
+  // class before, or it would have joined it.
+  std::vector<std::uint8_t> excluidoNaClasse;
 
   // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
   // drawn once per second and reused, so srand and rand run only when the second changes.
@@ -198,7 +202,8 @@ class Grafo {
       if (de == ate) continue;
       std::pmr::set<int>& vizinhosDe = VizinhosDe(v);
       if (vizinhosDe.size() == ate - de) continue;
-      for (std::size_t k = de; k < ate; k++) vizinhosDe.insert(vizinhosDe.end(), plana->vizinhos[k]);
+      for (std::size_t k = de; k < ate; k++)
+        vizinhosDe.insert(vizinhosDe.end(), plana->vizinhos[k]);
     }
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
@@ -258,7 +263,7 @@ class Grafo {
   // every position outside a matrix does.
   void ColoreGrafoClasse() {
     DaEntradaATodosOsVertices();
-    excluidoNaClasse.assign(numVertice, -1);
+    excluidoNaClasse.assign(numVertice, 0);
     restantesValidos = false;
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
@@ -294,17 +299,18 @@ class Grafo {
       restantesValidos = true;
       segundoRestantes = segundo;
     }
+    const auto marca = static_cast<std::uint8_t>(classeCor % 255 + 1);
     int membrosDaClasse = 0;
     std::size_t ficam = 0;
     for (std::size_t i = 0; i < restantes.size(); i++) {
       const int v = restantes[i];
-      if (excluidoNaClasse[v] == classeCor) {
+      if (excluidoNaClasse[v] == marca) {
         restantes[ficam++] = v;
         continue;
       }
       // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
       for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
-        excluidoNaClasse[plana->vizinhos[k]] = classeCor;
+        excluidoNaClasse[plana->vizinhos[k]] = marca;
       }
       cor[v] = classeCor;
       membrosDaClasse++;

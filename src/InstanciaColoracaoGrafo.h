@@ -393,7 +393,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 // Reads the problem line into `problema` and its counts into numVertice and numAresta, after
 // comparing what the vertices will take with the memory left.
 [[nodiscard]] inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAresta,
-                                 ProblemaInstancia& problema) {
+                                               ProblemaInstancia& problema) {
   LinhasInstancia linhas(arquivo);
   long numero = 0;
   std::string falha;
@@ -414,7 +414,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 }
 
 [[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
-                                               int& numAresta) {
+                                                             int& numAresta) {
   ProblemaInstancia problema;
   return LeCabecalhoInstancia(arquivo, numVertice, numAresta, problema);
 }
@@ -425,7 +425,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 // `esperado`, the first line that is not a comment must be the problem line with those counts;
 // without it, that line is skipped, whatever it is.
 [[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
-                               const ProblemaInstancia* esperado = nullptr) {
+                                             const ProblemaInstancia* esperado = nullptr) {
   LinhasInstancia linhas(arquivo);
   const int n = G.NumVertice();
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
@@ -521,7 +521,7 @@ inline void (*antesDaSegundaLeitura)() = [] {};
 // Reads the counts of the problem line. False, after its message, when the file cannot be
 // opened or holds no usable problem line; the counts are then left as they were.
 [[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
-                                               int& numAresta) {
+                                                             int& numAresta) {
   cabecalhoLido = CabecalhoLidoInstancia();
   IdentidadeInstancia identidade;
   ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);

@@ -282,6 +282,7 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
       {"sparse", 60, GrafoAleatorio(60, 0.1, 2)},
       {"dense", 40, GrafoAleatorio(40, 0.7, 3)},
       {"isolated vertices", 30, GrafoAleatorio(15, 0.3, 4)},
+      {"K300, more classes than a byte counts", 300, GrafoAleatorio(300, 1.0, 6)},
   };
   for (const Caso& c : casos) {
     SegundoFixo relogio(1234);
@@ -523,6 +524,16 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
     for (int cor : g.Cor()) usada[cor] = 1;
     EXPECT_EQ(g.CorUtilizada(), usada) << c.segundo;
   }
+}
+
+// More than 256 colours: the counts are made from the colours as ints, not as bytes.
+TEST(ColoreGrafoBuscaTabu, MoreColoursThanAByteHolds) {
+  SegundoFixo relogio(8);
+  Grafo g = GrafoDeArestas(300, GrafoAleatorio(300, 1.0, 6));
+  SaidaCapturada silencio;
+  g.ColoreGrafoBuscaTabu();
+  EXPECT_EQ(g.KColoracao(), 300);
+  EXPECT_EQ(g.VerificaBusca(), "");
 }
 
 // A graph moved after its search keeps a working search: the search's state refers to the
