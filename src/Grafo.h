@@ -300,18 +300,24 @@ class Grafo {
       segundoRestantes = segundo;
     }
     const auto marca = static_cast<std::uint8_t>(classeCor % 255 + 1);
+    // Held in locals: a store of a byte may alias anything, and would have every other load of
+    // the loop made again.
+    std::uint8_t* const marcas = excluidoNaClasse.data();
+    const std::size_t* const inicio = plana->inicio.data();
+    const int* const vizinhos = plana->vizinhos.data();
+    int* const fila = restantes.data();
+    const std::size_t quantos = restantes.size();
     int membrosDaClasse = 0;
     std::size_t ficam = 0;
-    for (std::size_t i = 0; i < restantes.size(); i++) {
-      const int v = restantes[i];
-      if (excluidoNaClasse[v] == marca) {
-        restantes[ficam++] = v;
+    for (std::size_t i = 0; i < quantos; i++) {
+      const int v = fila[i];
+      if (marcas[v] == marca) {
+        fila[ficam++] = v;
         continue;
       }
       // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
-      for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
-        excluidoNaClasse[plana->vizinhos[k]] = marca;
-      }
+      const std::size_t fim = inicio[v + 1];
+      for (std::size_t k = inicio[v]; k < fim; k++) marcas[vizinhos[k]] = marca;
       cor[v] = classeCor;
       membrosDaClasse++;
       if (corUtilizada[classeCor] == 0) {
