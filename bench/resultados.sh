@@ -1,13 +1,16 @@
 #!/bin/sh
-# Writes bench/RESULTS.md, bench/benchmarks.png and bench/escala.png from one session's runs:
+# Writes bench/RESULTS.md, bench/benchmarks.png, bench/escala.png and bench/graus.png from one
+# session's runs:
 #   - the DIMACS graphs of ../shared/data over ten pinned seconds (bench/experimento.sh), beside
 #     their best known counts and networkx's DSATUR (bench/dsatur.py); each run's colouring is
 #     written and checked by tools/verifica_coloracao.py against the count it reports;
 #   - this commit against an earlier one (--antes REV, by default the last commit before the
-#     search kept a cache of best moves), both built from git here and run in turn, A B A B;
+#     search's tables followed the colours in use), both built from git here and run in turn,
+#     A B A B: benchmark, power-law, preferential-attachment, star and sparse graphs, and a sweep
+#     of the largest degree at a fixed vertex and edge count;
 #   - the phases of a run, and generated graphs of growing size up to 10^7 vertices.
 # Both programs run with the clock pinned to one second (tools/falha_alocacao.cpp, preloaded,
-# with no allocation failing), so they make the same moves. Takes about ten minutes.
+# with no allocation failing), so they make the same moves. Takes about twenty minutes.
 #
 #   bench/resultados.sh [--antes REV]
 #
@@ -18,7 +21,7 @@
 set -eu
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
-antes=53e4163
+antes=fdadf24
 if [ $# -gt 0 ]; then
   if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
     echo "usage: bench/resultados.sh [--antes REV]" >&2
@@ -68,26 +71,30 @@ rm -rf "$obra/antes-fonte"
 mkdir -p "$obra/antes-fonte"
 git -C "$raiz" archive "$antes" | tar -x -C "$obra/antes-fonte"
 cmake -S "$obra/antes-fonte" -B "$obra/antes" -DCMAKE_BUILD_TYPE=Release \
-  -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
-cmake --build "$obra/antes" --target quilvar -j "$(nproc)" >/dev/null
+  -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null
+cmake --build "$obra/antes" --target quilvar medida -j "$(nproc)" >/dev/null
+cmake --build "$obra/novo" --target busca_bench -j "$(nproc)" >/dev/null 2>&1 || true
 g++ -O2 -shared -fPIC -o "$tmp/relogio.so" "$raiz/tools/falha_alocacao.cpp"
 novo="$obra/novo/quilvar"
 velho="$obra/antes/quilvar"
 medida="$obra/novo/bench/medida"
+medidaAntes="$obra/antes/bench/medida"
 gera="$obra/novo/bench/gera_grafo"
 segundo=1000
 
 mediana() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# roda <quilvar> <graph>: one whole run, clock pinned; prints "<wall s> <peak KiB> <Tempo ms>"
+# roda <quilvar> <graph> [limit s]: one whole run, clock pinned; prints "<wall s> <peak KiB>
+# <Tempo ms>", the Tempo left out when the run printed no report (its output stays in
+# $tmp/roda/saida); a run past the limit is killed.
 roda() {
   pasta="$tmp/roda"
   rm -rf "$pasta"
   mkdir -p "$pasta"
   ln -s "$2" "$pasta/grafo.col"
   inicio=$(date +%s%N)
-  (cd "$pasta" && LD_PRELOAD="$tmp/relogio.so" QUILVAR_SEGUNDO=$segundo \
-    /usr/bin/time -f "%M" -o "$pasta/pico" "$1" >"$pasta/saida")
+  (cd "$pasta" && LD_PRELOAD="$tmp/relogio.so" QUILVAR_SEGUNDO=$segundo timeout "${3:-600}" \
+    /usr/bin/time -f "%M" -o "$pasta/pico" "$1" >"$pasta/saida") || true
   fim=$(date +%s%N)
   echo "$(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
     "$(tail -1 "$pasta/pico")" "$(sed -n 's/^Tempo: \(.*\) ms$/\1/p' "$pasta/saida")"
@@ -132,20 +139,87 @@ for grafo in "$@"; do
 done
 
 echo "resultados.sh: against $antes" >&2
-grafo500="$dados/DSJC500.5.col"
 grafo1000="$dados/DSJC1000.5.col"
-par "$grafo500" 5
-t500a=$(campo 3 1) t500b=$(campo 3 2)
+# medidas <graph> <pairs>: A B A B runs of the earlier and this measuring driver; the medians of
+# their columns, one line each, in $tmp/ma and $tmp/mb
+medidas() {
+  : >"$tmp/la"
+  : >"$tmp/lb"
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    "$medidaAntes" "$1" $segundo >>"$tmp/la"
+    "$medida" "$1" $segundo >>"$tmp/lb"
+    i=$((i + 1))
+  done
+  for lado in a b; do
+    linha=""
+    for coluna in $(seq 1 18); do
+      linha="$linha $(awk -v c="$coluna" '{print $c}' "$tmp/l$lado" | mediana)"
+    done
+    echo "${linha# }" >"$tmp/m$lado"
+  done
+}
+coluna() { awk -v c="$2" '{print $c}' "$tmp/m$1"; }
+porIteracao() { awk '{printf "%.2f", $13 * 1000 / $9}' "$tmp/m$1"; }
+medidas "$grafo1000" 5
+tempo1000a=$(coluna a 14) tempo1000b=$(coluna b 14)
+iter1000a=$(porIteracao a) iter1000b=$(porIteracao b)
+fases1000a=$(cat "$tmp/ma") f1000=$(cat "$tmp/mb")
 par "$grafo1000" 5
-p1000a=$(campo 1 1) p1000b=$(campo 1 2) t1000a=$(campo 3 1) t1000b=$(campo 3 2)
-"$medida" "$grafo1000" $segundo >"$tmp/m1000"
-avaliacoes=$(awk '{print $9 * $1 * ($3 - 1)}' "$tmp/m1000")
-e1000a=$(awk -v e="$avaliacoes" -v t="$t1000a" 'BEGIN { printf "%.3g", e / (t / 1000) }')
-e1000b=$(awk -v e="$avaliacoes" -v t="$t1000b" 'BEGIN { printf "%.3g", e / (t / 1000) }')
-oraculo500=$("$medida" "$grafo500" $segundo oraculo | awk '{print $14}')
+p1000a=$(campo 1 1) p1000b=$(campo 1 2)
+
+# sozinho <graph> <runs> [limit s]: this quilvar alone, medians, and one run of the earlier one,
+# which may refuse the graph or not finish it: "<wall s> <peak MiB> | <what the earlier one did>"
+sozinho() {
+  : >"$tmp/s"
+  i=0
+  while [ "$i" -lt "$2" ]; do
+    roda "$novo" "$1" >>"$tmp/s"
+    i=$((i + 1))
+  done
+  proprio="$(awk '{print $1}' "$tmp/s" | mediana) $(awk '{print $2}' "$tmp/s" | mediana | awk '{printf "%.0f", $1 / 1024}')"
+  velhoRun=$(roda "$velho" "$1" "${3:-120}")
+  if grep -q '^Tempo: ' "$tmp/roda/saida"; then
+    outro="$(echo "$velhoRun" | awk '{printf "%s s, %.0f MiB", $1, $2 / 1024}')"
+  elif [ -s "$tmp/roda/saida" ]; then
+    outro="refused: $(head -1 "$tmp/roda/saida")"
+  else
+    outro="stopped after ${3:-120} s without a report"
+  fi
+  echo "$proprio | $outro"
+}
+mib() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+"$gera" potencia 1100000 2900000 2.1 30000 1 >"$tmp/potencia.col"
+"$gera" estrela 1000000 >"$tmp/estrela.col"
+"$gera" preferencial 300000 5 1 >"$tmp/preferencial.col"
+potencia=$(sozinho "$tmp/potencia.col" 5)
+grauPotencia=$("$medida" "$tmp/potencia.col" $segundo | tee "$tmp/mpot" | awk '{print $3 - 1}')
+estrela=$(sozinho "$tmp/estrela.col" 5)
+"$medida" "$tmp/estrela.col" $segundo >"$tmp/mestrela"
+par "$tmp/preferencial.col" 5
+pbaa=$(campo 1 1) pbab=$(campo 1 2) mbaa=$(campo 2 1) mbab=$(campo 2 2)
 "$gera" esparso 1000000 1000000 >"$tmp/esparso-1e6.col"
 par "$tmp/esparso-1e6.col" 5
 p1e6a=$(campo 1 1) p1e6b=$(campo 1 2) m1e6a=$(campo 2 1) m1e6b=$(campo 2 2)
+primeiroAjuste=$("$obra/novo/bench/busca_bench" --benchmark_filter='initial|first-fit' \
+  --benchmark_format=csv 2>/dev/null | awk -F, '/^"(initial|first-fit)/ {gsub(/"/, "", $1); print $1, $3}')
+ajuste() { # ajuste <graph name>: the initial colouring's time, first-fit's, and their ratio
+  echo "$primeiroAjuste" | awk -v g="$1" '$1 == "initial/" g {a = $2} $1 == "first-fit/" g {b = $2}
+    END { if (b > 0) printf "%.2f ms | %.2f ms | %.2f", a / 1e6, b / 1e6, a / b; else print "- | - | -" }'
+}
+
+echo "resultados.sh: the largest degree" >&2
+# n = 200000 and m = 10^6 Chung-Lu edges, exponent 2.1, vertex 1 expecting the degree given
+: >"$tmp/graus"
+for grau in 50 300 2000 12000 60000; do
+  "$gera" potencia 200000 1000000 2.1 $grau 1 >"$tmp/grau.col"
+  maior=$("$medida" "$tmp/grau.col" $segundo | awk '{print $3 - 1, $5}')
+  linha=$(sozinho "$tmp/grau.col" 3 60)
+  echo "$grau $maior $linha" >>"$tmp/graus"
+  echo "resultados.sh: largest degree $(echo "$maior" | cut -d' ' -f1) done" >&2
+done
+awk '{print $2, $4, $5}' "$tmp/graus" >"$tmp/graus-novo.dat"
+awk '$7 ~ /^[0-9.]+$/ && $8 == "s," {print $2, $7, $9}' "$tmp/graus" >"$tmp/graus-velho.dat"
 
 echo "resultados.sh: phases and scaling" >&2
 # fases <graph> <runs>: medians of the measuring driver's columns, one line
@@ -162,8 +236,10 @@ fases() {
   done
   echo "${linha# }"
 }
-f1000=$(fases "$grafo1000" 5)
 f1e6=$(fases "$tmp/esparso-1e6.col" 3)
+fpot=$(cat "$tmp/mpot")
+festrela=$(cat "$tmp/mestrela")
+f1e6a=$("$medidaAntes" "$tmp/esparso-1e6.col" $segundo)
 : >"$tmp/escala"
 for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "esparso 10000000" \
   "denso 250" "denso 500" "denso 1000" "denso 2000"; do
@@ -173,14 +249,19 @@ for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "e
   [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
   linha=$("$medida" "$arquivo" $segundo)
   novoProcesso=$(roda "$novo" "$arquivo")
-  if [ "$2" -le 1000000 ]; then velhoProcesso=$(roda "$velho" "$arquivo"); else velhoProcesso="- - -"; fi
+  velhoProcesso=$(roda "$velho" "$arquivo")
   echo "$1 $linha $novoProcesso $velhoProcesso" >>"$tmp/escala"
-  [ "$2" -eq 10000000 ] && f1e7="$linha"
+  if [ "$2" -eq 10000000 ]; then
+    f1e7="$linha"
+    f1e7a=$("$medidaAntes" "$arquivo" $segundo)
+  fi
   rm -f "$arquivo"
   echo "resultados.sh: $1 $2 done" >&2
 done
 p1e7=$(awk '$1 == "esparso" && $2 == 10000000 {print $20}' "$tmp/escala")
 m1e7=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $21 / 1048576}' "$tmp/escala")
+p1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {print $23}' "$tmp/escala")
+m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $24 / 1048576}' "$tmp/escala")
 
 # ---- the benchmark table and its plot ----
 awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/benchmarks.dat" -F, '
@@ -256,6 +337,24 @@ plot "< grep esparso $tmp/escala" using 2:(\$21/1024) with linespoints title "sp
 unset multiplot
 EOF
 
+gnuplot <<EOF
+set terminal pngcairo size 1100,450 font ",10" noenhanced
+set output "$raiz/bench/graus.png"
+set multiplot layout 1,2
+set logscale x
+set grid
+set xlabel "largest degree (200000 vertices, 10^6 edges)"
+set key top left
+set yrange [0:*]
+set title "whole process, seconds"
+plot "$tmp/graus-novo.dat" using 1:2 with linespoints title "this commit", \
+     "$tmp/graus-velho.dat" using 1:2 with linespoints title "$antes, where it finished"
+set title "peak memory of the process, MiB"
+plot "$tmp/graus-novo.dat" using 1:3 with linespoints title "this commit", \
+     "$tmp/graus-velho.dat" using 1:3 with linespoints title "$antes, where it finished"
+unset multiplot
+EOF
+
 fasesLinha() {  # fasesLinha <name> <medida line>
   echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
 }
@@ -295,19 +394,44 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "\`$antes\` and this commit, both built from git in this session and run in turn, A B A B,"
   echo "with the clock pinned (so both make the same moves and print the same report). Medians of 5"
-  echo "pairs. \"Tempo\" is the colouring as the program reports it; evaluations count"
-  echo "n x (colour bound - 1) moves per iteration over that time."
+  echo "pairs, or of 5 runs of this commit where \`$antes\` refuses the graph or cannot finish it"
+  echo "(it then ran once: its tables are n x the colour bound). \"Tempo\" is the colouring as the"
+  echo "program reports it; the search's time per iteration leaves out the initial colouring."
   echo
-  echo "| measure | $antes | this commit | ratio | target |"
+  echo "| graph | measure | $antes | this commit | ratio | target |"
+  echo "|---|---|---|---|---|---|"
+  echo "$potencia" | awk -F' [|] ' -v g="$grauPotencia" '{split($1, n, " "); printf "| power law (Chung-Lu), 1.1 x 10^6 vertices, 2.9 x 10^6 edges, largest degree %s | whole process | %s | %s s, %s MiB | | under 5 s within 1536 MiB |\n", g, $2, n[1], n[2]}'
+  echo "$estrela" | awk -F' [|] ' '{split($1, n, " "); printf "| star, 10^6 vertices | whole process | %s | %s s, %s MiB | | under 2 s within 512 MiB |\n", $2, n[1], n[2]}'
+  echo "| preferential attachment, 3 x 10^5 vertices, 5 edges each | whole process, s | $pbaa | $pbab | $(razao "$pbaa" "$pbab") | at least 4 |"
+  echo "| preferential attachment | peak memory, MiB | $(mib "$mbaa") | $(mib "$mbab") | | under 300 |"
+  echo "| DSJC1000.5 | Tempo, ms | $tempo1000a | $tempo1000b | $(razao "$tempo1000a" "$tempo1000b") | at least 1.5 |"
+  echo "| DSJC1000.5 | search, microseconds per iteration | $iter1000a | $iter1000b | $(razao "$iter1000a" "$iter1000b") | at least 2 |"
+  echo "| DSJC1000.5 | whole process, s | $p1000a | $p1000b | $(razao "$p1000a" "$p1000b") | |"
+  echo "| sparse 10^6 vertices, degree 10 | whole process, s | $p1e6a | $p1e6b | $(razao "$p1e6a" "$p1e6b") | |"
+  echo "| sparse 10^6 | peak memory, MiB | $(mib "$m1e6a") | $(mib "$m1e6b") | | |"
+  echo "| sparse 10^7 vertices, degree 10 (one run each) | whole process, s | $p1e7a | $p1e7 | $(razao "$p1e7a" "$p1e7") | under 20 |"
+  echo "| sparse 10^7 | peak memory, GiB | $m1e7a | $m1e7 | | within 6.5 |"
+  echo
+  echo "The initial colouring alone beside a plain first-fit pass over the same rows in the same"
+  echo "vertex order, which is what its classes amount to within one second (\`bench/busca_bench\`,"
+  echo "\`initial/...\` and \`first-fit/...\`; target: within 2x):"
+  echo
+  echo "| graph | initial colouring | first-fit | ratio |"
+  echo "|---|---|---|---|"
+  echo "| DSJC1000.5 | $(ajuste DSJC1000.5) |"
+  echo "| sparse 10^6, degree 10 | $(ajuste sparse-10^6-deg10) |"
+  echo
+  echo "## Cost against the largest degree"
+  echo
+  echo "Chung-Lu graphs of 200000 vertices and 10^6 edges, exponent 2.1, with vertex 1 expecting a"
+  echo "growing degree, so that only the largest degree (and with it the colour bound) grows. Whole"
+  echo "process, median of 3 runs of this commit; one run of \`$antes\`, stopped after 60 s."
+  echo
+  echo "| largest degree | colours | this commit, s | this commit, peak MiB | $antes |"
   echo "|---|---|---|---|---|"
-  echo "| DSJC1000.5 whole process, s | $p1000a | $p1000b | $(razao "$p1000a" "$p1000b") | at least 2.5 |"
-  echo "| DSJC500.5 Tempo, ms | $t500a | $t500b | $(razao "$t500a" "$t500b") | at least 5 |"
-  echo "| DSJC500.5, oracle-driven search (one run) over this commit's Tempo | | $oraculo500 ms | $(razao "$oraculo500" "$t500b" | cut -d. -f1) | at least 10000 |"
-  echo "| DSJC1000.5 evaluations/s | $e1000a | $e1000b | $(razao "$e1000b" "$e1000a") | at least 1.5e10 |"
-  echo "| sparse 10^6 vertices, degree 10, whole process, s | $p1e6a | $p1e6b | $(razao "$p1e6a" "$p1e6b") | at least 5 |"
-  echo "| sparse 10^6, peak memory, MiB | $(awk -v k="$m1e6a" 'BEGIN { printf "%.0f", k / 1024 }') | $(awk -v k="$m1e6b" 'BEGIN { printf "%.0f", k / 1024 }') | | at most $(awk -v k="$m1e6a" 'BEGIN { printf "%.0f", k / 1024 }') |"
-  echo "| sparse 10^7 vertices, degree 10, whole process, s (one run) | | $p1e7 | | under 60 |"
-  echo "| sparse 10^7, peak memory, GiB | | $m1e7 | | within 12 |"
+  awk '{ outro = $0; sub(/^[^|]*[|] /, "", outro); printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, outro }' "$tmp/graus"
+  echo
+  echo "![time and memory against the largest degree](graus.png)"
   echo
   echo "## Where a run spends its time"
   echo
@@ -318,15 +442,20 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "| graph | read | build | initial colouring | search | Tempo | report | teardown | peak MiB |"
   echo "|---|---|---|---|---|---|---|---|---|"
+  fasesLinha "DSJC1000.5, $antes" "$fases1000a"
   fasesLinha DSJC1000.5 "$f1000"
+  fasesLinha "sparse 10^6, $antes" "$f1e6a"
   fasesLinha "sparse 10^6" "$f1e6"
+  fasesLinha "sparse 10^7, $antes" "$f1e7a"
   fasesLinha "sparse 10^7" "$f1e7"
+  fasesLinha "power law 1.1 x 10^6" "$fpot"
+  fasesLinha "star 10^6" "$festrela"
   echo
   echo "## Generated graphs"
   echo
   echo "Sparse: 5n random edges (average degree 10). Dense: G(n, 0.5). Made by \`bench/gera_grafo\`."
   echo "Colouring as \"Tempo: \" reports it; process is the whole run of quilvar (wall clock, peak"
-  echo "resident memory), beside \`$antes\` (not run on 10^7)."
+  echo "resident memory), beside \`$antes\`."
   echo
   echo "| graph | n | edges | colour bound | colours | iterations | read + build ms | colouring ms | evaluations/s | process s | peak MiB | $antes process s | $antes peak MiB |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
@@ -335,4 +464,4 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "![time and memory against n](escala.png)"
 } >"$raiz/bench/RESULTS.md"
-echo "resultados.sh: wrote bench/RESULTS.md, bench/benchmarks.png and bench/escala.png" >&2
+echo "resultados.sh: wrote bench/RESULTS.md, bench/benchmarks.png, bench/escala.png and bench/graus.png" >&2
