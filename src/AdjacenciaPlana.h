@@ -1,15 +1,77 @@
 #ifndef QUILVAR_ADJACENCIAPLANA_H
 #define QUILVAR_ADJACENCIAPLANA_H
 
-// The adjacency as the search walks it: one flat array of rows, each ascending and without
-// repeats.
+// The flat adjacency, as the search walks it, and its building from the edge lines: one array
+// of rows, each ascending and without repeats.
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 struct AdjacenciaPlana {
   std::vector<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
   std::vector<int> vizinhos;        // the rows one after the other [0,members)
 };
+
+// Sorts the edges `pendentes` (ends from 0, repeats included, in file order) into the rows of
+// `plana` by a counting sort, each row ascending and free of repeats, merging them with the rows
+// already there, and adds each end to its degree in `grau`, repeats included; `pendentes` is
+// emptied. Returns the first vertex whose degree would pass INT_MAX, and then changes nothing;
+// else -1.
+[[nodiscard]] inline int AcrescentaArestas(AdjacenciaPlana& plana,
+                                           std::vector<std::pair<int, int>>& pendentes,
+                                           std::vector<int>& grau) {
+  if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
+  const std::size_t n = grau.size();
+  const bool temLinhas = !plana.inicio.empty();
+  // First the ends of the waiting edge lines, repeats included: the degrees' increments.
+  std::vector<std::size_t> inicio(n + 1, 0);
+  for (auto [a, b] : pendentes) {
+    inicio[static_cast<std::size_t>(a) + 1]++;
+    inicio[static_cast<std::size_t>(b) + 1]++;
+  }
+  for (std::size_t v = 0; v < n; v++) {
+    if (inicio[v + 1] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
+  }
+  for (std::size_t v = 0; v < n; v++) {
+    grau[v] += static_cast<int>(inicio[v + 1]);
+    if (temLinhas) inicio[v + 1] += plana.inicio[v + 1] - plana.inicio[v];
+  }
+  for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
+  std::vector<int> vizinhos(inicio[n]);
+  std::vector<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
+  if (temLinhas) {
+    for (std::size_t v = 0; v < n; v++) {
+      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+        vizinhos[proximo[v]++] = plana.vizinhos[k];
+      }
+    }
+  }
+  for (auto [a, b] : pendentes) {
+    vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
+    vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
+  }
+  std::vector<std::pair<int, int>>().swap(pendentes);
+  std::vector<std::size_t>().swap(proximo);
+  std::size_t escrito = 0;
+  for (std::size_t v = 0; v < n; v++) {
+    auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);
+    auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
+    std::sort(linha, fimLinha);
+    fimLinha = std::unique(linha, fimLinha);
+    inicio[v] = escrito;
+    escrito += static_cast<std::size_t>(
+        std::copy(linha, fimLinha, vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)) -
+        (vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)));
+  }
+  inicio[n] = escrito;
+  vizinhos.resize(escrito);
+  if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
+  plana.inicio = std::move(inicio);
+  plana.vizinhos = std::move(vizinhos);
+  return -1;
+}
 
 #endif

@@ -23,15 +23,10 @@
 #include "Matriz.h"
 #include "Memoria.h"
 #include "ReservaNos.h"
-
-// The calendar second that seeds every shuffle and every tenure draw. The program always reads
-// the real clock; the tests pin the second here.
-inline std::time_t (*segundoCalendario)() = [] { return std::time(nullptr); };
+#include "SorteioPorSegundo.h"
 
 // The search ends after this many iterations in a row without an improvement.
 inline constexpr int iteracoesSemMelhora = 101;
-// Tabu tenures are drawn from 0 to tenureMaxima - 1.
-inline constexpr int tenureMaxima = 50;
 
 // The incremental state of the search no longer agrees with a recount: raised after a move only
 // in a build with QUILVAR_VERIFICA, which recounts after every move.
@@ -84,13 +79,7 @@ class Grafo {
   // class before, or it would have joined it.
   std::vector<std::uint8_t> excluidoNaClasse;
 
-  // A shuffle and a tenure draw depend only on the calendar second (and the size): each is
-  // drawn once per second and reused, so srand and rand run only when the second changes.
-  std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
-  std::time_t segundoPermutacao = 0;
-  int tamanhoSorteado = -1;  // -1 while nothing is drawn
-  std::time_t segundoTenure = 0;
-  int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
+  SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
 
   friend struct AcessoDeTeste;  // the tests' way to set cor and a degree of their own
 
@@ -121,57 +110,7 @@ class Grafo {
   // touched yet, so that a reader can weigh what they will take (BytesNecessarios) before they
   // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
   // nothing; else -1.
-  [[nodiscard]] int ConsolidaArestas() {
-    if (!plana->inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
-    const std::size_t n = static_cast<std::size_t>(numVertice);
-    const bool temLinhas = !plana->inicio.empty();
-    // First the ends of the waiting edge lines, repeats included: the degrees' increments.
-    std::vector<std::size_t> inicio(n + 1, 0);
-    for (auto [a, b] : pendentes) {
-      inicio[static_cast<std::size_t>(a) + 1]++;
-      inicio[static_cast<std::size_t>(b) + 1]++;
-    }
-    for (std::size_t v = 0; v < n; v++) {
-      if (inicio[v + 1] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
-    }
-    for (std::size_t v = 0; v < n; v++) {
-      grau[v] += static_cast<int>(inicio[v + 1]);
-      if (temLinhas) inicio[v + 1] += plana->inicio[v + 1] - plana->inicio[v];
-    }
-    for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
-    std::vector<int> vizinhos(inicio[n]);
-    std::vector<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
-    if (temLinhas) {
-      for (std::size_t v = 0; v < n; v++) {
-        for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
-          vizinhos[proximo[v]++] = plana->vizinhos[k];
-        }
-      }
-    }
-    for (auto [a, b] : pendentes) {
-      vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
-      vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
-    }
-    std::vector<std::pair<int, int>>().swap(pendentes);
-    std::vector<std::size_t>().swap(proximo);
-    std::size_t escrito = 0;
-    for (std::size_t v = 0; v < n; v++) {
-      auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);
-      auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
-      std::sort(linha, fimLinha);
-      fimLinha = std::unique(linha, fimLinha);
-      inicio[v] = escrito;
-      escrito += static_cast<std::size_t>(
-          std::copy(linha, fimLinha, vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)) -
-          (vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)));
-    }
-    inicio[n] = escrito;
-    vizinhos.resize(escrito);
-    if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
-    plana->inicio = std::move(inicio);
-    plana->vizinhos = std::move(vizinhos);
-    return -1;
-  }
+  [[nodiscard]] int ConsolidaArestas() { return AcrescentaArestas(*plana, pendentes, grau); }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
   // colour beyond it, and it lies in [1,n]. Counted on the rows, so a repeated edge line does not
@@ -291,7 +230,7 @@ class Grafo {
   int ColoreClasseCorRandomico(int classeCor) {
     const std::time_t segundo = segundoCalendario();
     if (!restantesValidos || segundo != segundoRestantes) {
-      const std::vector<int>& ordemDaClasse = PermutacaoDoSegundo(segundo, numVertice);
+      const std::vector<int>& ordemDaClasse = sorteio.Permutacao(segundo, numVertice);
       restantes.clear();
       for (int v : ordemDaClasse) {
         if (cor[v] < 0) restantes.push_back(v);
@@ -334,7 +273,7 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const std::vector<int>& permutacao = PermutacaoDoSegundo(segundoCalendario(), tam);
+    const std::vector<int>& permutacao = sorteio.Permutacao(segundoCalendario(), tam);
     std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 
@@ -373,7 +312,7 @@ class Grafo {
       int foVizinho = INT_MAX;
       melhorVizinho(busca->Trabalho().data(), melhorVertice, melhorCor, foVizinho, iter);
       if (melhorVertice < 0) continue;  // every move tabu or none to make: wait it out
-      busca->FazMovimento(melhorVertice, melhorCor, iter, SorteiaTenure());
+      busca->FazMovimento(melhorVertice, melhorCor, iter, sorteio.Tenure(segundoCalendario()));
 #ifdef QUILVAR_VERIFICA
       if (std::string diferenca = VerificaBusca(); !diferenca.empty()) {
         throw EstadoDivergente("iteração " + std::to_string(iter) + ": " + diferenca);
@@ -498,42 +437,6 @@ class Grafo {
         entradaDe[v] = &NovaEntrada(entrada, v);
       }
     }
-  }
-
-  // The shuffle of size tam of the second `segundo`, drawn when the second or the size differs
-  // from the last call's.
-  const std::vector<int>& PermutacaoDoSegundo(std::time_t segundo, int tam) {
-    if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
-      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
-      SorteiaPermutacao(permutacaoSorteada.data(), tam, segundo);
-      tamanhoSorteado = tam;
-      segundoPermutacao = segundo;
-    }
-    return permutacaoSorteada;
-  }
-
-  // The shuffle of the second `segundo` as srand and rand draw it.
-  static void SorteiaPermutacao(int* vetAleatorio, int tam, std::time_t segundo) {
-    std::srand(static_cast<unsigned>(segundo));
-    for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
-    for (int k = 0; k < tam / 2; k++) {
-      int a = std::rand() % tam;
-      int b = std::rand() % tam;
-      int aux = vetAleatorio[a];
-      vetAleatorio[a] = vetAleatorio[b];
-      vetAleatorio[b] = aux;
-    }
-  }
-
-  // The tenure of this second: the first rand value after seeding with it, modulo 50.
-  int SorteiaTenure() {
-    const std::time_t segundo = segundoCalendario();
-    if (tenureSorteada < 0 || segundo != segundoTenure) {
-      std::srand(static_cast<unsigned>(segundo));
-      tenureSorteada = std::rand() % tenureMaxima;
-      segundoTenure = segundo;
-    }
-    return tenureSorteada;
   }
 
   // The entry of v in grafo, created when absent. Map nodes never move and entries are never

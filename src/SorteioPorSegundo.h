@@ -1,0 +1,66 @@
+#ifndef QUILVAR_SORTEIOPORSEGUNDO_H
+#define QUILVAR_SORTEIOPORSEGUNDO_H
+
+// The calendar second that seeds every draw, and the shuffles and tabu tenures drawn with it.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+// The calendar second that seeds every shuffle and every tenure draw. The program always reads
+// the real clock; the tests pin the second here.
+inline std::time_t (*segundoCalendario)() = [] { return std::time(nullptr); };
+
+// Tabu tenures are drawn from 0 to tenureMaxima - 1.
+inline constexpr int tenureMaxima = 50;
+
+// Every shuffle and every tenure reseeds the C library's generator with the calendar second, so
+// a draw depends only on the second (and the size): each is drawn once per second and reused,
+// and srand and rand run only when the second changes.
+class SorteioPorSegundo {
+ public:
+  // The shuffle of size tam of the second `segundo`: tam/2 exchanges of two drawn positions.
+  const std::vector<int>& Permutacao(std::time_t segundo, int tam) {
+    if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
+      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
+      Sorteia(permutacaoSorteada.data(), tam, segundo);
+      tamanhoSorteado = tam;
+      segundoPermutacao = segundo;
+    }
+    return permutacaoSorteada;
+  }
+
+  // The tenure of the second `segundo`: the first rand value after seeding with it, modulo 50.
+  int Tenure(std::time_t segundo) {
+    if (tenureSorteada < 0 || segundo != segundoTenure) {
+      std::srand(static_cast<unsigned>(segundo));
+      tenureSorteada = std::rand() % tenureMaxima;
+      segundoTenure = segundo;
+    }
+    return tenureSorteada;
+  }
+
+ private:
+  std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
+  std::time_t segundoPermutacao = 0;
+  int tamanhoSorteado = -1;  // -1 while nothing is drawn
+  std::time_t segundoTenure = 0;
+  int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
+
+  // The shuffle of the second `segundo` as srand and rand draw it.
+  static void Sorteia(int* vetAleatorio, int tam, std::time_t segundo) {
+    std::srand(static_cast<unsigned>(segundo));
+    for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
+    for (int k = 0; k < tam / 2; k++) {
+      int a = std::rand() % tam;
+      int b = std::rand() % tam;
+      int aux = vetAleatorio[a];
+      vetAleatorio[a] = vetAleatorio[b];
+      vetAleatorio[b] = aux;
+    }
+  }
+};
+
+#endif
