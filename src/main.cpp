@@ -13,9 +13,10 @@
 #include <cstdlib>
 #endif
 
+// The path of the instance file, relative to the working directory of a run, comes from the
+// build (CMake's QUILVAR_INSTANCE).
 #ifndef QUILVAR_INSTANCE
-#define QUILVAR_INSTANCE \
-  "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"
+#error "QUILVAR_INSTANCE, the path of the instance file, is defined by CMakeLists.txt"
 #endif
 
 namespace {

@@ -52,9 +52,9 @@ struct Opcoes {
 // No run of a test takes this long: beyond it the run is killed, rather than hang the suite.
 constexpr auto tempoMaximo = std::chrono::seconds(30);
 
-// The path compiled into the test program, relative to its working directory.
-constexpr const char* caminhoCompilado =
-    "../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col";
+// The path compiled into the test program, relative to its working directory (CMake's default
+// of QUILVAR_INSTANCE).
+constexpr const char* caminhoCompilado = QUILVAR_INSTANCE;
 
 // A temporary tree: the working directory six levels down, the instance where the compiled
 // path leads from there. Everything a test writes stays inside the tree.
