@@ -21,7 +21,7 @@ inline int ChaveCor(int vizinhos, int novaCor, int solo) {
 
 #if defined(QUILVAR_SEM_VARIANTES)
 #define QUILVAR_VARIANTES
-#elif defined(__x86_64__) && !defined(__clang__)
+#elif defined(QUILVAR_VARIANTES_CLONADAS)
 #define QUILVAR_VARIANTES __attribute__((target_clones("avx2", "default")))
 #else
 #define QUILVAR_VARIANTES
@@ -46,10 +46,9 @@ inline int ChaveDoSlot(int vizinhos, int solo) {
 // are corDoSlot, leaving out slot `proprio` (the row's own colour) and free slots; with tabu
 // (the row of the tabu matrix, by colour), also the colours whose entry exceeds iter. Returns
 // the key, INT_MAX when nothing is left, and in `cor` the lowest colour of that key.
-QUILVAR_VARIANTES [[maybe_unused]] static int MelhorDosSlots(const int* contagem,
-                                                             const int* corDoSlot, int usados,
-                                                             int proprio, int solo, const int* tabu,
-                                                             int iter, int& cor) {
+QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corDoSlot, int usados,
+                                            int proprio, int solo, const int* tabu, int iter,
+                                            int& cor) {
   int menor = INT_MAX;
   if (tabu == nullptr) {
     for (int j = 0; j < usados; j++) {
@@ -78,8 +77,8 @@ QUILVAR_VARIANTES [[maybe_unused]] static int MelhorDosSlots(const int* contagem
 }
 
 // The first position of the least value, or -1 for an empty range. Ties go to the lowest.
-QUILVAR_VARIANTES [[maybe_unused]] static int PosicaoDoMenor(const long long* valores, int tamanho,
-                                                             long long& menor) {
+QUILVAR_VARIANTES static int PosicaoDoMenor(const long long* valores, int tamanho,
+                                            long long& menor) {
   menor = LLONG_MAX;
   for (int i = 0; i < tamanho; i++) menor = valores[i] < menor ? valores[i] : menor;
   for (int i = 0; i < tamanho; i++) {
