@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
     for (bool primeiroAjuste : {false, true}) {
       benchmark::RegisterBenchmark(
           (std::string(primeiroAjuste ? "first-fit/" : "initial/") + nome).c_str(),
-          [instancia, primeiroAjuste](benchmark::State& s) {
-            MedeInicial(s, *instancia, primeiroAjuste);
+          [grafo = instancia, primeiroAjuste](benchmark::State& s) {
+            MedeInicial(s, *grafo, primeiroAjuste);
           })
           ->Unit(benchmark::kMillisecond);
     }
