@@ -219,10 +219,14 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
         falta.what(),
         "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 60 MiB disponíveis");
   }
+#ifndef QUILVAR_VERIFICA
+  // The build that recounts the search after every move leaves out the run that fits: a recount
+  // of 100000 rows after every move takes minutes there.
   memoria.Muda(80000000);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoBuscaTabu();
   EXPECT_EQ(justo.KColoracao(), 100);
+#endif
 }
 
 // ---- Initial colouring ----
