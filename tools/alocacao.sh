@@ -4,25 +4,19 @@
 # run must print exactly the report of the run without the failure (the time aside), or one line
 # that names the lack of memory with status 1; never another report, never a blamed file.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "to build quilvar for the allocation-failure run"
-cmake -S "$raiz" -B "$raiz/build-alocacao" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
-  -DQUILVAR_BENCHMARKS=OFF -DQUILVAR_WERROR=ON >/dev/null
-cmake --build "$raiz/build-alocacao" --target quilvar -j "$(nproc)" >/dev/null
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+constroi -q release quilvar gera_grafo
 biblioteca="$tmp/falha_alocacao.so"
 g++ -O2 -shared -fPIC -Wall -Wextra -o "$biblioteca" "$raiz/tools/falha_alocacao.cpp"
 
-# 23 vertices, a fixed set of edges
-awk 'BEGIN { print "c for the allocation-failure run"; print "p edge 23 0";
-             for (v = 1; v <= 23; v++) for (w = v + 1; w <= 23; w++)
-               if ((v * 7 + w * 13) % 5 == 0 || (v + w) % 11 == 0) print "e " v " " w }' \
-  >"$tmp/grafo.col"
+# G(23, 0.5), the same graph on every run
+"$obras/release/bench/gera_grafo" denso 23 23 >"$tmp/grafo.col"
 
 roda() {  # roda <k>: status in $tmp/status, output in $tmp/saida and $tmp/erro
   status=0
-  QUILVAR_BINARIO="$raiz/build-alocacao/quilvar" "$raiz/tools/run.sh" "$tmp/grafo.col" -- \
+  QUILVAR_BINARIO="$obras/release/quilvar" "$raiz/tools/run.sh" "$tmp/grafo.col" -- \
     env LD_PRELOAD="$biblioteca" QUILVAR_FALHA="$1" QUILVAR_CONTAGEM="$tmp/contagem" \
     >"$tmp/saida" 2>"$tmp/erro" || status=$?
   echo "$status" >"$tmp/status"

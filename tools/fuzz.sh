@@ -1,17 +1,16 @@
 #!/bin/sh
 # Fuzzes the reader and the building of the graph with libFuzzer for the given number of
-# seconds (default 60). The corpus starts from tests/entradas and from tests/fuzz/sementes (a
-# star, hubs, a power-law and a preferential-attachment graph, small enough to be coloured
-# against the oracle), and grows in build-fuzz/corpus.
+# seconds (default 60), in the build of the preset fuzz. The corpus starts from tests/entradas
+# and from tests/fuzz/sementes (a star, hubs, a power-law and a preferential-attachment graph,
+# small enough to be coloured against the oracle), and grows in build/fuzz/corpus.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
 segundos="${1:-60}"
 "$raiz/tools/deps.sh" "for the fuzzer (clang and its libFuzzer runtime)" clang libclang-rt-14-dev
-cmake -S "$raiz" -B "$raiz/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
-  -DQUILVAR_FUZZ=ON -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=OFF >/dev/null
-cmake --build "$raiz/build-fuzz" --target leitor_fuzz -j "$(nproc)" >/dev/null
-mkdir -p "$raiz/build-fuzz/corpus"
-cd "$raiz/build-fuzz"
+constroi -q fuzz
+mkdir -p "$obras/fuzz/corpus"
+cd "$obras/fuzz"
 ./tests/fuzz/leitor_fuzz -max_total_time="$segundos" -rss_limit_mb=2048 -max_len=4096 \
   -dict="$raiz/tests/fuzz/dimacs.dict" -print_final_stats=1 corpus "$raiz/tests/entradas" \
   "$raiz/tests/fuzz/sementes"

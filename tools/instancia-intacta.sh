@@ -1,13 +1,14 @@
 #!/bin/sh
 # The test suite never touches the file that QUILVAR_INSTANCE names: configured with the path
-# of a user's graph outside the tree, and then of a folder of graphs, the whole suite runs and
-# every file there must stay byte for byte as it was.
+# of a user's graph outside the tree, and then of a folder of graphs (the preset intacta), the
+# whole suite runs and every file there must stay byte for byte as it was.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "to build the test suite" libgtest-dev
-usuario=$(mktemp -d)
-registro=$(mktemp)
-trap 'rm -rf "$usuario" "$registro"' EXIT
+usuario="$tmp/usuario"
+registro="$tmp/registro"
+mkdir "$usuario"
 printf 'c a hand-written graph\np edge 5 5\ne 1 2\ne 2 3\ne 3 4\ne 4 5\ne 5 1\n' >"$usuario/c5.col"
 mkdir "$usuario/grafos"
 printf 'p edge 2 1\ne 1 2\n' >"$usuario/grafos/a.col"
@@ -15,10 +16,8 @@ printf 'p edge 3 1\ne 1 3\n' >"$usuario/grafos/b.col"
 soma() { (cd "$usuario" && find . -type f | sort | xargs sha256sum && find . | sort); }
 antes=$(soma)
 for caminho in "$usuario/c5.col" "$usuario/grafos"; do
-  cmake -S "$raiz" -B "$raiz/build-intacta" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_BENCHMARKS=OFF \
-    -DQUILVAR_INSTANCE="$caminho" >/dev/null
-  cmake --build "$raiz/build-intacta" -j "$(nproc)" >/dev/null
-  ctest --test-dir "$raiz/build-intacta" --output-on-failure -j "$(nproc)" >"$registro" 2>&1 || {
+  constroi -q intacta -- -DQUILVAR_INSTANCE="$caminho"
+  testa intacta >"$registro" 2>&1 || {
     cat "$registro"
     exit 1
   }

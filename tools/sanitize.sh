@@ -1,33 +1,35 @@
 #!/bin/sh
 # Builds the program and the test suite with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with warnings as errors and with the search recounting its whole state after every move
-# (QUILVAR_VERIFICA), and runs the suite; then runs the program itself so built on the bundled
-# graph and on DSJC500.5. Any report, difference or failure fails it.
+# (QUILVAR_VERIFICA; the preset recount), and runs the suite; then runs the program itself so
+# built on the bundled graph, on DSJC500.5 (a G(500, 0.5) of bench/gera_grafo when it is not at
+# hand), and on three graphs of bench/gera_grafo whose degrees are far apart: a star, a
+# power-law graph and one grown by preferential attachment. Any report, difference or failure
+# fails it.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
 "$raiz/tools/deps.sh" "to build the test suite" libgtest-dev
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S "$raiz" -B "$raiz/build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DQUILVAR_BENCHMARKS=OFF \
-  -DQUILVAR_VERIFICA=ON -DQUILVAR_WERROR=ON >/dev/null
-cmake --build "$raiz/build-asan" -j "$(nproc)"
+constroi -q release gera_grafo
+gera="$obras/release/bench/gera_grafo"
+constroi recount
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$raiz/build-asan" --output-on-failure -j "$(nproc)"
+testa recount
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 denso="$dados/DSJC500.5.col"
 if [ ! -f "$denso" ]; then
   echo "sanitize.sh: $denso not found; a generated G(500, 0.5) stands in for it" >&2
   denso="$tmp/G500.col"
-  awk 'BEGIN { srand(500); print "p edge 500 0";
-               for (v = 1; v <= 500; v++) for (w = v + 1; w <= 500; w++)
-                 if (rand() < 0.5) print "e " v " " w }' >"$denso"
+  "$gera" denso 500 500 >"$denso"
 fi
-for grafo in "$raiz/data/DSJC125.1.col" "$denso"; do
-  QUILVAR_BINARIO="$raiz/build-asan/quilvar" "$raiz/tools/run.sh" "$grafo" >"$tmp/saida" || {
+"$gera" estrela 3000 >"$tmp/estrela-3000.col"
+"$gera" potencia 3000 9000 2.1 400 1 >"$tmp/potencia-3000.col"
+"$gera" preferencial 2000 3 1 >"$tmp/preferencial-2000.col"
+for grafo in "$raiz/data/DSJC125.1.col" "$denso" "$tmp/estrela-3000.col" \
+  "$tmp/potencia-3000.col" "$tmp/preferencial-2000.col"; do
+  QUILVAR_BINARIO="$obras/recount/quilvar" "$raiz/tools/run.sh" "$grafo" >"$tmp/saida" || {
     echo "sanitize.sh: quilvar on $grafo ended with status $?:" >&2
     cat "$tmp/saida" >&2
     exit 1

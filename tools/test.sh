@@ -1,9 +1,20 @@
 #!/bin/sh
-# Builds everything (program, tests, benchmarks) and runs the whole test suite.
+# Builds everything (program, tests, benchmarks) with warnings as errors and runs the whole test
+# suite, in the build of the preset PRESET of CMakePresets.json: tests by default, clang (as
+# tools/clang.sh runs it) or sem-variantes (the baseline row scans only).
+#
+#   tools/test.sh [PRESET]
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
+preset="${1:-tests}"
+case "$preset" in
+tests | clang | sem-variantes) ;;
+*)
+  echo "usage: tools/test.sh [tests|clang|sem-variantes]" >&2
+  exit 2
+  ;;
+esac
 "$raiz/tools/deps.sh" "to build the test suite and the benchmarks" libgtest-dev libbenchmark-dev
-cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=ON -DQUILVAR_BENCHMARKS=ON \
-  -DQUILVAR_EXIGE_PACOTES=ON -DQUILVAR_WERROR=ON
-cmake --build "$raiz/build" -j "$(nproc)"
-ctest --test-dir "$raiz/build" --output-on-failure -j "$(nproc)"
+constroi "$preset"
+testa "$preset"

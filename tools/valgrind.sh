@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "for the memcheck run" valgrind
-exec "$raiz/tools/run.sh" "$raiz/data/DSJC125.1.col" -- valgrind --tool=memcheck \
+"$raiz/tools/run.sh" "$raiz/data/DSJC125.1.col" -- valgrind --tool=memcheck \
   --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all
