@@ -1,23 +1,24 @@
 #!/bin/sh
 # Runs the real search over each GRAPH once for every second of a range, with the clock pinned to
 # that second through the program's clock seam, so that ten runs need not wait for ten calendar
-# seconds. Each run is one measuring process (build-experimento/bench/medida): it reads, colours
+# seconds. Each run is one measuring process (build/release/bench/medida): it reads, colours
 # and reports as quilvar does, and is timed whole (wall clock; peak memory by /usr/bin/time).
 #
 #   bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH...
 #
 # Seconds 1-10 by default. Writes DIR/experimento.csv, one row per run, and DIR/experimento.md,
-# one row per graph (DIR is build-experimento by default); a progress line per run on standard
+# one row per graph (DIR is build/experimento by default); a progress line per run on standard
 # error. With --coloracoes each run also writes its best colouring to
 # DIR/coloracoes/GRAPH-SECOND.txt (medida --coloracao), and tools/verifica_coloracao.py checks it
 # against the run's colour count: the CSV's column "verified" says yes, and a colouring that
 # fails the check stops the experiment with the checker's line and status 1. Without it the
 # column says no.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/../tools/comum.sh"
 primeiro=1
 ultimo=10
-saida="$raiz/build-experimento"
+saida="$obras/experimento"
 coloracoes=nao
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -58,15 +59,11 @@ if [ "$coloracoes" = sim ] && ! command -v python3 >/dev/null 2>&1; then
 fi
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which times each run" time
 "$raiz/tools/deps.sh" "to build the measuring driver"
-cmake -S "$raiz" -B "$raiz/build-experimento" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_TESTS=OFF \
-  -DQUILVAR_BENCHMARKS=ON >/dev/null
-cmake --build "$raiz/build-experimento" --target medida -j "$(nproc)" >/dev/null
-medida="$raiz/build-experimento/bench/medida"
+constroi -q release medida
+medida="$obras/release/bench/medida"
 mkdir -p "$saida"
 [ "$coloracoes" = sim ] && mkdir -p "$saida/coloracoes"
 csv="$saida/experimento.csv"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib,verified" >"$csv"
 for grafo in "$@"; do
@@ -101,29 +98,32 @@ for grafo in "$@"; do
   done
 done
 
-# One row per graph: the figures over its runs.
-awk -F, '
-  function ordena(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-  }
-  function mediana(a, n) { ordena(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
-  function minimo(a, n,   i, r) { r = a[1]; for (i = 2; i <= n; i++) if (a[i] < r) r = a[i]; return r }
-  function maximo(a, n,   i, r) { r = a[1]; for (i = 2; i <= n; i++) if (a[i] > r) r = a[i]; return r }
-  function fecha(   i) {
-    if (g == "") return
-    printf "| %s | %d | %d | %d | %d | %d | %g | %d | %g | %d | %d | %.3g | %.3g | %.3g | %.3f | %.1f | %d of %d |\n",
-      g, n, m, k, minimo(ci, r), minimo(c, r), mediana(c, r), minimo(fo, r), mediana(fo, r), mel, mediana(it, r),
-      mediana(te, r), minimo(te, r), maximo(te, r), mediana(ps, r), maximo(pk, r) / 1024, ve, r
-  }
-  NR == 1 { next }
-  $1 != g { fecha(); g = $1; r = 0; mel = 0; ve = 0; delete ci; delete c; delete fo; delete it; delete te; delete ps; delete pk }
-  {
-    r++; n = $3; m = $4; k = $5; ci[r] = $6; c[r] = $7; fo[r] = $8; mel += $10; it[r] = $11
-    te[r] = $16; ps[r] = $20; pk[r] = $21; if ($22 == "yes") ve++
-  }
-  BEGIN {
-    print "| graph | n | edges | colour bound | initial colours, best | colours, best | colours, median | objective, best | objective, median | improvements, all runs | iterations, median | Tempo ms, median | min | max | process s, median | peak MiB | colourings verified |"
-    print "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
-  }
-  END { fecha() }' "$csv" >"$saida/experimento.md"
+# One row per graph, the figures over its runs: the runs of one graph are consecutive rows of the
+# CSV, split here into one file each, in order; the medians by tools/mediana.sh.
+mkdir "$tmp/grafos"
+awk -F, -v pasta="$tmp/grafos" 'NR > 1 {
+    if ($1 != g) { if (f != "") close(f); g = $1; f = sprintf("%s/%06d", pasta, ++k) }
+    print > f
+  }' "$csv"
+mediana() { cut -d, -f"$1" "$grupo" | "$raiz/tools/mediana.sh"; }
+{
+  echo "| graph | n | edges | colour bound | initial colours, best | colours, best | colours, median | objective, best | objective, median | improvements, all runs | iterations, median | Tempo ms, median | min | max | process s, median | peak MiB | colourings verified |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  for grupo in "$tmp"/grafos/*; do
+    [ -f "$grupo" ] || continue
+    awk -F, -v c="$(mediana 7)" -v fo="$(mediana 8)" -v it="$(mediana 11)" -v te="$(mediana 16)" \
+      -v ps="$(mediana 20)" '
+      function menor(a, b) { return (r == 1 || b < a) ? b : a }
+      function maior(a, b) { return (r == 1 || b > a) ? b : a }
+      {
+        r++; g = $1; n = $3; m = $4; k = $5; mel += $10; if ($22 == "yes") ve++
+        ci = menor(ci, $6); cb = menor(cb, $7); fb = menor(fb, $8)
+        tmin = menor(tmin, $16); tmax = maior(tmax, $16); pk = maior(pk, $21)
+      }
+      END {
+        printf "| %s | %d | %d | %d | %d | %d | %g | %d | %g | %d | %d | %.3g | %.3g | %.3g | %.3f | %.1f | %d of %d |\n",
+          g, n, m, k, ci, cb, c, fb, fo, mel, it, te, tmin, tmax, ps, pk / 1024, ve, r
+      }' "$grupo"
+  done
+} >"$saida/experimento.md"
 echo "experimento.sh: wrote $csv and $saida/experimento.md" >&2

@@ -1,0 +1,14 @@
+#!/bin/sh
+# The median of the numbers on standard input, one a line (blank lines aside): the middle one
+# of an odd count as it is written, the mean of the two middle ones of an even count, to 17
+# significant digits, which give the same double back. Status 1, and nothing printed, for no
+# numbers.
+#
+#   ... | tools/mediana.sh
+set -eu
+LC_ALL=C sort -g | awk 'NF { v[++n] = $1 }
+  END {
+    if (n == 0) exit 1
+    if (n % 2) print v[(n + 1) / 2]
+    else printf "%.17g\n", (v[n / 2] + v[n / 2 + 1]) / 2
+  }'
