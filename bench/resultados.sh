@@ -82,7 +82,7 @@ medidaAntes="$obra/antes/bench/medida"
 gera="$obra/novo/bench/gera_grafo"
 segundo=1000
 
-mediana() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+mediana() { "$raiz/tools/mediana.sh"; }
 
 # roda <quilvar> <graph> [limit s]: one whole run, clock pinned; prints "<wall s> <peak KiB>
 # <Tempo ms>", the Tempo left out when the run printed no report (its output stays in
