@@ -203,9 +203,9 @@ par "$tmp/esparso-1e6.col" 5
 p1e6a=$(campo 1 1) p1e6b=$(campo 1 2) m1e6a=$(campo 2 1) m1e6b=$(campo 2 2)
 primeiroAjuste=$("$obra/novo/bench/busca_bench" --benchmark_filter='initial|first-fit' \
   --benchmark_format=csv 2>/dev/null | awk -F, '/^"(initial|first-fit)/ {gsub(/"/, "", $1); print $1, $3}')
-ajuste() { # ajuste <graph name>: the initial colouring's time, first-fit's, and their ratio
+ajuste() { # ajuste <graph name>: the initial colouring's time, first-fit's (ms), and their ratio
   echo "$primeiroAjuste" | awk -v g="$1" '$1 == "initial/" g {a = $2} $1 == "first-fit/" g {b = $2}
-    END { if (b > 0) printf "%.2f ms | %.2f ms | %.2f", a / 1e6, b / 1e6, a / b; else print "- | - | -" }'
+    END { if (b > 0) printf "%.2f ms | %.2f ms | %.2f", a, b, a / b; else print "- | - | -" }'
 }
 
 echo "resultados.sh: the largest degree" >&2
