@@ -298,9 +298,14 @@ TEST(Leitores, LinesOfAnyLengthWhereverTheReadsCutThem) {
   conteudo += "p" + blancos + "edge" + blancos + zeros + "400 " + zeros + "7\n";
   Pares esperados;
   for (int v = 1; v < 400; v++) {
-    conteudo += "e" + std::string(static_cast<std::size_t>(v * 37 % 300), ' ') + std::to_string(v) +
-                " " + std::string(static_cast<std::size_t>(v % 5), '0') + std::to_string(v + 1) +
-                "\n";
+    // Appended piece by piece: GCC 12 takes "e" + std::string(...) for an overlapping copy.
+    conteudo += 'e';
+    conteudo.append(static_cast<std::size_t>(v * 37 % 300), ' ');
+    conteudo += std::to_string(v);
+    conteudo += ' ';
+    conteudo.append(static_cast<std::size_t>(v % 5), '0');
+    conteudo += std::to_string(v + 1);
+    conteudo += '\n';
     esperados.insert({v, v + 1});
   }
   conteudo += "e" + blancos + "1" + blancos + "400\n";
