@@ -342,9 +342,14 @@ class EstadoBusca {
     return cor < static_cast<int>(portadoresCor.size()) && portadoresCor[cor] > 0;
   }
 
+  // The slot of colour `cor`, -1 for a colour without holder.
+  int SlotDe(int cor) const {
+    return cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+  }
+
   // Neighbours of v holding colour `cor`: 0 for a colour without holder, which has no slot.
   int ContagemDe(int v, int cor) const {
-    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+    const int slot = SlotDe(cor);
     return slot < 0 ? 0 : Linha(v)[slot];
   }
 
@@ -355,9 +360,10 @@ class EstadoBusca {
   }
 
   // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
-  int Chave(int v, int cor) const {
-    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
-    return slot < 0 ? ChaveCor(0, 2, Solo(v)) : ChaveCor(Linha(v)[slot], 1, Solo(v));
+  int Chave(int v, int cor) const { return Chave(v, cor, Solo(v)); }
+  int Chave(int v, int cor, int solo) const {
+    const int slot = SlotDe(cor);
+    return slot < 0 ? ChaveCor(0, 2, solo) : ChaveCor(Linha(v)[slot], 1, solo);
   }
 
   // The value less the working value of v's move with key `chave`.
@@ -379,17 +385,16 @@ class EstadoBusca {
     return std::min(maiorCor, static_cast<int>(palavra * 64) + __builtin_ctzll(bits));
   }
 
-  // The lowest colour from `cor` on without holder that v may take in iteration iter, tabuLinha
-  // being v's tabu row when an entry of it is in force; -1 when there is none. Colours from
-  // corInedita on are never tabu, so the walk passes at most the entries in force.
-  int SemPortadorPara(int v, int cor, const int* tabuLinha, int iter) const {
+  // The lowest colour from `cor` on without holder that a row's vertex may take in iteration
+  // iter, tabuLinha being its tabu row when an entry of it is in force; -1 when there is none.
+  // Colours from corInedita on are never tabu, so the walk passes at most the entries in force.
+  int SemPortadorPara(int cor, const int* tabuLinha, int iter) const {
     int c = cor <= menorSemPortador ? menorSemPortador : ProximaSemPortador(cor);
     if (tabuLinha != nullptr) {
       while (c < maiorCor && c < tabu->Colunas() && tabuLinha[c] > iter) {
         c = ProximaSemPortador(c + 1);
       }
     }
-    (void)v;
     return c < maiorCor ? c : -1;
   }
 
@@ -407,7 +412,7 @@ class EstadoBusca {
     const int solo = Solo(v);
     chave =
         MelhorDosSlots(linha, corDoSlot.data(), slotsUsados, proprio, solo, tabuLinha, iter, cor);
-    const int livre = SemPortadorPara(v, 0, tabuLinha, iter);
+    const int livre = SemPortadorPara(0, tabuLinha, iter);
     if (livre >= 0) {
       const int chaveSem = ChaveCor(0, 2, solo);
       if (chaveSem < chave || (chaveSem == chave && livre < cor)) {
@@ -441,12 +446,7 @@ class EstadoBusca {
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
   // replaces the cached best of v's row, which is not waiting for a scan, when it is better,
   // or as good and lower.
-  void ConsideraCor(int v, int cor) {
-    const int slot = cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
-    const int chave =
-        slot < 0 ? ChaveCor(0, 2, soloLinha[v]) : ChaveCor(Linha(v)[slot], 1, soloLinha[v]);
-    ConsideraChave(v, cor, chave);
-  }
+  void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor, soloLinha[v])); }
 
   // The same for a colour whose key is known. Within a row values differ as keys do.
   void ConsideraChave(int v, int cor, int chave) {
@@ -630,8 +630,7 @@ class EstadoBusca {
       return;
     }
     if (melhorCorLinha[w] == novaCor) {
-      const int seguinte =
-          estreou ? SemPortadorPara(w, novaCor + 1, MascaraTabu(w), iterAtual) : -1;
+      const int seguinte = estreou ? SemPortadorPara(novaCor + 1, MascaraTabu(w), iterAtual) : -1;
       if (seguinte < 0) {
         MarcaSuja(w);
         return;

@@ -14,9 +14,9 @@
 
 // The key of a colour: `vizinhos` of the row's neighbours hold it, novaCor is 2 for a colour
 // without holder and 1 for one in use, solo is 1 when the row's vertex is a sole holder
-// without a conflict.
+// without a conflict. Written in masks, as the scans below need it.
 inline int ChaveCor(int vizinhos, int novaCor, int solo) {
-  return 4 * vizinhos + novaCor - (solo & (vizinhos == 0 ? 1 : 0));
+  return 4 * vizinhos + novaCor - (solo & -static_cast<int>(vizinhos == 0));
 }
 
 #if defined(QUILVAR_SEM_VARIANTES)
@@ -37,11 +37,6 @@ inline int ForaDaVarredura(int cor, const int* tabu, int iter) {
   return livre | -static_cast<int>(tabu[cor & ~livre] > iter);
 }
 
-// The key of a slot in use with `vizinhos` neighbours holding its colour.
-inline int ChaveDoSlot(int vizinhos, int solo) {
-  return 4 * vizinhos + 1 - (solo & -static_cast<int>(vizinhos == 0));
-}
-
 // The least key over the slots [0,usados) of a row whose counts are contagem and whose colours
 // are corDoSlot, leaving out slot `proprio` (the row's own colour) and free slots; with tabu
 // (the row of the tabu matrix, by colour), also the colours whose entry exceeds iter. Returns
@@ -53,12 +48,12 @@ QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corD
   if (tabu == nullptr) {
     for (int j = 0; j < usados; j++) {
       const int fora = (corDoSlot[j] >> 31) | -static_cast<int>(j == proprio);
-      menor = std::min(menor, ChaveDoSlot(contagem[j], solo) | (fora & INT_MAX));
+      menor = std::min(menor, ChaveCor(contagem[j], 1, solo) | (fora & INT_MAX));
     }
   } else {
     for (int j = 0; j < usados; j++) {
       const int fora = ForaDaVarredura(corDoSlot[j], tabu, iter) | -static_cast<int>(j == proprio);
-      menor = std::min(menor, ChaveDoSlot(contagem[j], solo) | (fora & INT_MAX));
+      menor = std::min(menor, ChaveCor(contagem[j], 1, solo) | (fora & INT_MAX));
     }
   }
   int menorCor = INT_MAX;
@@ -68,7 +63,7 @@ QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corD
     for (int j = 0; j < usados; j++) {
       const int c = corDoSlot[j];
       const int fora = ForaDaVarredura(c, tabu, iter) | -static_cast<int>(j == proprio);
-      const int escolhe = -static_cast<int>(ChaveDoSlot(contagem[j], solo) == menor) & ~fora;
+      const int escolhe = -static_cast<int>(ChaveCor(contagem[j], 1, solo) == menor) & ~fora;
       menorCor = std::min(menorCor, (c & escolhe) | (INT_MAX & ~escolhe));
     }
   }
