@@ -105,14 +105,21 @@ class EstadoBusca {
   int iterAtual = 0;                 // the iteration of the last selection
   std::vector<int> melhorCorLinha;   // -1 for no admissible move [0,n)
   std::vector<long long> pontuacao;  // LLONG_MAX for no admissible move [0,n)
-  std::vector<int> chaveLinha;       // the key of that move, INT_MAX for none [0,n)
-  std::vector<char> soloLinha;       // Solo(v) when the row was last scanned: it changes only
-                                     // with a change that marks the row for a scan [0,n)
-  std::vector<int> vizinhoDe;        // the last move whose mover had v as a neighbour [0,n)
-  int movimentos = 0;                // moves made
-  std::vector<int> sujas;            // rows whose cache must be scanned again before a selection
-  std::vector<char> suja;            // 1 when v is in sujas [0,n)
-  bool tudoSujo = true;              // no row has been scanned yet
+  // The least of pontuacao over the rows of each block of linhasPorBloco rows, so that a
+  // selection reads the blocks and one block rather than every row.
+  static constexpr int linhasPorBloco = 64;
+  std::vector<long long> menorDoBloco;  // least pontuacao of rows [64b,64b+64), kept for every
+                                        // block that is not in blocosSujos [0,ceil(n/64))
+  std::vector<int> blocosSujos;         // blocks whose pontuacao changed since the selection
+  std::vector<char> blocoSujo;          // 1 when block b is in blocosSujos [0,ceil(n/64))
+  std::vector<int> chaveLinha;          // the key of that move, INT_MAX for none [0,n)
+  std::vector<char> soloLinha;          // Solo(v) when the row was last scanned: it changes only
+                                        // with a change that marks the row for a scan [0,n)
+  std::vector<int> vizinhoDe;           // the last move whose mover had v as a neighbour [0,n)
+  int movimentos = 0;                   // moves made
+  std::vector<int> sujas;               // rows whose cache must be scanned again before a selection
+  std::vector<char> suja;               // 1 when v is in sujas [0,n)
+  bool tudoSujo = true;                 // no row has been scanned yet
 
  public:
   // Bytes per cell of the n x width tables: the neighbour colour counts and the tabu matrix.
@@ -149,6 +156,8 @@ class EstadoBusca {
         tabuAte(numVertice, 0),
         melhorCorLinha(numVertice, -1),
         pontuacao(numVertice, LLONG_MAX),
+        menorDoBloco((numVertice + linhasPorBloco - 1) / linhasPorBloco, LLONG_MAX),
+        blocoSujo(menorDoBloco.size(), 0),
         chaveLinha(numVertice, INT_MAX),
         soloLinha(numVertice, 0),
         vizinhoDe(numVertice, 0),
@@ -230,10 +239,16 @@ class EstadoBusca {
       }
     }
     AtualizaCache();
+    AtualizaBlocos();
     long long menor;
     Movimento melhor;
-    const int v = PosicaoDoMenor(pontuacao.data(), numVertice, menor);
+    // The first block of the least value holds the lowest row of that value.
+    const int bloco =
+        PosicaoDoMenor(menorDoBloco.data(), static_cast<int>(menorDoBloco.size()), menor);
     if (menor == LLONG_MAX) return melhor;
+    const int primeira = bloco * linhasPorBloco;
+    const int v = primeira + PosicaoDoMenor(pontuacao.data() + primeira,
+                                            std::min(linhasPorBloco, numVertice - primeira), menor);
     melhor.vertice = v;
     melhor.cor = melhorCorLinha[v];
     melhor.fo = static_cast<int>(std::min<long long>(FoSolucao() + menor, INT_MAX - 1));
@@ -315,24 +330,62 @@ class EstadoBusca {
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
       }
     }
+    for (std::size_t bloco = 0; bloco < menorDoBloco.size(); bloco++) {
+      if (blocoSujo[bloco]) continue;
+      long long menor = LLONG_MAX;
+      for (std::size_t v = bloco * linhasPorBloco;
+           v < std::min(pontuacao.size(), (bloco + 1) * linhasPorBloco); v++) {
+        menor = std::min(menor, pontuacao[v]);
+      }
+      if (menor != menorDoBloco[bloco]) {
+        return "menor valor do bloco " + std::to_string(bloco) + " difere da recontagem";
+      }
+    }
     return "";
   }
 
  private:
   // The neighbour colour counts and the conflicts of the working colouring `cores`, colour c
   // in slot c.
+  // The neighbours' colours are read anywhere in `cores`: in a large graph each is fetched a
+  // few members ahead, across the ends of the rows. A row at least as long as the colours is
+  // counted in `copias` partial counts, member k into copy k % copias, and summed: one count
+  // raised again and again would have each increment wait for the one before it. Each
+  // conflicting edge is counted at both ends.
   template <class Cores>
   void ContaVizinhos(const Cores& cores) {
+    constexpr std::size_t adiante = 16;
+    constexpr std::size_t copias = 4;
+    const bool buscaAdiante = cores.size() >= (std::size_t{1} << 18);
+    const std::size_t membros = adjacencia->vizinhos.size();
+    const int* const vizinhos = adjacencia->vizinhos.data();
+    const std::size_t colunas = static_cast<std::size_t>(corInedita);
+    std::vector<int> parciais(copias * colunas);
+    long long pontasEmConflito = 0;
     for (int v = 0; v < numVertice; v++) {
       int* linha = Linha(v);
-      const int propria = cores[v];
-      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
-        const int w = adjacencia->vizinhos[k];
-        const int cor = cores[w];
-        linha[cor]++;
-        if (w > v && cor == propria) arestasConflito++;
+      const std::size_t de = adjacencia->inicio[v], ate = adjacencia->inicio[v + 1];
+      if (buscaAdiante || ate - de < colunas) {
+        for (std::size_t k = de; k < ate; k++) {
+          if (buscaAdiante && k + adiante < membros) {
+            __builtin_prefetch(&cores[vizinhos[k + adiante]]);
+          }
+          linha[cores[vizinhos[k]]]++;
+        }
+      } else {
+        std::fill(parciais.begin(), parciais.end(), 0);
+        std::size_t k = de;
+        for (; k + copias <= ate; k += copias) {
+          for (std::size_t j = 0; j < copias; j++) parciais[j * colunas + cores[vizinhos[k + j]]]++;
+        }
+        for (; k < ate; k++) linha[cores[vizinhos[k]]]++;
+        for (std::size_t c = 0; c < colunas; c++) {
+          for (std::size_t j = 0; j < copias; j++) linha[c] += parciais[j * colunas + c];
+        }
       }
+      pontasEmConflito += linha[cores[v]];
     }
+    arestasConflito = static_cast<int>(pontasEmConflito / 2);
   }
 
   int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
@@ -437,7 +490,7 @@ class EstadoBusca {
 
   void EscaneiaLinha(int v) {
     int cor, chave;
-    pontuacao[v] = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
+    MudaPontuacao(v, ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave));
     melhorCorLinha[v] = cor;
     chaveLinha[v] = chave;
     soloLinha[v] = static_cast<char>(Solo(v));
@@ -452,8 +505,8 @@ class EstadoBusca {
   void ConsideraChave(int v, int cor, int chave) {
     const int atual = chaveLinha[v];
     if (chave < atual || (chave == atual && cor < melhorCorLinha[v])) {
-      pontuacao[v] = atual == INT_MAX ? PontuacaoDaChave(v, chave)
-                                      : pontuacao[v] + ValorDaChave(chave) - ValorDaChave(atual);
+      MudaPontuacao(v, atual == INT_MAX ? PontuacaoDaChave(v, chave)
+                                        : pontuacao[v] + ValorDaChave(chave) - ValorDaChave(atual));
       melhorCorLinha[v] = cor;
       chaveLinha[v] = chave;
     }
@@ -462,6 +515,25 @@ class EstadoBusca {
   // A key's part of the value, with the row's own conflicts left out.
   static long long ValorDaChave(int chave) {
     return penalidadeConflito * static_cast<long long>(chave >> 2) + (chave & 3);
+  }
+
+  void MudaPontuacao(int v, long long valor) {
+    pontuacao[v] = valor;
+    const int bloco = v / linhasPorBloco;
+    if (blocoSujo[bloco]) return;
+    blocoSujo[bloco] = 1;
+    blocosSujos.push_back(bloco);
+  }
+
+  void AtualizaBlocos() {
+    for (int bloco : blocosSujos) {
+      const int primeira = bloco * linhasPorBloco;
+      const int ate = std::min(numVertice, primeira + linhasPorBloco);
+      menorDoBloco[bloco] =
+          *std::min_element(pontuacao.begin() + primeira, pontuacao.begin() + ate);
+      blocoSujo[bloco] = 0;
+    }
+    blocosSujos.clear();
   }
 
   void MarcaSuja(int v) {

@@ -232,7 +232,12 @@ class Grafo {
     if (!restantesValidos || segundo != segundoRestantes) {
       const std::vector<int>& ordemDaClasse = sorteio.Permutacao(segundo, numVertice);
       restantes.clear();
-      for (int v : ordemDaClasse) {
+      // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
+      constexpr std::size_t adiante = 32;
+      for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
+        if (i + adiante < ordemDaClasse.size())
+          __builtin_prefetch(&cor[ordemDaClasse[i + adiante]]);
+        const int v = ordemDaClasse[i];
         if (cor[v] < 0) restantes.push_back(v);
       }
       restantesValidos = true;
@@ -248,7 +253,15 @@ class Grafo {
     const std::size_t quantos = restantes.size();
     int membrosDaClasse = 0;
     std::size_t ficam = 0;
+    // The vertices of the list lie anywhere in the graph: a vertex's mark and row start are
+    // fetched a few places ahead, and its row a few places nearer, once its start is in.
+    constexpr std::size_t marcaAdiante = 16, linhaAdiante = 8;
     for (std::size_t i = 0; i < quantos; i++) {
+      if (i + marcaAdiante < quantos) {
+        __builtin_prefetch(marcas + fila[i + marcaAdiante]);
+        __builtin_prefetch(inicio + fila[i + marcaAdiante]);
+      }
+      if (i + linhaAdiante < quantos) __builtin_prefetch(vizinhos + inicio[fila[i + linhaAdiante]]);
       const int v = fila[i];
       if (marcas[v] == marca) {
         fila[ficam++] = v;

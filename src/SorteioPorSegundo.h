@@ -4,9 +4,11 @@
 // The calendar second that seeds every draw, and the shuffles and tabu tenures drawn with it.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 // The calendar second that seeds every shuffle and every tenure draw. The program always reads
@@ -49,16 +51,26 @@ class SorteioPorSegundo {
   std::time_t segundoTenure = 0;
   int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
 
-  // The shuffle of the second `segundo` as srand and rand draw it.
+  // The shuffle of the second `segundo` as srand and rand draw it. The positions are drawn a
+  // block ahead of the exchanges, so that the cells of the exchanges to come can be fetched
+  // while the earlier ones are made: on a large vector each exchange would otherwise wait for
+  // two cells from memory. The exchanges stay those of the draws, in the order drawn.
   static void Sorteia(int* vetAleatorio, int tam, std::time_t segundo) {
     std::srand(static_cast<unsigned>(segundo));
     for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
-    for (int k = 0; k < tam / 2; k++) {
-      int a = std::rand() % tam;
-      int b = std::rand() % tam;
-      int aux = vetAleatorio[a];
-      vetAleatorio[a] = vetAleatorio[b];
-      vetAleatorio[b] = aux;
+    constexpr int porBloco = 1024;
+    constexpr int adiante = 16;
+    std::array<int, 2 * porBloco> posicoes;  // the drawn a and b of each exchange of the block
+    for (int feitas = 0; feitas < tam / 2; feitas += porBloco) {
+      const int agora = std::min(porBloco, tam / 2 - feitas);
+      for (int k = 0; k < 2 * agora; k++) posicoes[k] = std::rand() % tam;
+      for (int k = 0; k < agora; k++) {
+        if (k + adiante < agora) {
+          __builtin_prefetch(vetAleatorio + posicoes[2 * (k + adiante)], 1);
+          __builtin_prefetch(vetAleatorio + posicoes[2 * (k + adiante) + 1], 1);
+        }
+        std::swap(vetAleatorio[posicoes[2 * k]], vetAleatorio[posicoes[2 * k + 1]]);
+      }
     }
   }
 };

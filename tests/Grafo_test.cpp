@@ -263,7 +263,8 @@ TEST(EmbaralhaVetor, SmallSizesMakeOneExchange) {
 // give what seeding with the second and drawing afresh gives, also when the second or the size
 // changes between calls.
 TEST(EmbaralhaVetor, EqualsTheDirectDrawsWhateverTheOrderOfSecondsAndSizes) {
-  const int tamanhos[] = {1, 2, 3, 7, 50, 51, 50, 1000};
+  // 4099 draws its exchanges in more than one block.
+  const int tamanhos[] = {1, 2, 3, 7, 50, 51, 4099, 1000};
   SegundoFixo relogio(0);
   Grafo g(1);
   for (int k = 0; k < 400; k++) {
