@@ -40,7 +40,7 @@ Instancia LeInstancia(const std::string& caminho) {
   if (!LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.n, m)) return {};
   Grafo g(r.n);
   if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g)) return {};
-  for (const auto& [v, vizinhos] : g.Adjacencia()) {
+  for (const auto& [v, vizinhos] : g.Vista().grafo) {
     for (int w : vizinhos) {
       if (v < w) r.arestas.emplace_back(v + 1, w + 1);
     }
@@ -65,8 +65,9 @@ void MedeBusca(benchmark::State& state, const Instancia& instancia, Busca busca)
       SaidaCapturada silencio;
       busca(*g);
     }
-    avaliacoes += static_cast<double>(g->Iteracoes()) * g->NumVertice() * (g->MaiorCor() - 1);
-    iteracoes += g->Iteracoes();
+    const VistaGrafo vista = g->Vista();
+    avaliacoes += static_cast<double>(vista.iteracoes) * vista.numVertice * (vista.maiorCor - 1);
+    iteracoes += vista.iteracoes;
   }
   state.counters["evaluations/s"] = benchmark::Counter(avaliacoes, benchmark::Counter::kIsRate);
   state.counters["iterations"] = iteracoes / static_cast<double>(state.iterations());
@@ -94,7 +95,7 @@ void Leitura(benchmark::State& state, const std::string& caminho) {
       state.SkipWithError("the edges cannot be read");
       break;
     }
-    benchmark::DoNotOptimize(g.MaiorCor());
+    benchmark::DoNotOptimize(g.Vista().maiorCor);
   }
 }
 
@@ -126,10 +127,10 @@ void MedeInicial(benchmark::State& state, const Instancia& instancia, bool prime
     state.ResumeTiming();
     if (!primeiroAjuste) {
       g->ColoreGrafoClasse();
-      benchmark::DoNotOptimize(g->KColoracao());
+      benchmark::DoNotOptimize(g->Vista().kcoloracao);
       continue;
     }
-    const AdjacenciaPlana& plana = g->Plana();
+    const AdjacenciaPlana& plana = g->Vista().plana;
     for (int v : ordem) {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
         const int c = cor[plana.vizinhos[k]];

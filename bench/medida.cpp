@@ -93,14 +93,14 @@ int main(int argc, char** argv) {
   g->ColoreGrafoBuscaTabu([&](const int* s, int& v, int& c, int& fo, int iter) {
     if (iter == 1) {
       inicial.stop();
-      coresIniciais = g->KColoracao();
+      coresIniciais = g->Vista().kcoloracao;
     }
     if (oraculo) {
       MelhorVizinhoOraculo(*g, s, v, c, fo, iter);
     } else {
       g->MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
     }
-    if (v >= 0 && fo < g->FoStar()) melhorias++;
+    if (v >= 0 && fo < g->Vista().foStar) melhorias++;
   });
   colorir.stop();
   Timer relatorio;
@@ -109,18 +109,19 @@ int main(int argc, char** argv) {
   const int conflitos = g->CalculaConflito();
   relatorio.stop();
   std::cout.rdbuf(cout);
-  if (coloracao && !EscreveColoracao(coloracao, g->Cor())) return 1;
+  const VistaGrafo vista = g->Vista();
+  if (coloracao && !EscreveColoracao(coloracao, vista.cor)) return 1;
 
   const double ms = colorir.getElapsedTimeInMilliSec();
   const double avaliacoes =
-      static_cast<double>(g->Iteracoes()) * g->NumVertice() * (g->MaiorCor() - 1);
+      static_cast<double>(vista.iteracoes) * vista.numVertice * (vista.maiorCor - 1);
   std::ostringstream linha;
-  linha << g->NumVertice() << ' ' << g->Membros() / 2 << ' ' << g->MaiorCor() << ' '
-        << coresIniciais << ' ' << g->KColoracao() << ' ' << g->FoStar() << ' ' << conflitos << ' '
-        << melhorias << ' ' << g->Iteracoes() << ' ' << leitura.getElapsedTimeInMilliSec() << ' '
-        << construcao.getElapsedTimeInMilliSec() << ' ' << inicial.getElapsedTimeInMilliSec() << ' '
-        << ms - inicial.getElapsedTimeInMilliSec() << ' ' << ms << ' '
-        << relatorio.getElapsedTimeInMilliSec();
+  linha << vista.numVertice << ' ' << vista.plana.vizinhos.size() / 2 << ' ' << vista.maiorCor
+        << ' ' << coresIniciais << ' ' << vista.kcoloracao << ' ' << vista.foStar << ' '
+        << conflitos << ' ' << melhorias << ' ' << vista.iteracoes << ' '
+        << leitura.getElapsedTimeInMilliSec() << ' ' << construcao.getElapsedTimeInMilliSec() << ' '
+        << inicial.getElapsedTimeInMilliSec() << ' ' << ms - inicial.getElapsedTimeInMilliSec()
+        << ' ' << ms << ' ' << relatorio.getElapsedTimeInMilliSec();
   Timer desmonte;
   desmonte.start();
   g.reset();

@@ -24,6 +24,7 @@
 #include "Memoria.h"
 #include "ReservaNos.h"
 #include "SorteioPorSegundo.h"
+#include "VistaGrafo.h"
 
 // The search ends after this many iterations in a row without an improvement.
 inline constexpr int iteracoesSemMelhora = 101;
@@ -417,26 +418,27 @@ class Grafo {
     std::cout << "Funcao Objetivo: " << foStar << std::endl;
   }
 
-  // ---- Read-only views for the tests and benchmarks ----
+  // ---- The state, read-only ----
 
-  int NumVertice() const { return numVertice; }
-  int MaiorCor() const { return maiorCor; }
-  int KColoracao() const { return kcoloracao; }
-  int FoStar() const { return foStar; }
-  int Iteracoes() const { return iteracoes; }
-  const std::vector<int>& Cor() const { return cor; }
-  const std::vector<int>& Grau() const { return grau; }
-  const std::vector<int>& Ordem() const { return ordem; }
-  const std::vector<int>& CorUtilizada() const { return corUtilizada; }
-  const std::pmr::map<int, std::pmr::set<int>>& Adjacencia() const { return grafo; }
-  const AdjacenciaPlana& Plana() const { return *plana; }
-  std::size_t Membros() const { return plana->vizinhos.size(); }
-  // Bytes that the nodes of grafo take from their pool.
-  std::size_t BytesDosNos() const { return reserva->Entregue(); }
-  const Matriz* MatrizColoracao() const { return matrizColoracao.get(); }
-  const Matriz* ListaTabu() const { return listaTabu.get(); }
-  const EstadoBusca* Busca() const { return busca.get(); }
-  bool FilaSemCorVazia() const { return fVerticeSemCor.empty(); }
+  // The whole state, read-only, as it stands; see VistaGrafo for how long each part holds.
+  VistaGrafo Vista() const {
+    return {.numVertice = numVertice,
+            .maiorCor = maiorCor,
+            .cor = cor,
+            .grau = grau,
+            .ordem = ordem,
+            .matrizColoracao = matrizColoracao.get(),
+            .listaTabu = listaTabu.get(),
+            .grafo = grafo,
+            .kcoloracao = kcoloracao,
+            .corUtilizada = corUtilizada,
+            .foStar = foStar,
+            .fVerticeSemCor = fVerticeSemCor,
+            .plana = *plana,
+            .busca = busca.get(),
+            .iteracoes = iteracoes,
+            .reserva = *reserva};
+  }
 
  private:
   // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that

@@ -427,7 +427,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 [[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
                                              const ProblemaInstancia* esperado = nullptr) {
   LinhasInstancia linhas(arquivo);
-  const int n = G.NumVertice();
+  const int n = G.Vista().numVertice;
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
     if (linhas.LinhaIncompleta()) return FalhaLeituraInstancia(linhas);
     return FalhaInstancia(linhas.Numero(),
@@ -478,7 +478,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 // Reading is over: sorts the edges into rows and fills the neighbour sets, once what they and
 // the colouring tables will take is known to fit in `disponivel`; then fixes the colour bound.
 [[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
-  const int n = G.NumVertice();
+  const int n = G.Vista().numVertice;
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
     std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
     return false;

@@ -30,7 +30,7 @@ struct Estado {
   Estado(int n, const Arestas& arestas, const std::vector<int>& inicial, int colunas = 0)
       : g(GrafoDeArestas(n, arestas)),
         tabu(n, colunas > 0 ? colunas : ColunasMinimas(inicial)),
-        e(g.Plana(), g.MaiorCor(), inicial.data(), tabu) {}
+        e(g.Vista().plana, g.Vista().maiorCor, inicial.data(), tabu) {}
   Estado(const Estado&) = delete;
   Estado& operator=(const Estado&) = delete;
 
@@ -88,7 +88,7 @@ struct EstadoEmMovimento {
       : arestas(std::move(grafo)) {
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
-    estado = std::make_unique<Estado>(n, arestas, PoucasCores(n, medida.MaiorCor(), s));
+    estado = std::make_unique<Estado>(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
     EstadoBusca& e = estado->e;
     for (; iter <= movimentos; iter++) {
       int v = s.Ate(n);
@@ -323,7 +323,7 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
     }
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
-    Estado x(n, arestas, PoucasCores(n, medida.MaiorCor(), s));
+    Estado x(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
     for (int iter = 1; iter <= 600; iter++) {
       Movimento m = x.e.MelhorMovimento(iter);
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " iteration " << iter;

@@ -77,14 +77,15 @@ Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<in
 
 TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
   Grafo g(4);
-  EXPECT_EQ(g.Cor(), std::vector<int>({-1, -1, -1, -1}));
-  EXPECT_EQ(g.Grau(), std::vector<int>(4, 0));
-  EXPECT_EQ(g.CorUtilizada(), std::vector<int>(4, 0));
-  EXPECT_EQ(g.Ordem(), std::vector<int>({0, 1, 2, 3}));
-  EXPECT_EQ(g.KColoracao(), 0);
-  EXPECT_EQ(g.FoStar(), 0);
-  EXPECT_TRUE(g.Adjacencia().empty());
-  EXPECT_TRUE(g.FilaSemCorVazia());
+  const VistaGrafo vista = g.Vista();
+  EXPECT_EQ(vista.cor, std::vector<int>({-1, -1, -1, -1}));
+  EXPECT_EQ(vista.grau, std::vector<int>(4, 0));
+  EXPECT_EQ(vista.corUtilizada, std::vector<int>(4, 0));
+  EXPECT_EQ(vista.ordem, std::vector<int>({0, 1, 2, 3}));
+  EXPECT_EQ(vista.kcoloracao, 0);
+  EXPECT_EQ(vista.foStar, 0);
+  EXPECT_TRUE(vista.grafo.empty());
+  EXPECT_TRUE(vista.fVerticeSemCor.empty());
 }
 
 // The sets and degrees are brought up to date when reading is over; a graph may be read further
@@ -93,18 +94,18 @@ TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   Grafo g(5);
   g.AdicionaAresta(3, 5);
   g.AtualizaMaiorCor();
-  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
-  EXPECT_EQ(g.Adjacencia().size(), 2u);
-  EXPECT_EQ(Conjunto(g.Adjacencia().at(2)), std::set<int>({4}));
-  EXPECT_EQ(Conjunto(g.Adjacencia().at(4)), std::set<int>({2}));
-  EXPECT_EQ(g.Grau(), std::vector<int>({0, 0, 1, 0, 1}));
+  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
+  EXPECT_EQ(g.Vista().grafo.size(), 2u);
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::set<int>({4}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::set<int>({2}));
+  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
   g.AdicionaAresta(5, 3);
   g.AdicionaAresta(2, 3);
   g.AtualizaMaiorCor();
-  EXPECT_EQ(Conjunto(g.Adjacencia().at(2)), std::set<int>({1, 4}));
-  EXPECT_EQ(Conjunto(g.Adjacencia().at(4)), std::set<int>({2}));
-  EXPECT_EQ(g.Grau(), std::vector<int>({0, 1, 3, 0, 2}));
-  EXPECT_EQ(g.Membros(), 4u);
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::set<int>({1, 4}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::set<int>({2}));
+  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 1, 3, 0, 2}));
+  EXPECT_EQ(g.Vista().plana.vizinhos.size(), 4u);
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
 }
 
@@ -127,8 +128,8 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
     g.AdicionaAresta(1, 2);
     g.AdicionaAresta(2, 3);
     EXPECT_EQ(g.ConsolidaArestas(), c.recusado) << c.grauInicial;
-    EXPECT_EQ(g.Grau(), c.grau) << c.grauInicial;
-    EXPECT_EQ(g.Membros(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
+    EXPECT_EQ(g.Vista().grau, c.grau) << c.grauInicial;
+    EXPECT_EQ(g.Vista().plana.vizinhos.size(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
     // Closing the graph without the reader refuses it alike.
     Grafo fechado(3);
     AcessoDeTeste::DefineGrau(fechado, 1, c.grauInicial);
@@ -143,7 +144,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
       } catch (const std::overflow_error& recusa) {
         EXPECT_STREQ(recusa.what(), "vértice 2 com mais de 2147483647 arestas");
       }
-      EXPECT_EQ(fechado.Membros(), 0u) << c.grauInicial;
+      EXPECT_EQ(fechado.Vista().plana.vizinhos.size(), 0u) << c.grauInicial;
     }
   }
 }
@@ -165,7 +166,7 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
   for (const Caso& c : casos) {
     Grafo g = GrafoDeArestas(c.n, c.arestas);
     EXPECT_EQ(g.CalculaLimiteSuperiorColoracao(), c.maiorCor) << c.nome;
-    EXPECT_EQ(g.MaiorCor(), c.maiorCor) << c.nome;
+    EXPECT_EQ(g.Vista().maiorCor, c.maiorCor) << c.nome;
   }
 }
 
@@ -177,10 +178,11 @@ TEST(Grafo, MemorySizesAreWhatTheNodesTake) {
   semArestas.ColoreGrafoClasse();  // gives every vertex its entry
   Grafo comArestas = GrafoDeArestas(1000, GrafoAleatorio(100, 1.0, 1));
   comArestas.ColoreGrafoClasse();
-  ASSERT_EQ(comArestas.Membros(), 9900u);
-  const double porEntrada = static_cast<double>(semArestas.BytesDosNos()) / 1000;
+  ASSERT_EQ(comArestas.Vista().plana.vizinhos.size(), 9900u);
+  const std::size_t nosSemArestas = semArestas.Vista().reserva.Entregue();
+  const double porEntrada = static_cast<double>(nosSemArestas) / 1000;
   const double porMembro =
-      static_cast<double>(comArestas.BytesDosNos() - semArestas.BytesDosNos()) / 9900;
+      static_cast<double>(comArestas.Vista().reserva.Entregue() - nosSemArestas) / 9900;
   EXPECT_GE(Grafo::bytesPorEntrada, porEntrada);
   EXPECT_LE(Grafo::bytesPorEntrada, porEntrada + 8) << "the guard counts too much";
   EXPECT_GE(Grafo::bytesPorMembro, porMembro + sizeof(int)) << "with its int in the flat rows";
@@ -225,7 +227,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   memoria.Muda(80000000);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoBuscaTabu();
-  EXPECT_EQ(justo.KColoracao(), 100);
+  EXPECT_EQ(justo.Vista().kcoloracao, 100);
 #endif
 }
 
@@ -293,23 +295,25 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
     SegundoFixo relogio(1234);
     Grafo g = GrafoDeArestas(c.n, c.arestas);
     g.ColoreGrafoClasse();
-    Recontagem r = RecontaDasArestas(c.n, c.arestas, g.Cor());
+    const VistaGrafo vista = g.Vista();
+    Recontagem r = RecontaDasArestas(c.n, c.arestas, vista.cor);
     EXPECT_EQ(r.semCor, 0) << c.nome;
     EXPECT_EQ(r.conflitos, 0) << c.nome;
-    EXPECT_EQ(r.cores, g.KColoracao()) << c.nome;
-    EXPECT_EQ(g.FoStar(), g.KColoracao()) << c.nome;
-    EXPECT_LE(g.KColoracao(), g.MaiorCor()) << c.nome;
-    EXPECT_EQ(*std::max_element(g.Cor().begin(), g.Cor().end()), g.KColoracao() - 1) << c.nome;
-    for (int k = 0; k < c.n; k++) EXPECT_EQ(g.CorUtilizada()[k], k < g.KColoracao()) << c.nome;
-    EXPECT_EQ(g.Adjacencia().size(), static_cast<std::size_t>(c.n)) << c.nome;
+    EXPECT_EQ(r.cores, vista.kcoloracao) << c.nome;
+    EXPECT_EQ(vista.foStar, vista.kcoloracao) << c.nome;
+    EXPECT_LE(vista.kcoloracao, vista.maiorCor) << c.nome;
+    EXPECT_EQ(*std::max_element(vista.cor.begin(), vista.cor.end()), vista.kcoloracao - 1)
+        << c.nome;
+    for (int k = 0; k < c.n; k++) EXPECT_EQ(vista.corUtilizada[k], k < vista.kcoloracao) << c.nome;
+    EXPECT_EQ(vista.grafo.size(), static_cast<std::size_t>(c.n)) << c.nome;
     // One column for each colour used, and a few more for the search: a column beyond it, of
     // a colour never used, reads as every position outside a matrix does.
-    const Matriz& decisao = *g.MatrizColoracao();
-    EXPECT_GE(decisao.Colunas(), g.KColoracao()) << c.nome;
-    EXPECT_LE(decisao.Colunas(), g.KColoracao() + g.KColoracao() / 8 + 2) << c.nome;
+    const Matriz& decisao = *vista.matrizColoracao;
+    EXPECT_GE(decisao.Colunas(), vista.kcoloracao) << c.nome;
+    EXPECT_LE(decisao.Colunas(), vista.kcoloracao + vista.kcoloracao / 8 + 2) << c.nome;
     for (int v = 0; v < c.n; v++) {
-      for (int k = 0; k < g.MaiorCor(); k++) {
-        const int esperado = k >= decisao.Colunas() ? -1 : g.Cor()[v] == k ? 1 : 0;
+      for (int k = 0; k < vista.maiorCor; k++) {
+        const int esperado = k >= decisao.Colunas() ? -1 : vista.cor[v] == k ? 1 : 0;
         ASSERT_EQ(decisao.GetE(v, k), esperado) << c.nome << " " << v << "," << k;
       }
     }
@@ -317,10 +321,10 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
   SegundoFixo relogio(99);
   Grafo completo = GrafoDeArestas(7, GrafoAleatorio(7, 1.0, 5));
   completo.ColoreGrafoClasse();
-  EXPECT_EQ(completo.KColoracao(), 7);
+  EXPECT_EQ(completo.Vista().kcoloracao, 7);
   Grafo vazio = GrafoDeArestas(4, {});
   vazio.ColoreGrafoClasse();
-  EXPECT_EQ(vazio.Cor(), std::vector<int>(4, 0));
+  EXPECT_EQ(vazio.Vista().cor, std::vector<int>(4, 0));
 }
 
 // With every class shuffled alike, each class is the greedy pick of the uncoloured vertices:
@@ -346,7 +350,7 @@ TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
       while (tomadas.count(c)) c++;
       primeiraLivre[v] = c;
     }
-    EXPECT_EQ(g.Cor(), primeiraLivre) << "semente " << semente;
+    EXPECT_EQ(g.Vista().cor, primeiraLivre) << "semente " << semente;
   }
 }
 
@@ -380,7 +384,7 @@ TEST(ColoreGrafoClasse, EachClassFollowsTheShuffleOfItsOwnSecond) {
         if (livre) esperado[v] = classe;
       }
     }
-    EXPECT_EQ(g.Cor(), esperado) << "semente " << semente;
+    EXPECT_EQ(g.Vista().cor, esperado) << "semente " << semente;
   }
 }
 
@@ -402,14 +406,15 @@ Corrida Busca(Grafo& g, Vizinhanca melhorVizinho) {
     SaidaCapturada saida;
     g.ColoreGrafoBuscaTabu([&](const int* s, int& v, int& c, int& fo, int iter) {
       melhorVizinho(s, v, c, fo, iter);
-      if (v >= 0 && fo < g.FoStar()) r.melhorias.push_back(iter);
+      if (v >= 0 && fo < g.Vista().foStar) r.melhorias.push_back(iter);
     });
     r.saida = saida.Texto();
   }
-  r.cor = g.Cor();
-  r.foStar = g.FoStar();
-  r.kcoloracao = g.KColoracao();
-  r.iteracoes = g.Iteracoes();
+  const VistaGrafo vista = g.Vista();
+  r.cor = vista.cor;
+  r.foStar = vista.foStar;
+  r.kcoloracao = vista.kcoloracao;
+  r.iteracoes = vista.iteracoes;
   return r;
 }
 
@@ -462,7 +467,7 @@ TEST(ColoreGrafoBuscaTabu, TabuEntryOfEachMoveIsIterPlusTheDrawnTenure) {
     int vAnterior = -1, corAnterior = -1, iterAnterior = 0;
     Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
       if (vAnterior >= 0) {
-        EXPECT_EQ(g.ListaTabu()->GetE(vAnterior, corAnterior), iterAnterior + t);
+        EXPECT_EQ(g.Vista().listaTabu->GetE(vAnterior, corAnterior), iterAnterior + t);
       }
       ASSERT_EQ(g.VerificaBusca(), "") << "iteration " << iter;
       g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
@@ -483,7 +488,7 @@ TEST(ColoreGrafoBuscaTabu, TenureFollowsTheClockFromSecondToSecond) {
   int vAnterior = -1, corAnterior = -1, iterAnterior = 0, tAnterior = 0;
   Busca(g, [&](const int* s, int& v, int& c, int& fo, int iter) {
     if (vAnterior >= 0) {
-      ASSERT_EQ(g.ListaTabu()->GetE(vAnterior, corAnterior), iterAnterior + tAnterior);
+      ASSERT_EQ(g.Vista().listaTabu->GetE(vAnterior, corAnterior), iterAnterior + tAnterior);
     }
     const std::time_t segundo = 500 + iter / 3;
     relogio.Muda(segundo);
@@ -493,7 +498,7 @@ TEST(ColoreGrafoBuscaTabu, TenureFollowsTheClockFromSecondToSecond) {
     iterAnterior = iter;
     tAnterior = TenureNoSegundo(segundo);
   });
-  EXPECT_GE(g.Iteracoes(), 101);
+  EXPECT_GE(g.Vista().iteracoes, 101);
 }
 
 // Runs on the bundled graph under a pinned clock print what the program printed before the
@@ -526,8 +531,8 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
     EXPECT_EQ(saida.Texto(), std::string(c.saida) + "0 Vertice(s) sem cor\n") << c.segundo;
     // The used colours follow the colouring reported, also after an improvement emptied one.
     std::vector<int> usada(vertices, 0);
-    for (int cor : g.Cor()) usada[cor] = 1;
-    EXPECT_EQ(g.CorUtilizada(), usada) << c.segundo;
+    for (int cor : g.Vista().cor) usada[cor] = 1;
+    EXPECT_EQ(g.Vista().corUtilizada, usada) << c.segundo;
   }
 }
 
@@ -537,7 +542,7 @@ TEST(ColoreGrafoBuscaTabu, MoreColoursThanAByteHolds) {
   Grafo g = GrafoDeArestas(300, GrafoAleatorio(300, 1.0, 6));
   SaidaCapturada silencio;
   g.ColoreGrafoBuscaTabu();
-  EXPECT_EQ(g.KColoracao(), 300);
+  EXPECT_EQ(g.Vista().kcoloracao, 300);
   EXPECT_EQ(g.VerificaBusca(), "");
 }
 
@@ -554,7 +559,7 @@ TEST(ColoreGrafoBuscaTabu, AGraphMovedAfterItsSearchKeepsItsState) {
   origem.reset();
   EXPECT_EQ(destino.VerificaBusca(), "");
   int v = -1, c = -1, fo = 0;
-  destino.MelhorVizinhoBuscaTabu(destino.Busca()->Trabalho().data(), v, c, fo, 1000);
+  destino.MelhorVizinhoBuscaTabu(destino.Vista().busca->Trabalho().data(), v, c, fo, 1000);
   EXPECT_GE(v, 0);
   EXPECT_EQ(destino.VerificaBusca(), "");
 }
@@ -574,7 +579,8 @@ TEST(Oraculo, WholeSearchMatchesTheOracleDrivenSearch) {
     EXPECT_EQ(a.iteracoes, b.iteracoes) << "semente " << semente;
     EXPECT_EQ(a.cor, b.cor) << "semente " << semente;
     EXPECT_EQ(a.foStar, b.foStar) << "semente " << semente;
-    EXPECT_EQ(rapido.Busca()->Trabalho(), lento.Busca()->Trabalho()) << "semente " << semente;
+    EXPECT_EQ(rapido.Vista().busca->Trabalho(), lento.Vista().busca->Trabalho())
+        << "semente " << semente;
   }
 }
 
@@ -586,7 +592,7 @@ TEST(ColoreGrafoBuscaTabu, ReportAgreesWithARecountFromTheEdges) {
     SegundoFixo relogio(semente);
     Grafo g = GrafoDeArestas(n, arestas);
     BuscaRapida(g);
-    Recontagem r = RecontaDasArestas(n, arestas, g.Cor());
+    Recontagem r = RecontaDasArestas(n, arestas, g.Vista().cor);
     SaidaCapturada saida;
     g.ImprimeFuncaoObjetivo();
     int conflitos = g.CalculaConflito();

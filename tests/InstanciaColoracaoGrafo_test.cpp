@@ -29,7 +29,7 @@ using Pares = std::set<std::pair<int, int>>;
 // Edges of a graph numbered from 1, each once with the lower end first.
 Pares ParesDe(const Grafo& g) {
   Pares pares;
-  for (const auto& [v, vizinhos] : g.Adjacencia()) {
+  for (const auto& [v, vizinhos] : g.Vista().grafo) {
     for (int w : vizinhos) {
       if (v < w) pares.insert({v + 1, w + 1});
     }
@@ -53,7 +53,7 @@ Leitura Le(const std::string& caminho) {
     Grafo g(r.vertices);
     r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g);
     r.pares = ParesDe(g);
-    r.grau = g.Grau();
+    r.grau = g.Vista().grau;
   }
   r.saida = saida.Texto();
   return r;
@@ -329,7 +329,7 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   EXPECT_TRUE(LeArquivoInstanciaColoracaoGrafo(f, g));
   std::fclose(f);
   EXPECT_EQ(ParesDe(g), Pares({{2, 3}}));
-  EXPECT_EQ(g.MaiorCor(), 2);
+  EXPECT_EQ(g.Vista().maiorCor, 2);
 }
 
 // The three refusals of a graph too large for the memory left, with that memory set small. The
@@ -399,9 +399,9 @@ TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   SaidaCapturada saida;
   Grafo g(1000);
   ASSERT_TRUE(LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g));
-  EXPECT_EQ(g.Membros(), 2u);
+  EXPECT_EQ(g.Vista().plana.vizinhos.size(), 2u);
   g.ColoreGrafoBuscaTabu();
-  EXPECT_EQ(g.KColoracao(), 2);
+  EXPECT_EQ(g.Vista().kcoloracao, 2);
   EXPECT_EQ(g.CalculaConflito(), 0);
 }
 

@@ -16,11 +16,12 @@ struct BaseOraculo {
 };
 
 inline BaseOraculo RecontaBaseOraculo(const Grafo& g, const int* solucao) {
+  const VistaGrafo vista = g.Vista();
   BaseOraculo base;
-  base.usada.assign(g.MaiorCor(), 0);
-  for (int v = 0; v < g.NumVertice(); v++) base.usada[solucao[v]] = 1;
+  base.usada.assign(vista.maiorCor, 0);
+  for (int v = 0; v < vista.numVertice; v++) base.usada[solucao[v]] = 1;
   int conflitos = 0;
-  for (const auto& [v, vizinhos] : g.Adjacencia()) {
+  for (const auto& [v, vizinhos] : vista.grafo) {
     for (int w : vizinhos) conflitos += (w > v && solucao[v] == solucao[w]) ? 1 : 0;
   }
   for (char usada : base.usada) base.fo += usada;
@@ -30,10 +31,11 @@ inline BaseOraculo RecontaBaseOraculo(const Grafo& g, const int* solucao) {
 
 inline int CalculaFOTrocaOraculo(const Grafo& g, const BaseOraculo& base, const int* solucao,
                                  int vertice, int cor, int& reduzCor) {
+  const VistaGrafo vista = g.Vista();
   int conflitoAntes = 0;
   int conflitoDepois = 0;
-  auto entrada = g.Adjacencia().find(vertice);
-  if (entrada != g.Adjacencia().end()) {
+  auto entrada = vista.grafo.find(vertice);
+  if (entrada != vista.grafo.end()) {
     for (int w : entrada->second) {
       if (solucao[w] == solucao[vertice]) conflitoAntes++;
       if (solucao[w] == cor) conflitoDepois++;
@@ -44,7 +46,7 @@ inline int CalculaFOTrocaOraculo(const Grafo& g, const BaseOraculo& base, const 
   reduzCor = 0;
   if (conflitoAntes == 0 && conflitoDepois == 0) {
     reduzCor = 1;
-    for (int v = 0; v < g.NumVertice(); v++) {
+    for (int v = 0; v < vista.numVertice; v++) {
       if (v != vertice && solucao[v] == solucao[vertice]) {
         reduzCor = 0;
         break;
@@ -59,10 +61,11 @@ inline int CalculaFOTrocaOraculo(const Grafo& g, const BaseOraculo& base, const 
 // with the tabu matrix `tabu`.
 inline void MelhorVizinhoOraculo(const Grafo& g, const Matriz& tabu, const int* solucao,
                                  int& melhorVertice, int& melhorCor, int& foVizinho, int iter) {
+  const VistaGrafo vista = g.Vista();
   const BaseOraculo base = RecontaBaseOraculo(g, solucao);
   int melhorTrocaFO = INT_MAX;
-  for (int i = 0; i < g.NumVertice(); i++) {
-    for (int j = 0; j < g.MaiorCor(); j++) {
+  for (int i = 0; i < vista.numVertice; i++) {
+    for (int j = 0; j < vista.maiorCor; j++) {
       if (solucao[i] == j) continue;
       if (tabu.GetE(i, j) > iter) continue;
       int reduzCor;
@@ -80,7 +83,7 @@ inline void MelhorVizinhoOraculo(const Grafo& g, const Matriz& tabu, const int* 
 // The same with the tabu matrix of g's running search.
 inline void MelhorVizinhoOraculo(const Grafo& g, const int* solucao, int& melhorVertice,
                                  int& melhorCor, int& foVizinho, int iter) {
-  MelhorVizinhoOraculo(g, *g.ListaTabu(), solucao, melhorVertice, melhorCor, foVizinho, iter);
+  MelhorVizinhoOraculo(g, *g.Vista().listaTabu, solucao, melhorVertice, melhorCor, foVizinho, iter);
 }
 
 #endif

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
   if (!lido) return 0;
-  if (g.MaiorCor() < 1 || g.MaiorCor() > vertices) std::abort();
+  if (g.Vista().maiorCor < 1 || g.Vista().maiorCor > vertices) std::abort();
   if (vertices > maiorColorido) return 0;
 
   // The search and the oracle-driven search side by side: every iteration's scan must choose
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   });
   if (!g.VerificaBusca().empty()) std::abort();
   if (g.CalculaConflito() != 0) std::abort();
-  for (int c : g.Cor()) {
-    if (c < 0 || c >= g.MaiorCor()) std::abort();
+  for (int c : g.Vista().cor) {
+    if (c < 0 || c >= g.Vista().maiorCor) std::abort();
   }
   return 0;
 }

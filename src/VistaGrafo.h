@@ -1,0 +1,42 @@
+#ifndef QUILVAR_VISTAGRAFO_H
+#define QUILVAR_VISTAGRAFO_H
+
+// A read-only view of a graph's whole state, for the tests, the benchmarks and the reader:
+// const references to its fields, and const pointers to the tables that the search makes and
+// releases. Grafo::Vista gives it.
+
+#include <map>
+#include <memory_resource>
+#include <queue>
+#include <set>
+#include <vector>
+
+#include "AdjacenciaPlana.h"
+#include "EstadoBusca.h"
+#include "Matriz.h"
+#include "ReservaNos.h"
+
+// The references follow the graph as it changes, for as long as the graph stays where it is.
+// The three pointers are those of the moment the view is taken: the decision matrix is released
+// when the search starts, and the tabu matrix and the search's state are made then, so a view
+// taken before the search does not see them. Members have the names of the fields they show.
+struct VistaGrafo {
+  const int& numVertice;
+  const int& maiorCor;
+  const std::vector<int>& cor;
+  const std::vector<int>& grau;
+  const std::vector<int>& ordem;
+  const Matriz* matrizColoracao;  // null before the initial colouring and once the search starts
+  const Matriz* listaTabu;        // null before the search
+  const std::pmr::map<int, std::pmr::set<int>>& grafo;
+  const int& kcoloracao;
+  const std::vector<int>& corUtilizada;
+  const int& foStar;
+  const std::queue<int>& fVerticeSemCor;
+  const AdjacenciaPlana& plana;  // plana.vizinhos.size() is the count of members of the sets
+  const EstadoBusca* busca;      // null before the search
+  const int& iteracoes;
+  const ReservaNos& reserva;  // reserva.Entregue(): bytes that the nodes of grafo take from it
+};
+
+#endif
