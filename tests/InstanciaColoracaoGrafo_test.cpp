@@ -376,7 +376,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
 
 TEST(Leitores, RefuseADegreePastTheLargestInt) {
   Grafo g(3);
-  AcessoDeTeste::DefineGrau(g, 1, 2147483646);
+  g.DefineGrau(1, 2147483646);
   g.AdicionaAresta(1, 2);
   g.AdicionaAresta(3, 2);
   SaidaCapturada saida;

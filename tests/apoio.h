@@ -130,13 +130,6 @@ inline Arestas PotenciaChungLu(int n, int m, double expoente, unsigned semente) 
   return arestas;
 }
 
-// The tests' one way into a graph's state: a colouring of their own in cor, for the report, and
-// a degree near its limit, which no file of a testable size reaches.
-struct AcessoDeTeste {
-  static void DefineCor(Grafo& g, const std::vector<int>& cor) { g.cor = cor; }
-  static void DefineGrau(Grafo& g, int v, int grau) { g.grau[static_cast<std::size_t>(v)] = grau; }
-};
-
 // A graph built from its edges with its colour bound fixed, as reading leaves it.
 inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
   Grafo g(n);
