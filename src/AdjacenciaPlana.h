@@ -27,10 +27,18 @@ struct AdjacenciaPlana {
   const std::size_t n = grau.size();
   const bool temLinhas = !plana.inicio.empty();
   // First the ends of the waiting edge lines, repeats included: the degrees' increments.
+  // The edge lines name vertices anywhere in the graph: the counter and the next place of each
+  // end are fetched some lines ahead, and its place in the rows nearer, once its counter is in.
+  constexpr std::size_t adiante = 16, lugarAdiante = 8;
+  const std::size_t linhas = pendentes.size();
   std::vector<std::size_t> inicio(n + 1, 0);
-  for (auto [a, b] : pendentes) {
-    inicio[static_cast<std::size_t>(a) + 1]++;
-    inicio[static_cast<std::size_t>(b) + 1]++;
+  for (std::size_t i = 0; i < linhas; i++) {
+    if (i + adiante < linhas) {
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 1], 1);
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].second) + 1], 1);
+    }
+    inicio[static_cast<std::size_t>(pendentes[i].first) + 1]++;
+    inicio[static_cast<std::size_t>(pendentes[i].second) + 1]++;
   }
   for (std::size_t v = 0; v < n; v++) {
     if (inicio[v + 1] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
@@ -49,7 +57,17 @@ struct AdjacenciaPlana {
       }
     }
   }
-  for (auto [a, b] : pendentes) {
+  for (std::size_t i = 0; i < linhas; i++) {
+    if (i + adiante < linhas) {
+      __builtin_prefetch(&proximo[static_cast<std::size_t>(pendentes[i + adiante].first)], 1);
+      __builtin_prefetch(&proximo[static_cast<std::size_t>(pendentes[i + adiante].second)], 1);
+    }
+    if (i + lugarAdiante < linhas) {
+      const auto [c, d] = pendentes[i + lugarAdiante];
+      __builtin_prefetch(&vizinhos[proximo[static_cast<std::size_t>(c)]], 1);
+      __builtin_prefetch(&vizinhos[proximo[static_cast<std::size_t>(d)]], 1);
+    }
+    const auto [a, b] = pendentes[i];
     vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
     vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
   }

@@ -1,6 +1,8 @@
 #ifndef QUILVAR_RESERVANOS_H
 #define QUILVAR_RESERVANOS_H
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +14,19 @@
 // only all at once, with the graph: a node costs its own size and no allocator header, nodes
 // made one after another lie one after another, and freeing a graph of 10^8 nodes frees a few
 // thousand blocks. Nothing of the graph is erased before the graph goes, so nothing is lost.
+// The large blocks are mapped in whole pages of 2 MiB where the kernel allows it: the nodes of
+// a large graph take gigabytes, and a fault for each page of 4 KiB costs more than filling it.
 class ReservaNos : public std::pmr::memory_resource {
  public:
   ReservaNos() = default;
   ~ReservaNos() override {
-    for (void* bloco : blocos) ::operator delete(bloco);
+    for (const Bloco& bloco : blocos) {
+      if (bloco.mapeado) {
+        munmap(bloco.inicio, bloco.tamanho);
+      } else {
+        ::operator delete(bloco.inicio);
+      }
+    }
   }
   ReservaNos(const ReservaNos&) = delete;
   ReservaNos& operator=(const ReservaNos&) = delete;
@@ -27,8 +37,14 @@ class ReservaNos : public std::pmr::memory_resource {
  private:
   static constexpr std::size_t primeiroBloco = std::size_t{1} << 16;
   static constexpr std::size_t maiorBloco = std::size_t{1} << 22;
+  static constexpr std::size_t paginaGrande = std::size_t{1} << 21;
 
-  std::vector<void*> blocos;                 // every block taken, to be given back with the pool
+  struct Bloco {
+    void* inicio;
+    std::size_t tamanho;
+    bool mapeado;  // from mmap, else from operator new
+  };
+  std::vector<Bloco> blocos;                 // every block taken, to be given back with the pool
   char* livre = nullptr;                     // the first free byte of the latest block
   std::size_t resto = 0;                     // free bytes from livre on
   std::size_t proximoBloco = primeiroBloco;  // doubles up to maiorBloco
@@ -40,8 +56,8 @@ class ReservaNos : public std::pmr::memory_resource {
     if (livre == nullptr || folga + bytes > resto) {
       const std::size_t tamanho = std::max(proximoBloco, bytes + alinhamento);
       blocos.reserve(blocos.size() + 1);
-      livre = static_cast<char*>(::operator new(tamanho));
-      blocos.push_back(livre);
+      blocos.push_back(NovoBloco(tamanho));
+      livre = static_cast<char*>(blocos.back().inicio);
       resto = tamanho;
       proximoBloco = std::min(proximoBloco * 2, maiorBloco);
       folga = (alinhamento - reinterpret_cast<std::uintptr_t>(livre) % alinhamento) % alinhamento;
@@ -51,6 +67,24 @@ class ReservaNos : public std::pmr::memory_resource {
     resto -= folga + bytes;
     entregue += folga + bytes;
     return no;
+  }
+
+  // A block of a whole number of large pages is mapped on a boundary of one, and the kernel is
+  // asked to back it with them; any other block comes from operator new.
+  static Bloco NovoBloco(std::size_t tamanho) {
+    if (tamanho % paginaGrande != 0) return {::operator new(tamanho), tamanho, false};
+    void* mapa = mmap(nullptr, tamanho + paginaGrande, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapa == MAP_FAILED) throw std::bad_alloc();
+    char* const comeco = static_cast<char*>(mapa);
+    const std::size_t antes =
+        (paginaGrande - reinterpret_cast<std::uintptr_t>(comeco) % paginaGrande) % paginaGrande;
+    if (antes > 0) munmap(comeco, antes);
+    munmap(comeco + antes + tamanho, paginaGrande - antes);
+#ifdef MADV_HUGEPAGE
+    madvise(comeco + antes, tamanho, MADV_HUGEPAGE);  // a hint: without it the pages are small
+#endif
+    return {comeco + antes, tamanho, true};
   }
 
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // given back with the pool
