@@ -502,7 +502,7 @@ class EstadoBusca {
   void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor, soloLinha[v])); }
 
   // The same for a colour whose key is known. Within a row values differ as keys do.
-  void ConsideraChave(int v, int cor, int chave) {
+  __attribute__((always_inline)) void ConsideraChave(int v, int cor, int chave) {
     const int atual = chaveLinha[v];
     if (chave < atual || (chave == atual && cor < melhorCorLinha[v])) {
       MudaPontuacao(v, atual == INT_MAX ? PontuacaoDaChave(v, chave)
@@ -693,7 +693,7 @@ class EstadoBusca {
   // of a colour without holder; only the colours without holder above novaCor tied with it.
   // The next of those that w may take is its best now, at the same value, and there is no need
   // to scan the row for it.
-  void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha,
+  __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha,
                        int novaCorVelha) {
     if (suja[w]) return;
     const int atual = trabalho[w];
