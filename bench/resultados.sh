@@ -264,19 +264,27 @@ p1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {print $23}' "$tmp/escala")
 m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $24 / 1048576}' "$tmp/escala")
 
 # ---- the benchmark table and its plot ----
-awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/benchmarks.dat" -F, '
-  function ordena(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-  }
-  function mediana(a, n) { ordena(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+# Each graph's medians of its initial colours, final colours and Tempo, by tools/mediana.sh.
+awk -F, 'NR > 1 && !($1 in visto) { visto[$1]; print $1 }' "$obra/experimento.csv" |
+while read -r g; do
+  linha=$g
+  for coluna in 6 7 16; do
+    linha="$linha $(awk -F, -v g="$g" -v c=$coluna 'NR > 1 && $1 == g {print $c}' \
+      "$obra/experimento.csv" | mediana)"
+  done
+  echo "$linha"
+done >"$tmp/medianas"
+awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v medianas="$tmp/medianas" \
+  -v dat="$tmp/benchmarks.dat" -F, '
   BEGIN {
     while ((getline l < melhor) > 0) { if (l ~ /^#/) continue; split(l, c, " "); bk[c[1]] = c[2] }
     while ((getline l < dsatur) > 0) { split(l, c, " "); dc[c[1]] = c[2]; dt[c[1]] = c[3] }
+    while ((getline l < medianas) > 0) { split(l, c, " "); mi[c[1]] = c[2]; mf[c[1]] = c[3]; mt[c[1]] = c[4] }
   }
   NR == 1 { next }
   {
     g = $1; if (!(g in r)) { ordem[++ng] = g; r[g] = 0 }
-    k = ++r[g]; n[g] = $3; m[g] = $4; ini[g, k] = $6; fin[g, k] = $7; te[g, k] = $16
+    k = ++r[g]; n[g] = $3; m[g] = $4; fin[g, k] = $7
     mel[g] += $10; if ($7 == $6) mantem[g]++; if ($22 == "yes") verificadas++
   }
   END {
@@ -284,11 +292,9 @@ awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v dat="$tmp/
     print "|---|---|---|---|---|---|---|---|---|---|---|---|"
     for (i = 1; i <= ng; i++) {
       g = ordem[i]; R = r[g]
-      for (k = 1; k <= R; k++) { a[k] = ini[g, k]; b[k] = fin[g, k]; t[k] = te[g, k] }
-      mi = mediana(a, R); mf = mediana(b, R); mt = mediana(t, R)
-      bf = b[1]; for (k = 2; k <= R; k++) if (b[k] < bf) bf = b[k]
-      printf "| %s | %d | %d | %d | %g | %d | %g | %d of %d | %d | %.3g | %d | %.0f |\n", g, n[g], m[g], bk[g], mi, bf, mf, mantem[g], R, mel[g], mt, dc[g], dt[g]
-      printf "%s %g %g %g\n", g, mi / bk[g], bf / bk[g], dc[g] / bk[g] > dat
+      bf = fin[g, 1]; for (k = 2; k <= R; k++) if (fin[g, k] < bf) bf = fin[g, k]
+      printf "| %s | %d | %d | %d | %g | %d | %g | %d of %d | %d | %.3g | %d | %.0f |\n", g, n[g], m[g], bk[g], mi[g], bf, mf[g], mantem[g], R, mel[g], mt[g], dc[g], dt[g]
+      printf "%s %g %g %g\n", g, mi[g] / bk[g], bf / bk[g], dc[g] / bk[g] > dat
       total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; else if (dc[g] == bf) empate++; else pior++
     }
     printf "\nSUMMARY %d %d %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate, pior, verificadas
