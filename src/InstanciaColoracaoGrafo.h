@@ -168,9 +168,16 @@ struct TextoInstancia {
 
 // One "%d" field of a line.
 struct NumeroInstancia {
+  static constexpr std::size_t mostrado = 24;  // characters of the text kept for messages
+
   long long valor = 0;  // saturated far outside int when the text is longer
   bool cabeEmInt = false;
-  std::string texto;  // the sign and digits as written, for messages
+  char escrito[mostrado] = {};  // the sign and the first digits as written
+  std::size_t tamanho = 0;      // characters in escrito
+  bool cortado = false;         // more digits followed than escrito holds
+
+  // The number as written, for messages: "..." after the first characters of a longer one.
+  std::string Texto() const { return std::string(escrito, tamanho) + (cortado ? "..." : ""); }
 };
 
 inline bool EspacoInstancia(char c) {
@@ -188,8 +195,10 @@ void PulaEspacosInstancia(Leitura& leitura) {
 template <typename Leitura>
 bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
   PulaEspacosInstancia(leitura);
-  constexpr std::size_t mostrado = 24;
-  char texto[mostrado];
+  // Kept in the number itself rather than in a string: an edge line is two numbers, and a
+  // string for each would cost more than reading them.
+  constexpr std::size_t mostrado = NumeroInstancia::mostrado;
+  char* const texto = numero.escrito;
   std::size_t tamanho = 0;
   const char sinal = leitura.Atual();
   const bool negativo = sinal == '-';
@@ -211,8 +220,8 @@ bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
   }
   numero.valor = negativo ? -valor : valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
-  numero.texto.assign(texto, tamanho);
-  if (cortado) numero.texto += "...";
+  numero.tamanho = tamanho;
+  numero.cortado = cortado;
   return true;
 }
 
@@ -373,17 +382,17 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
     return false;
   }
   if (!vertices.cabeEmInt) {
-    falha = "número de vértices " + vertices.texto + " não cabe em um int";
+    falha = "número de vértices " + vertices.Texto() + " não cabe em um int";
     return false;
   }
   if (vertices.valor <= 0) {
-    falha = "número de vértices " + vertices.texto + " não é positivo";
+    falha = "número de vértices " + vertices.Texto() + " não é positivo";
     return false;
   }
   problema.vertices = vertices.valor;
   problema.temArestas = LeNumeroDe(linhas, arestas);
   if (problema.temArestas && !arestas.cabeEmInt) {
-    falha = "número de arestas " + arestas.texto + " não cabe em um int";
+    falha = "número de arestas " + arestas.Texto() + " não cabe em um int";
     return false;
   }
   problema.arestas = problema.temArestas ? arestas.valor : 0;
@@ -431,7 +440,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
     if (linhas.LinhaIncompleta()) return FalhaLeituraInstancia(linhas);
     return FalhaInstancia(linhas.Numero(),
-                          "vértice " + vertice.texto + " fora de 1.." + std::to_string(n));
+                          "vértice " + vertice.Texto() + " fora de 1.." + std::to_string(n));
   };
   auto valido = [&](const NumeroInstancia& vertice) {
     return vertice.cabeEmInt && vertice.valor >= 1 && vertice.valor <= n;

@@ -48,6 +48,9 @@ inline const EntradaRuim entradasRuins[] = {
     {"aresta-com-vertice-acima-de-int.col", "linha 2: vértice 4294967297 fora de 1..3", false},
     {"aresta-com-numero-unico-acima-de-int.col",
      "linha 2: vértice 99999999999999999999999 fora de 1..3", false},
+    // A message shows the first 24 characters of a longer number.
+    {"aresta-com-vertice-de-trinta-digitos.col",
+     "linha 2: vértice 123456789012345678901234... fora de 1..3", false},
 };
 
 // Files that read and colour normally.
