@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "PaginasGrandes.h"
+
+// The rows of a large graph are read anywhere, so they lie in large pages.
 struct AdjacenciaPlana {
-  std::vector<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
-  std::vector<int> vizinhos;        // the rows one after the other [0,members)
+  VetorGrande<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
+  VetorGrande<int> vizinhos;        // the rows one after the other [0,members)
 };
 
 // Sorts the edges `pendentes` (ends from 0, repeats included, in file order) into the rows of
@@ -31,7 +34,7 @@ struct AdjacenciaPlana {
   // end are fetched some lines ahead, and its place in the rows nearer, once its counter is in.
   constexpr std::size_t adiante = 16, lugarAdiante = 8;
   const std::size_t linhas = pendentes.size();
-  std::vector<std::size_t> inicio(n + 1, 0);
+  VetorGrande<std::size_t> inicio(n + 1, 0);
   for (std::size_t i = 0; i < linhas; i++) {
     if (i + adiante < linhas) {
       __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 1], 1);
@@ -48,8 +51,8 @@ struct AdjacenciaPlana {
     if (temLinhas) inicio[v + 1] += plana.inicio[v + 1] - plana.inicio[v];
   }
   for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
-  std::vector<int> vizinhos(inicio[n]);
-  std::vector<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
+  VetorGrande<int> vizinhos(inicio[n]);
+  VetorGrande<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
   if (temLinhas) {
     for (std::size_t v = 0; v < n; v++) {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
@@ -72,7 +75,7 @@ struct AdjacenciaPlana {
     vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
   }
   std::vector<std::pair<int, int>>().swap(pendentes);
-  std::vector<std::size_t>().swap(proximo);
+  VetorGrande<std::size_t>().swap(proximo);
   std::size_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
     auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);

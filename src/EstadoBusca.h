@@ -693,8 +693,9 @@ class EstadoBusca {
   // of a colour without holder; only the colours without holder above novaCor tied with it.
   // The next of those that w may take is its best now, at the same value, and there is no need
   // to scan the row for it.
-  __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha,
-                       int novaCorVelha) {
+  __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor,
+                                                      bool estreou, int vizinhosVelha,
+                                                      int novaCorVelha) {
     if (suja[w]) return;
     const int atual = trabalho[w];
     if (atual == velhaCor || atual == novaCor) {

@@ -71,14 +71,14 @@ class Grafo {
   int iteracoes = 0;                   // iterations made by the last search
 
   // The initial colouring's working arrays; ColoreGrafoClasse sets them up.
-  std::vector<int> restantes;     // the uncoloured vertices in the order of the class's shuffle
+  VetorGrande<int> restantes;     // the uncoloured vertices in the order of the class's shuffle
   bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
   std::time_t segundoRestantes = 0;
   // 1 + (the last class that a neighbour of v joined) % 255, 0 for none [0,n). A byte rather
   // than an int, as the stamps of a large graph land anywhere in it. A mark need only differ
   // from the class before: a vertex still uncoloured when a class starts was stamped in the
   // class before, or it would have joined it.
-  std::vector<std::uint8_t> excluidoNaClasse;
+  VetorGrande<std::uint8_t> excluidoNaClasse;
 
   SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
 
@@ -229,7 +229,7 @@ class Grafo {
   int ColoreClasseCorRandomico(int classeCor) {
     const std::time_t segundo = segundoCalendario();
     if (!restantesValidos || segundo != segundoRestantes) {
-      const std::vector<int>& ordemDaClasse = sorteio.Permutacao(segundo, numVertice);
+      const VetorGrande<int>& ordemDaClasse = sorteio.Permutacao(segundo, numVertice);
       restantes.clear();
       // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
       constexpr std::size_t adiante = 32;
@@ -285,7 +285,7 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const std::vector<int>& permutacao = sorteio.Permutacao(segundoCalendario(), tam);
+    const VetorGrande<int>& permutacao = sorteio.Permutacao(segundoCalendario(), tam);
     std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 

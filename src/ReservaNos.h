@@ -1,8 +1,6 @@
 #ifndef QUILVAR_RESERVANOS_H
 #define QUILVAR_RESERVANOS_H
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +8,20 @@
 #include <new>
 #include <vector>
 
+#include "PaginasGrandes.h"
+
 // Memory for the nodes of the neighbour sets and of their map, taken in blocks and given back
 // only all at once, with the graph: a node costs its own size and no allocator header, nodes
 // made one after another lie one after another, and freeing a graph of 10^8 nodes frees a few
 // thousand blocks. Nothing of the graph is erased before the graph goes, so nothing is lost.
-// The large blocks are mapped in whole pages of 2 MiB where the kernel allows it: the nodes of
-// a large graph take gigabytes, and a fault for each page of 4 KiB costs more than filling it.
+// The large blocks are mapped in pages of 2 MiB (PaginasGrandes.h).
 class ReservaNos : public std::pmr::memory_resource {
  public:
   ReservaNos() = default;
   ~ReservaNos() override {
     for (const Bloco& bloco : blocos) {
       if (bloco.mapeado) {
-        munmap(bloco.inicio, bloco.tamanho);
+        DevolvePaginasGrandes(bloco.inicio, bloco.tamanho);
       } else {
         ::operator delete(bloco.inicio);
       }
@@ -37,7 +36,6 @@ class ReservaNos : public std::pmr::memory_resource {
  private:
   static constexpr std::size_t primeiroBloco = std::size_t{1} << 16;
   static constexpr std::size_t maiorBloco = std::size_t{1} << 22;
-  static constexpr std::size_t paginaGrande = std::size_t{1} << 21;
 
   struct Bloco {
     void* inicio;
@@ -69,22 +67,11 @@ class ReservaNos : public std::pmr::memory_resource {
     return no;
   }
 
-  // A block of a whole number of large pages is mapped on a boundary of one, and the kernel is
-  // asked to back it with them; any other block comes from operator new.
+  // A block of a whole number of large pages is mapped in them; any other block comes from
+  // operator new.
   static Bloco NovoBloco(std::size_t tamanho) {
     if (tamanho % paginaGrande != 0) return {::operator new(tamanho), tamanho, false};
-    void* mapa = mmap(nullptr, tamanho + paginaGrande, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapa == MAP_FAILED) throw std::bad_alloc();
-    char* const comeco = static_cast<char*>(mapa);
-    const std::size_t antes =
-        (paginaGrande - reinterpret_cast<std::uintptr_t>(comeco) % paginaGrande) % paginaGrande;
-    if (antes > 0) munmap(comeco, antes);
-    munmap(comeco + antes + tamanho, paginaGrande - antes);
-#ifdef MADV_HUGEPAGE
-    madvise(comeco + antes, tamanho, MADV_HUGEPAGE);  // a hint: without it the pages are small
-#endif
-    return {comeco + antes, tamanho, true};
+    return {MapeiaPaginasGrandes(tamanho), tamanho, true};
   }
 
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // given back with the pool

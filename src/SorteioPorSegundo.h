@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "PaginasGrandes.h"
+
 // The calendar second that seeds every shuffle and every tenure draw. The program always reads
 // the real clock; the tests pin the second here.
 inline std::time_t (*segundoCalendario)() = [] { return std::time(nullptr); };
@@ -24,7 +26,7 @@ inline constexpr int tenureMaxima = 50;
 class SorteioPorSegundo {
  public:
   // The shuffle of size tam of the second `segundo`: tam/2 exchanges of two drawn positions.
-  const std::vector<int>& Permutacao(std::time_t segundo, int tam) {
+  const VetorGrande<int>& Permutacao(std::time_t segundo, int tam) {
     if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
       permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
       Sorteia(permutacaoSorteada.data(), tam, segundo);
@@ -45,7 +47,7 @@ class SorteioPorSegundo {
   }
 
  private:
-  std::vector<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
+  VetorGrande<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
   std::time_t segundoPermutacao = 0;
   int tamanhoSorteado = -1;  // -1 while nothing is drawn
   std::time_t segundoTenure = 0;

@@ -1,0 +1,78 @@
+#ifndef QUILVAR_PAGINASGRANDES_H
+#define QUILVAR_PAGINASGRANDES_H
+
+// Memory in pages of 2 MiB, where the kernel allows it, for the arrays of a large graph.
+//
+// A graph of 10^7 vertices takes gigabytes, read and written anywhere: with pages of 4 KiB a
+// fault for each page costs more than filling it, and nearly every access misses the address
+// translation cache. A block of at least one large page is mapped on a boundary of one and
+// the kernel is asked (madvise) to back it with them; without transparent huge pages it gets
+// small pages, as any other block. Smaller blocks come from operator new.
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+inline constexpr std::size_t paginaGrande = std::size_t{1} << 21;
+
+// `bytes` rounded up to whole large pages.
+inline std::size_t EmPaginasGrandes(std::size_t bytes) {
+  return (bytes + paginaGrande - 1) / paginaGrande * paginaGrande;
+}
+
+// A zeroed block of `bytes`, a whole number of large pages, on a boundary of one; std::bad_alloc
+// when there is no room for it. Given back by DevolvePaginasGrandes with the same size.
+inline void* MapeiaPaginasGrandes(std::size_t bytes) {
+  void* mapa = mmap(nullptr, bytes + paginaGrande, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapa == MAP_FAILED) throw std::bad_alloc();
+  char* const comeco = static_cast<char*>(mapa);
+  const std::size_t antes =
+      (paginaGrande - reinterpret_cast<std::uintptr_t>(comeco) % paginaGrande) % paginaGrande;
+  if (antes > 0) munmap(comeco, antes);
+  munmap(comeco + antes + bytes, paginaGrande - antes);
+#ifdef MADV_HUGEPAGE
+  madvise(comeco + antes, bytes, MADV_HUGEPAGE);  // a hint: refused, the pages stay small
+#endif
+  return comeco + antes;
+}
+
+inline void DevolvePaginasGrandes(void* bloco, std::size_t bytes) { munmap(bloco, bytes); }
+
+// The allocator of the large arrays: a request of a large page or more is mapped in large
+// pages, anything smaller comes from operator new.
+template <class T>
+struct AlocadorPaginasGrandes {
+  using value_type = T;
+
+  AlocadorPaginasGrandes() = default;
+  template <class U>
+  explicit AlocadorPaginasGrandes(const AlocadorPaginasGrandes<U>&) {}
+
+  T* allocate(std::size_t quantos) {
+    if (quantos > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    const std::size_t bytes = quantos * sizeof(T);
+    if (bytes < paginaGrande) return static_cast<T*>(::operator new(bytes));
+    return static_cast<T*>(MapeiaPaginasGrandes(EmPaginasGrandes(bytes)));
+  }
+  void deallocate(T* bloco, std::size_t quantos) {
+    const std::size_t bytes = quantos * sizeof(T);
+    if (bytes < paginaGrande) {
+      ::operator delete(bloco);
+    } else {
+      DevolvePaginasGrandes(bloco, EmPaginasGrandes(bytes));
+    }
+  }
+  friend bool operator==(const AlocadorPaginasGrandes&, const AlocadorPaginasGrandes&) {
+    return true;
+  }
+};
+
+// A vector of a large graph, read or written anywhere.
+template <class T>
+using VetorGrande = std::vector<T, AlocadorPaginasGrandes<T>>;
+
+#endif

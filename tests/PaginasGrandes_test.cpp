@@ -1,0 +1,64 @@
+#include "PaginasGrandes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+constexpr std::size_t doisMiB = 2097152;
+
+TEST(PaginasGrandes, SizesRoundUpToWholeLargePages) {
+  struct Caso {
+    std::size_t bytes, arredondado;
+  } casos[] = {{0, 0},
+               {1, doisMiB},
+               {doisMiB - 1, doisMiB},
+               {doisMiB, doisMiB},
+               {doisMiB + 1, 2 * doisMiB},
+               {5 * doisMiB, 5 * doisMiB}};
+  for (const Caso& c : casos) EXPECT_EQ(EmPaginasGrandes(c.bytes), c.arredondado) << c.bytes;
+}
+
+// A block lies on a boundary of 2 MiB, comes zeroed, and every byte of it may be written; the
+// parts of the mapping cut off to align it are given back, so the bytes just outside are not
+// the block's. Several blocks, as the pool takes them one after another.
+TEST(PaginasGrandes, BlocksAreAlignedZeroedAndWhollyWritable) {
+  std::vector<char*> blocos;
+  for (std::size_t paginas : {1, 2, 3, 1}) {
+    const std::size_t bytes = paginas * doisMiB;
+    char* bloco = static_cast<char*>(MapeiaPaginasGrandes(bytes));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bloco) % doisMiB, 0u) << paginas;
+    std::size_t naoZero = 0;
+    for (std::size_t i = 0; i < bytes; i += 4096) naoZero += bloco[i] != 0;
+    EXPECT_EQ(naoZero, 0u) << paginas;
+    bloco[0] = 1;
+    bloco[bytes - 1] = 1;
+    blocos.push_back(bloco);
+  }
+  std::size_t paginas[] = {1, 2, 3, 1};
+  for (std::size_t k = 0; k < blocos.size(); k++) {
+    DevolvePaginasGrandes(blocos[k], paginas[k] * doisMiB);
+  }
+}
+
+TEST(PaginasGrandes, ABlockThatCannotBeMappedIsBadAlloc) {
+  EXPECT_THROW(MapeiaPaginasGrandes(std::size_t{1} << 62), std::bad_alloc);
+}
+
+// A vector of the allocator keeps its values as it grows from operator new's blocks into large
+// pages, and its large blocks start on a boundary of 2 MiB.
+TEST(AlocadorPaginasGrandes, VectorGrowsIntoLargePagesKeepingItsValues) {
+  std::vector<int, AlocadorPaginasGrandes<int>> v;
+  for (int i = 0; i < (1 << 21); i++) {
+    v.push_back(i * 3);
+    if (v.size() == v.capacity() && v.capacity() * sizeof(int) >= doisMiB) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % doisMiB, 0u) << v.capacity();
+    }
+  }
+  std::size_t diferentes = 0;
+  for (int i = 0; i < (1 << 21); i++) diferentes += v[static_cast<std::size_t>(i)] != i * 3;
+  EXPECT_EQ(diferentes, 0u);
+  EXPECT_THROW(v.get_allocator().allocate(SIZE_MAX / 2), std::bad_array_new_length);
+}
