@@ -32,6 +32,8 @@ class ReservaNos : public std::pmr::memory_resource {
 
   // Bytes handed out so far, alignment included.
   std::size_t Entregue() const { return entregue; }
+  // Bytes of the blocks taken from operator new so far, the mapped ones left out.
+  std::size_t TomadoSemMapear() const { return tomadoSemMapear; }
 
  private:
   static constexpr std::size_t primeiroBloco = std::size_t{1} << 16;
@@ -47,6 +49,7 @@ class ReservaNos : public std::pmr::memory_resource {
   std::size_t resto = 0;                     // free bytes from livre on
   std::size_t proximoBloco = primeiroBloco;  // doubles up to maiorBloco
   std::size_t entregue = 0;
+  std::size_t tomadoSemMapear = 0;
 
   void* do_allocate(std::size_t bytes, std::size_t alinhamento) override {
     std::size_t folga =
@@ -55,6 +58,7 @@ class ReservaNos : public std::pmr::memory_resource {
       const std::size_t tamanho = std::max(proximoBloco, bytes + alinhamento);
       blocos.reserve(blocos.size() + 1);
       blocos.push_back(NovoBloco(tamanho));
+      if (!blocos.back().mapeado) tomadoSemMapear += tamanho;
       livre = static_cast<char*>(blocos.back().inicio);
       resto = tamanho;
       proximoBloco = std::min(proximoBloco * 2, maiorBloco);
