@@ -22,6 +22,7 @@
 #include "EstadoBusca.h"
 #include "Matriz.h"
 #include "Memoria.h"
+#include "MemoriaGrafo.h"
 #include "ReservaNos.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
@@ -146,49 +147,14 @@ class Grafo {
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
 
-  // ---- Memory that a graph takes, as libstdc++ lays it out on 64 bits ----
-
-  // The arrays sized by the vertex count, at the most that they hold at once in a run:
-  // - of the graph, 45: the colouring, the degrees, the identity, the colours used and the
-  //   shuffle (4 each), the set addresses and the 64-bit offsets of the rows (8 each), the class
-  //   stamps (1), and the uncoloured vertices (4, up to 8 as they grow by doubling);
-  // - of the search, 38: five of int, the row values (8), two of char, and the rows waiting for
-  //   a scan (4, up to 8 as they grow by doubling);
-  // - of the colours, 40: at most n + 1 entries of 20 bytes (the holders, their sums, the slot
-  //   of each colour, the colour of each slot), but the first three grow by doubling when the
-  //   search brings a colour into use, to 2n entries, and each doubling holds the old array with
-  //   the new one for a moment;
-  // and a byte for the blocks of 64 rows and the bits of the colours without holder.
-  static constexpr std::size_t bytesPorVertice = 124;
-  // A map entry: a tree node of 32 bytes with the key and an empty set of 56, from the pool.
-  static constexpr std::size_t bytesPorEntrada = 96;
-  // A member of a neighbour set: a tree node of 36 bytes, 40 with its alignment, from the pool;
-  // and its int in the flat adjacency.
-  static constexpr std::size_t bytesPorMembro = 40 + 4;
-  // An edge line while reading goes on: its two ends.
-  static constexpr std::size_t bytesPorLinhaDeAresta = 8;
-
-  // What a graph of n vertices takes before its first edge, map entries included.
-  static std::size_t BytesPorVertices(int n) {
-    return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
-  }
+  // ---- Memory that a graph takes (MemoriaGrafo.h) ----
 
   // What reading has added so far, with the map entries to come: the edge lines waiting.
-  std::size_t BytesDaLeitura() const {
-    return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
-                        ProdutoSaturado(pendentes.size(), bytesPorLinhaDeAresta));
-  }
+  std::size_t BytesDaLeitura() const { return ::BytesDaLeitura(numVertice, pendentes.size()); }
 
-  // What the consolidated graph and its colouring add to the graph as constructed: the map
-  // entries, every distinct member, and the search's tables at the least width that any
-  // colouring gives them. Their true width is known, and weighed, once the initial colouring
-  // has counted its colours (ColoreGrafoClasse), and again whenever the search widens them.
+  // What the consolidated graph and its colouring add to the graph as constructed.
   std::size_t BytesNecessarios() const {
-    const std::size_t adjacencia =
-        SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice), bytesPorEntrada),
-                     ProdutoSaturado(plana->vizinhos.size(), bytesPorMembro));
-    const int largura = EstadoBusca::LarguraInicial(1, CalculaLimiteSuperiorColoracao());
-    return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(numVertice, largura));
+    return ::BytesNecessarios(numVertice, plana->vizinhos.size(), CalculaLimiteSuperiorColoracao());
   }
 
   // ---- Initial colouring, one colour class at a time ----

@@ -411,7 +411,7 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
     return FalhaLeituraInstancia(linhas);
   }
   if (!lido) return FalhaInstancia(numero, falha);
-  const std::size_t necessaria = Grafo::BytesPorVertices(static_cast<int>(problema.vertices));
+  const std::size_t necessaria = BytesPorVertices(static_cast<int>(problema.vertices));
   const std::size_t disponivel = memoriaDisponivel();
   if (necessaria > disponivel) {
     return FalhaInstancia(numero, std::to_string(problema.vertices) + " vértices precisam de " +

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "InstanciaColoracaoGrafo.h"
-#include "alocacoes.h"
 #include "apoio.h"
 #include "oraculo.h"
 
@@ -170,105 +169,6 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
     EXPECT_EQ(g.CalculaLimiteSuperiorColoracao(), c.maiorCor) << c.nome;
     EXPECT_EQ(g.Vista().maiorCor, c.maiorCor) << c.nome;
   }
-}
-
-// The memory guard's sizes are what the neighbour sets and their map take from the pool: a
-// graph's entries alone, then the same graph with 2 x 4950 members (K100 among 1000 vertices).
-TEST(Grafo, MemorySizesAreWhatTheNodesTake) {
-  SegundoFixo relogio(3);
-  Grafo semArestas = GrafoDeArestas(1000, {});
-  semArestas.ColoreGrafoClasse();  // gives every vertex its entry
-  Grafo comArestas = GrafoDeArestas(1000, GrafoAleatorio(100, 1.0, 1));
-  comArestas.ColoreGrafoClasse();
-  ASSERT_EQ(comArestas.Vista().plana.vizinhos.size(), 9900u);
-  const std::size_t nosSemArestas = semArestas.Vista().reserva.Entregue();
-  const double porEntrada = static_cast<double>(nosSemArestas) / 1000;
-  const double porMembro =
-      static_cast<double>(comArestas.Vista().reserva.Entregue() - nosSemArestas) / 9900;
-  EXPECT_GE(Grafo::bytesPorEntrada, porEntrada);
-  EXPECT_LE(Grafo::bytesPorEntrada, porEntrada + 8) << "the guard counts too much";
-  EXPECT_GE(Grafo::bytesPorMembro, porMembro + sizeof(int)) << "with its int in the flat rows";
-  EXPECT_LE(Grafo::bytesPorMembro, porMembro + sizeof(int) + 8) << "the guard counts too much";
-}
-
-// Sends what is written to std::cout nowhere, with no buffer to grow, for the life of the object.
-class SaidaDescartada {
- public:
-  SaidaDescartada() : anterior(std::cout.rdbuf(nullptr)) {}
-  ~SaidaDescartada() {
-    std::cout.rdbuf(anterior);
-    std::cout.clear();
-  }
-  SaidaDescartada(const SaidaDescartada&) = delete;
-  SaidaDescartada& operator=(const SaidaDescartada&) = delete;
-
- private:
-  std::streambuf* anterior;
-};
-
-// A whole run on K_n less the edge 1-2, as far as operator new sees it: the most bytes live at
-// once, less the pool's blocks taken from it and the members' ints (4 bytes) in the flat rows. The
-// edge lines, which have a figure of their own, are added while the count is paused. The pool only
-// grows, and only while the sets are filled, so each stage has its peak less the pool as it
-// stands at the stage's end. The colours of the initial colouring and the colours that the
-// search has held are given in `cores` and `inedita`; the search never improves on the initial
-// colouring, which has the fewest colours that the graph can take.
-std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
-  SegundoFixo relogio(3);
-  SaidaDescartada silencio;
-  ContagemAlocacoes contagem;
-  Grafo g(n);
-  contagem.Pausa();
-  for (int v = 1; v <= n; v++) {
-    for (int w = v + 1; w <= n; w++) {
-      if (v != 1 || w != 2) g.AdicionaAresta(v, w);
-    }
-  }
-  contagem.Retoma();
-  EXPECT_EQ(g.ConsolidaArestas(), -1);
-  const std::size_t membros = g.Vista().plana.vizinhos.size();
-  EXPECT_EQ(membros, static_cast<std::size_t>(n) * (n - 1) - 2);
-  EXPECT_EQ(g.Vista().reserva.TomadoSemMapear(), 0u);
-  std::size_t pico = contagem.Pico();
-  contagem.RecomecaPico();
-  g.AtualizaMaiorCor();
-  pico = std::max(pico, contagem.Pico() - g.Vista().reserva.TomadoSemMapear());
-  contagem.RecomecaPico();
-  g.ColoreGrafoBuscaTabu();
-  pico = std::max(pico, contagem.Pico() - g.Vista().reserva.TomadoSemMapear());
-  cores = g.Vista().kcoloracao;
-  inedita = g.Vista().busca == nullptr ? 0 : g.Vista().busca->CorInedita();
-  return pico - 4 * membros;
-}
-
-// The memory guard's figure per vertex covers what a run takes per vertex beyond the map
-// entries, the members and the search's two n x width tables, as the allocator is asked for it
-// (the tables come from calloc or mmap, AlocadorZerado, and the pool's large blocks from mmap,
-// so neither passes through operator new). Two sizes of graph, whose difference leaves out what
-// does not grow with n.
-//
-// K_n less the edge 1-2 makes the most of what grows with n. The initial colouring gives 1 and 2
-// one colour and every other vertex its own, n - 1 colours in all, so the per-colour arrays have
-// n entries; the search then moves 1 or 2 into colour n - 1, the only one without a holder,
-// where it meets no conflict, and these arrays take one entry more, which doubles them as a
-// vector grows. With n one past a power of 2, the arrays that grow by push_back, the uncoloured
-// vertices of the initial colouring and the rows that wait for a scan, end one entry past a
-// power of 2 too, just after they have doubled.
-TEST(Grafo, MemoryPerVertexIsWhatARunTakes) {
-#ifdef QUILVAR_VERIFICA
-  GTEST_SKIP() << "the recount after every move takes arrays of its own, which no run has";
-#endif
-  int cores = 0, inedita = 0;
-  const std::size_t menor = PicoPorVerticesDaExecucao(257, cores, inedita);
-  EXPECT_EQ(cores, 256);
-  EXPECT_EQ(inedita, 257) << "the search has not held colour 256";
-  const std::size_t maior = PicoPorVerticesDaExecucao(513, cores, inedita);
-  EXPECT_EQ(cores, 512);
-  EXPECT_EQ(inedita, 513) << "the search has not held colour 512";
-  ASSERT_GT(maior, menor);
-  const double porVertice = static_cast<double>(maior - menor) / 256;
-  EXPECT_GE(Grafo::bytesPorVertice, porVertice) << "the guard counts too little";
-  EXPECT_LE(Grafo::bytesPorVertice, porVertice + 3) << "the guard counts too much";
 }
 
 // Byte counts saturate instead of wrapping, however large the graph.

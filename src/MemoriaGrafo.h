@@ -1,0 +1,57 @@
+#ifndef QUILVAR_MEMORIAGRAFO_H
+#define QUILVAR_MEMORIAGRAFO_H
+
+// What a graph and its search take in memory, as libstdc++ lays them out on 64 bits: the
+// figures that the memory guard weighs before each stage of a run.
+
+#include <cstddef>
+
+#include "EstadoBusca.h"
+#include "Memoria.h"
+
+// The arrays sized by the vertex count, at the most that they hold at once in a run:
+// - of the graph, 45: the colouring, the degrees, the identity, the colours used and the
+//   shuffle (4 each), the set addresses and the 64-bit offsets of the rows (8 each), the class
+//   stamps (1), and the uncoloured vertices (4, up to 8 as they grow by doubling);
+// - of the search, 38: five of int, the row values (8), two of char, and the rows waiting for
+//   a scan (4, up to 8 as they grow by doubling);
+// - of the colours, 40: at most n + 1 entries of 20 bytes (the holders, their sums, the slot
+//   of each colour, the colour of each slot), but the first three grow by doubling when the
+//   search brings a colour into use, to 2n entries, and each doubling holds the old array with
+//   the new one for a moment;
+// and a byte for the blocks of 64 rows and the bits of the colours without holder.
+inline constexpr std::size_t bytesPorVertice = 124;
+// A map entry: a tree node of 32 bytes with the key and an empty set of 56, from the pool.
+inline constexpr std::size_t bytesPorEntrada = 96;
+// A member of a neighbour set: a tree node of 36 bytes, 40 with its alignment, from the pool;
+// and its int in the flat adjacency.
+inline constexpr std::size_t bytesPorMembro = 40 + 4;
+// An edge line while reading goes on: its two ends.
+inline constexpr std::size_t bytesPorLinhaDeAresta = 8;
+
+// What a graph of n vertices takes before its first edge, map entries included.
+inline std::size_t BytesPorVertices(int n) {
+  return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
+}
+
+// What reading has added to a graph of n vertices, with the map entries to come, when
+// `linhasDeAresta` edge lines wait.
+inline std::size_t BytesDaLeitura(int n, std::size_t linhasDeAresta) {
+  return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(n), bytesPorEntrada),
+                      ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta));
+}
+
+// What a consolidated graph of n vertices, `membros` distinct members and colour bound
+// maiorCor adds, with its colouring, to the graph as constructed: the map entries, every
+// member, and the search's tables at the least width that any colouring gives them. Their true
+// width is known, and weighed, once the initial colouring has counted its colours, and again
+// whenever the search widens them.
+inline std::size_t BytesNecessarios(int n, std::size_t membros, int maiorCor) {
+  const std::size_t adjacencia =
+      SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(n), bytesPorEntrada),
+                   ProdutoSaturado(membros, bytesPorMembro));
+  const int largura = EstadoBusca::LarguraInicial(1, maiorCor);
+  return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(n, largura));
+}
+
+#endif
