@@ -84,9 +84,6 @@ class EstadoBusca {
   int coresEmUso = 0;                      // colours with at least one holder
   int arestasConflito = 0;                 // edges whose two ends hold one colour
 
-  std::vector<int> tabuAte;  // >= every entry of row v of the tabu matrix; 0 while the row has
-                             // none [0,n)
-
   // A tabu entry's colour becomes admissible again in the entry's iteration; each entry made is
   // kept here until then, when it is weighed against its row's cached best.
   struct Liberacao {
@@ -103,7 +100,6 @@ class EstadoBusca {
   // their keys do. Values are kept in 64 bits: a hub's move into the colour of its many
   // neighbours is worth far more than an int holds.
   int iterAtual = 0;                 // the iteration of the last selection
-  std::vector<int> melhorCorLinha;   // -1 for no admissible move [0,n)
   std::vector<long long> pontuacao;  // LLONG_MAX for no admissible move [0,n)
   // The least of pontuacao over the rows of each block of linhasPorBloco rows, so that a
   // selection reads the blocks and one block rather than every row.
@@ -112,14 +108,25 @@ class EstadoBusca {
                                         // block that is not in blocosSujos [0,ceil(n/64))
   std::vector<int> blocosSujos;         // blocks whose pontuacao changed since the selection
   std::vector<char> blocoSujo;          // 1 when block b is in blocosSujos [0,ceil(n/64))
-  std::vector<int> chaveLinha;          // the key of that move, INT_MAX for none [0,n)
-  std::vector<char> soloLinha;          // Solo(v) when the row was last scanned: it changes only
-                                        // with a change that marks the row for a scan [0,n)
-  std::vector<int> vizinhoDe;           // the last move whose mover had v as a neighbour [0,n)
-  int movimentos = 0;                   // moves made
-  std::vector<int> sujas;               // rows whose cache must be scanned again before a selection
-  std::vector<char> suja;               // 1 when v is in sujas [0,n)
-  bool tudoSujo = true;                 // no row has been scanned yet
+
+  // What a move reads of each of its neighbours' rows, kept together: a move walks hundreds of
+  // neighbours, and one line of memory for each costs far less than one for each field, as in
+  // arrays of their own, which the rows of counts that the walk also touches push out of the
+  // nearest cache.
+  struct CacheLinha {
+    int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
+    int chave = INT_MAX;  // the key of that move, INT_MAX for none
+    int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
+    int propria = 0;      // the vertex's colour in the working colouring, as in trabalho
+    int vizinhoDe = 0;    // the last move whose mover had the vertex as a neighbour
+    char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
+                          // change that marks the row for a scan
+    char suja = 0;        // 1 when v is in sujas
+  };
+  std::vector<CacheLinha> linhas;  // [0,n)
+  int movimentos = 0;              // moves made
+  std::vector<int> sujas;          // rows whose cache must be scanned again before a selection
+  bool tudoSujo = true;            // no row has been scanned yet
 
  public:
   // Bytes per cell of the n x width tables: the neighbour colour counts and the tabu matrix.
@@ -153,15 +160,11 @@ class EstadoBusca {
         trabalho(inicial, inicial + numVertice),
         largura(listaTabu.Colunas()),
         vizinhosNoSlot(std::move(celulas)),
-        tabuAte(numVertice, 0),
-        melhorCorLinha(numVertice, -1),
         pontuacao(numVertice, LLONG_MAX),
         menorDoBloco((numVertice + linhasPorBloco - 1) / linhasPorBloco, LLONG_MAX),
         blocoSujo(menorDoBloco.size(), 0),
-        chaveLinha(numVertice, INT_MAX),
-        soloLinha(numVertice, 0),
-        vizinhoDe(numVertice, 0),
-        suja(numVertice, 0) {
+        linhas(static_cast<std::size_t>(numVertice)) {
+    for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
     assert(corInedita <= largura && largura <= maiorCor);
     const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
@@ -233,7 +236,7 @@ class EstadoBusca {
     while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
       const Liberacao l = liberacoes.top();
       liberacoes.pop();
-      if (!tudoSujo && !suja[l.vertice] && l.cor != trabalho[l.vertice] &&
+      if (!tudoSujo && !linhas[l.vertice].suja && l.cor != trabalho[l.vertice] &&
           tabu->GetE(l.vertice, l.cor) <= iterAtual) {
         ConsideraCor(l.vertice, l.cor);
       }
@@ -250,7 +253,7 @@ class EstadoBusca {
     const int v = primeira + PosicaoDoMenor(pontuacao.data() + primeira,
                                             std::min(linhasPorBloco, numVertice - primeira), menor);
     melhor.vertice = v;
-    melhor.cor = melhorCorLinha[v];
+    melhor.cor = linhas[v].melhorCor;
     melhor.fo = static_cast<int>(std::min<long long>(FoSolucao() + menor, INT_MAX - 1));
     return melhor;
   }
@@ -264,7 +267,7 @@ class EstadoBusca {
     assert(iter >= 1 && t >= 0);
     const int velhaCor = trabalho[vertice];
     tabu->SetE(vertice, velhaCor, iter + t);
-    tabuAte[vertice] = std::max(tabuAte[vertice], iter + t);
+    linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
     if (iter + t > iterAtual) liberacoes.push({iter + t, vertice, velhaCor});
     MudaCor(vertice, novaCor);
   }
@@ -315,18 +318,21 @@ class EstadoBusca {
     if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
     for (int v = 0; v < numVertice; v++) {
       for (int c = 0; c < tabu->Colunas(); c++) {
-        if (tabu->GetE(v, c) > tabuAte[v]) return "tabuAte abaixo da lista tabu";
+        if (tabu->GetE(v, c) > linhas[v].tabuAte) return "tabuAte abaixo da lista tabu";
         if (c >= corInedita && tabu->GetE(v, c) != 0) {
           return "entrada tabu na cor " + std::to_string(c) + ", que nunca foi usada";
         }
       }
-      if (tudoSujo || suja[v]) continue;
+      if (linhas[v].propria != trabalho[v]) {
+        return "cor de " + std::to_string(v) + " na cache difere de trabalho";
+      }
+      if (tudoSujo || linhas[v].suja) continue;
       int cor;
       const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
-      if (valor != pontuacao[v] || (valor != LLONG_MAX && cor != melhorCorLinha[v]) ||
-          soloLinha[v] != Solo(v) || (valor != LLONG_MAX && chaveLinha[v] != Chave(v, cor))) {
+      if (valor != pontuacao[v] || (valor != LLONG_MAX && cor != linhas[v].melhorCor) ||
+          linhas[v].solo != Solo(v) || (valor != LLONG_MAX && linhas[v].chave != Chave(v, cor))) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
-               std::to_string(melhorCorLinha[v]) + " valor " + std::to_string(pontuacao[v]) +
+               std::to_string(linhas[v].melhorCor) + " valor " + std::to_string(pontuacao[v]) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
       }
     }
@@ -482,33 +488,35 @@ class EstadoBusca {
 
   // The tabu row of v when an entry of it is in force in iterAtual, else null: most rows have
   // none, and are scanned without reading the tabu matrix.
-  const int* MascaraTabu(int v) const { return tabuAte[v] > iterAtual ? tabu->Linha(v) : nullptr; }
+  const int* MascaraTabu(int v) const {
+    return linhas[v].tabuAte > iterAtual ? tabu->Linha(v) : nullptr;
+  }
 
   bool Admissivel(int v, int cor) const {
-    return tabuAte[v] <= iterAtual || tabu->GetE(v, cor) <= iterAtual;
+    return linhas[v].tabuAte <= iterAtual || tabu->GetE(v, cor) <= iterAtual;
   }
 
   void EscaneiaLinha(int v) {
     int cor, chave;
     MudaPontuacao(v, ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave));
-    melhorCorLinha[v] = cor;
-    chaveLinha[v] = chave;
-    soloLinha[v] = static_cast<char>(Solo(v));
+    linhas[v].melhorCor = cor;
+    linhas[v].chave = chave;
+    linhas[v].solo = static_cast<char>(Solo(v));
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
   // replaces the cached best of v's row, which is not waiting for a scan, when it is better,
   // or as good and lower.
-  void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor, soloLinha[v])); }
+  void ConsideraCor(int v, int cor) { ConsideraChave(v, cor, Chave(v, cor, linhas[v].solo)); }
 
   // The same for a colour whose key is known. Within a row values differ as keys do.
   __attribute__((always_inline)) void ConsideraChave(int v, int cor, int chave) {
-    const int atual = chaveLinha[v];
-    if (chave < atual || (chave == atual && cor < melhorCorLinha[v])) {
+    const int atual = linhas[v].chave;
+    if (chave < atual || (chave == atual && cor < linhas[v].melhorCor)) {
       MudaPontuacao(v, atual == INT_MAX ? PontuacaoDaChave(v, chave)
                                         : pontuacao[v] + ValorDaChave(chave) - ValorDaChave(atual));
-      melhorCorLinha[v] = cor;
-      chaveLinha[v] = chave;
+      linhas[v].melhorCor = cor;
+      linhas[v].chave = chave;
     }
   }
 
@@ -537,8 +545,8 @@ class EstadoBusca {
   }
 
   void MarcaSuja(int v) {
-    if (suja[v]) return;
-    suja[v] = 1;
+    if (linhas[v].suja) return;
+    linhas[v].suja = 1;
     sujas.push_back(v);
   }
 
@@ -549,7 +557,7 @@ class EstadoBusca {
     } else {
       for (int v : sujas) EscaneiaLinha(v);
     }
-    for (int v : sujas) suja[v] = 0;
+    for (int v : sujas) linhas[v].suja = 0;
     sujas.clear();
   }
 
@@ -580,7 +588,7 @@ class EstadoBusca {
                                      static_cast<std::size_t>(colunas)),
                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
                          std::to_string(colunas) + " cores");
-      tabu->Alarga(colunas, [this](int v) { return tabuAte[v] == 0; });
+      tabu->Alarga(colunas, [this](int v) { return linhas[v].tabuAte == 0; });
     }
   }
 
@@ -639,6 +647,7 @@ class EstadoBusca {
     portadoresCor[novaCor]++;
     somaPortadores[novaCor] += vertice;
     trabalho[vertice] = novaCor;
+    linhas[vertice].propria = novaCor;
     if (esvaziou) {
       Marca(velhaCor);
       coresEmUso--;
@@ -675,7 +684,7 @@ class EstadoBusca {
       deW[velho]--;
       deW[novo]++;
       if (!emDia) continue;
-      if (todas) vizinhoDe[w] = movimentos;
+      if (todas) linhas[w].vizinhoDe = movimentos;
       AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
     }
     if (esvaziou) LiberaSlot(velhaCor);
@@ -696,22 +705,22 @@ class EstadoBusca {
   __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor,
                                                       bool estreou, int vizinhosVelha,
                                                       int novaCorVelha) {
-    if (suja[w]) return;
-    const int atual = trabalho[w];
+    if (linhas[w].suja) return;
+    const int atual = linhas[w].propria;
     if (atual == velhaCor || atual == novaCor) {
       MarcaSuja(w);
       return;
     }
-    if (melhorCorLinha[w] == novaCor) {
+    if (linhas[w].melhorCor == novaCor) {
       const int seguinte = estreou ? SemPortadorPara(novaCor + 1, MascaraTabu(w), iterAtual) : -1;
       if (seguinte < 0) {
         MarcaSuja(w);
         return;
       }
-      melhorCorLinha[w] = seguinte;
+      linhas[w].melhorCor = seguinte;
     }
     if (Admissivel(w, velhaCor)) {
-      ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, novaCorVelha, soloLinha[w]));
+      ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, novaCorVelha, linhas[w].solo));
     }
   }
 
@@ -726,11 +735,12 @@ class EstadoBusca {
   // changed since the row's last scan.
   void AtualizaOutrasLinhas(int esvaziou, int estreou) {
     for (int w = 0; w < numVertice; w++) {
-      if (suja[w] || vizinhoDe[w] == movimentos || trabalho[w] == estreou) continue;
-      if (melhorCorLinha[w] == esvaziou) {
+      const CacheLinha& linha = linhas[w];
+      if (linha.suja || linha.vizinhoDe == movimentos || linha.propria == estreou) continue;
+      if (linhas[w].melhorCor == esvaziou) {
         MarcaSuja(w);
       } else if (estreou >= 0 && Admissivel(w, estreou)) {
-        ConsideraChave(w, estreou, ChaveCor(0, 1, soloLinha[w]));
+        ConsideraChave(w, estreou, ChaveCor(0, 1, linhas[w].solo));
       }
     }
   }

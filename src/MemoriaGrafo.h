@@ -13,14 +13,14 @@
 // - of the graph, 45: the colouring, the degrees, the identity, the colours used and the
 //   shuffle (4 each), the set addresses and the 64-bit offsets of the rows (8 each), the class
 //   stamps (1), and the uncoloured vertices (4, up to 8 as they grow by doubling);
-// - of the search, 38: five of int, the row values (8), two of char, and the rows waiting for
-//   a scan (4, up to 8 as they grow by doubling);
+// - of the search, 44: the working colouring (4), the cache of each row (24), the row values
+//   (8), and the rows waiting for a scan (4, up to 8 as they grow by doubling);
 // - of the colours, 40: at most n + 1 entries of 20 bytes (the holders, their sums, the slot
 //   of each colour, the colour of each slot), but the first three grow by doubling when the
 //   search brings a colour into use, to 2n entries, and each doubling holds the old array with
 //   the new one for a moment;
 // and a byte for the blocks of 64 rows and the bits of the colours without holder.
-inline constexpr std::size_t bytesPorVertice = 124;
+inline constexpr std::size_t bytesPorVertice = 130;
 // A map entry: a tree node of 32 bytes with the key and an empty set of 56, from the pool.
 inline constexpr std::size_t bytesPorEntrada = 96;
 // A member of a neighbour set: a tree node of 36 bytes, 40 with its alignment, from the pool;

@@ -335,7 +335,7 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // The three refusals of a graph too large for the memory left, with that memory set small. The
 // limits lie between the true need and an undercount of it by a third, and the figures are
 // worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
-// the set and map nodes): 220 bytes per vertex before any edge, of which 96 are its map entry;
+// the set and map nodes): 226 bytes per vertex before any edge, of which 96 are its map entry;
 // 8 per edge line while reading goes on; 44 per member of a neighbour set (its node and its int
 // in the rows); 8 per cell of the search's two n x width tables, counted here at the least width
 // that a colouring can give them, 3 columns (the true width is weighed when the colouring has
@@ -355,9 +355,9 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t mebibytes;
     std::string mensagem;
   } casos[] = {
-      // 100000 x 220 = 22000000 bytes
+      // 100000 x 226 = 22600000 bytes
       {"vertices", "p edge 100000 0\n", 16,
-       "linha 1: 100000 vértices precisam de 21 MiB e há 16 MiB disponíveis"},
+       "linha 1: 100000 vértices precisam de 22 MiB e há 16 MiB disponíveis"},
       // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
       {"edge lines", nosDoisSentidos, 1,
        "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
