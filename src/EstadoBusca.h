@@ -64,6 +64,8 @@ class EstadoBusca {
   int maiorCor;
   int corInedita;  // 1 + the highest colour held so far: colours [corInedita,maiorCor) have
                    // never been held
+  bool compacto;   // rows are scanned by MelhorDosSlotsCompacto: no vertex has more than
+                   // maisVizinhosCompacto neighbours, nor the graph maisCoresCompacto colours
 
   std::vector<int> trabalho;  // working colouring [0,n)
 
@@ -157,6 +159,7 @@ class EstadoBusca {
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
         corInedita(0),
+        compacto(maiorCor <= maisCoresCompacto),
         trabalho(inicial, inicial + numVertice),
         largura(listaTabu.Colunas()),
         vizinhosNoSlot(std::move(celulas)),
@@ -166,6 +169,9 @@ class EstadoBusca {
         linhas(static_cast<std::size_t>(numVertice)) {
     for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
+    for (int v = 0; v < numVertice && compacto; v++) {
+      compacto = plana.inicio[v + 1] - plana.inicio[v] <= maisVizinhosCompacto;
+    }
     assert(corInedita <= largura && largura <= maiorCor);
     const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
     if (vizinhosNoSlot.size() == celulasDaLargura) {
@@ -469,8 +475,10 @@ class EstadoBusca {
     const int* linha = Linha(v);
     const int proprio = slotDaCor[trabalho[v]];
     const int solo = Solo(v);
-    chave =
-        MelhorDosSlots(linha, corDoSlot.data(), slotsUsados, proprio, solo, tabuLinha, iter, cor);
+    chave = compacto ? MelhorDosSlotsCompacto(linha, corDoSlot.data(), slotsUsados, proprio, solo,
+                                              tabuLinha, iter, cor)
+                     : MelhorDosSlots(linha, corDoSlot.data(), slotsUsados, proprio, solo,
+                                      tabuLinha, iter, cor);
     const int livre = SemPortadorPara(0, tabuLinha, iter);
     if (livre >= 0) {
       const int chaveSem = ChaveCor(0, 2, solo);

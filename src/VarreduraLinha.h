@@ -71,6 +71,39 @@ QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corD
   return menor;
 }
 
+// The most neighbours holding a colour, and the most colours, that MelhorDosSlotsCompacto
+// takes: a key then fits in 15 bits and a colour in 16, and the two in one int.
+inline constexpr int maisVizinhosCompacto = 8190;
+inline constexpr int maisCoresCompacto = 1 << 16;
+
+// MelhorDosSlots in one pass, for a row whose counts are at most maisVizinhosCompacto and whose
+// colours are below maisCoresCompacto: each slot's key and colour are packed in one int, the
+// key above, so that the least of them is the least key with the lowest colour of that key.
+QUILVAR_VARIANTES static int MelhorDosSlotsCompacto(const int* contagem, const int* corDoSlot,
+                                                    int usados, int proprio, int solo,
+                                                    const int* tabu, int iter, int& cor) {
+  int menor = INT_MAX;
+  if (tabu == nullptr) {
+    for (int j = 0; j < usados; j++) {
+      const int fora = (corDoSlot[j] >> 31) | -static_cast<int>(j == proprio);
+      const int par = (ChaveCor(contagem[j], 1, solo) << 16) | (corDoSlot[j] & 0xFFFF);
+      menor = std::min(menor, par | (fora & INT_MAX));
+    }
+  } else {
+    for (int j = 0; j < usados; j++) {
+      const int fora = ForaDaVarredura(corDoSlot[j], tabu, iter) | -static_cast<int>(j == proprio);
+      const int par = (ChaveCor(contagem[j], 1, solo) << 16) | (corDoSlot[j] & 0xFFFF);
+      menor = std::min(menor, par | (fora & INT_MAX));
+    }
+  }
+  if (menor == INT_MAX) {
+    cor = INT_MAX;
+    return INT_MAX;
+  }
+  cor = menor & 0xFFFF;
+  return menor >> 16;
+}
+
 // The first position of the least value, or -1 for an empty range. Ties go to the lowest.
 QUILVAR_VARIANTES static int PosicaoDoMenor(const long long* valores, int tamanho,
                                             long long& menor) {
