@@ -1,6 +1,9 @@
 #ifndef QUILVAR_GRAFO_H
 #define QUILVAR_GRAFO_H
 
+// The graph of the instance and its colouring: the record, the initial colouring by classes,
+// the tabu search and the report.
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>

@@ -1,6 +1,8 @@
 #ifndef QUILVAR_RESERVANOS_H
 #define QUILVAR_RESERVANOS_H
 
+// The pool that the nodes of the neighbour sets and of their map are taken from.
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

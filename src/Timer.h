@@ -1,6 +1,8 @@
 #ifndef QUILVAR_TIMER_H
 #define QUILVAR_TIMER_H
 
+// The wall-clock stopwatch that times the colouring.
+
 #include <sys/time.h>
 
 #include <iostream>
