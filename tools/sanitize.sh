@@ -24,10 +24,11 @@ if [ ! -f "$denso" ]; then
   denso="$tmp/G500.col"
   "$gera" denso 500 500 >"$denso"
 fi
-"$gera" estrela 3000 >"$tmp/estrela-3000.col"
+# The star has more neighbours at its hub than the one-pass row scan takes (8190).
+"$gera" estrela 9000 >"$tmp/estrela-9000.col"
 "$gera" potencia 3000 9000 2.1 400 1 >"$tmp/potencia-3000.col"
 "$gera" preferencial 2000 3 1 >"$tmp/preferencial-2000.col"
-for grafo in "$raiz/data/DSJC125.1.col" "$denso" "$tmp/estrela-3000.col" \
+for grafo in "$raiz/data/DSJC125.1.col" "$denso" "$tmp/estrela-9000.col" \
   "$tmp/potencia-3000.col" "$tmp/preferencial-2000.col"; do
   QUILVAR_BINARIO="$obras/recount/quilvar" "$raiz/tools/run.sh" "$grafo" >"$tmp/saida" || {
     echo "sanitize.sh: quilvar on $grafo ended with status $?:" >&2
