@@ -152,8 +152,9 @@ class Grafo {
 
   // ---- Memory that a graph takes (MemoriaGrafo.h) ----
 
-  // What reading has added so far, with the map entries to come: the edge lines waiting.
-  std::size_t BytesDaLeitura() const { return ::BytesDaLeitura(numVertice, pendentes.size()); }
+  // What reading has added so far, with the map entries to come: the edge lines waiting, as
+  // much room as their vector holds, which grows by doubling.
+  std::size_t BytesDaLeitura() const { return ::BytesDaLeitura(numVertice, pendentes.capacity()); }
 
   // What the consolidated graph and its colouring add to the graph as constructed.
   std::size_t BytesNecessarios() const {

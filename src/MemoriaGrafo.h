@@ -34,8 +34,8 @@ inline std::size_t BytesPorVertices(int n) {
   return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
 }
 
-// What reading has added to a graph of n vertices, with the map entries to come, when
-// `linhasDeAresta` edge lines wait.
+// What reading has added to a graph of n vertices, with the map entries to come, when there is
+// room for `linhasDeAresta` edge lines.
 inline std::size_t BytesDaLeitura(int n, std::size_t linhasDeAresta) {
   return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(n), bytesPorEntrada),
                       ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta));

@@ -332,14 +332,14 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   EXPECT_EQ(g.Vista().maiorCor, 2);
 }
 
-// The three refusals of a graph too large for the memory left, with that memory set small. The
+// The refusals of a graph too large for the memory left, with that memory set small. The
 // limits lie between the true need and an undercount of it by a third, and the figures are
-// worked by hand from the sizes that a 64-bit libstdc++ and glibc take (Grafo_test measures
-// the set and map nodes): 226 bytes per vertex before any edge, of which 96 are its map entry;
-// 8 per edge line while reading goes on; 44 per member of a neighbour set (its node and its int
-// in the rows); 8 per cell of the search's two n x width tables, counted here at the least width
-// that a colouring can give them, 3 columns (the true width is weighed when the colouring has
-// counted its colours). The need is rounded up to whole MiB.
+// worked by hand from the sizes that a 64-bit libstdc++ and glibc take (MemoriaGrafo_test
+// measures them): 226 bytes per vertex before any edge, of which 96 are its map entry; 8 per
+// edge line that their vector has room for while reading goes on; 44 per member of a neighbour
+// set (its node and its int in the rows); 8 per cell of the search's two n x width tables, counted
+// here at the least width that a colouring can give them, 3 columns (the true width is weighed when
+// the colouring has counted its colours). The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
   std::string nosDoisSentidos = "p edge 1000 0\n";  // every pair of 1..400, both ways: 159600 lines
@@ -349,6 +349,8 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
     }
   }
+  std::string repetidas = "p edge 1000 0\n";  // 200000 copies of one edge
+  for (int k = 0; k < 200000; k++) repetidas += "e 1 2\n";
   struct Caso {
     const char* nome;
     std::string conteudo;
@@ -361,6 +363,10 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
       {"edge lines", nosDoisSentidos, 1,
        "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      // after 196608 edge lines their vector, which doubles, has room for 262144:
+      // 1000 x 96 + 262144 x 8 = 2193152 bytes
+      {"room for edge lines", repetidas, 2,
+       "linha 196609: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
       // 1000 x 96 + 159600 x 44 + 1000 x 3 x 8 = 7142400 bytes
       {"neighbour sets", nosDoisSentidos, 6,
        "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis"},
