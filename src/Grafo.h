@@ -156,6 +156,11 @@ class Grafo {
   // much room as their vector holds, which grows by doubling.
   std::size_t BytesDaLeitura() const { return ::BytesDaLeitura(numVertice, pendentes.capacity()); }
 
+  // What sorting the waiting edge lines into rows takes at its peak (ConsolidaArestas).
+  std::size_t BytesDaConsolidacao() const {
+    return ::BytesDaConsolidacao(numVertice, pendentes.capacity(), pendentes.size());
+  }
+
   // What the consolidated graph and its colouring add to the graph as constructed.
   std::size_t BytesNecessarios() const {
     return ::BytesNecessarios(numVertice, plana->vizinhos.size(), CalculaLimiteSuperiorColoracao());

@@ -488,6 +488,11 @@ inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& prob
 // the colouring tables will take is known to fit in `disponivel`; then fixes the colour bound.
 [[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
   const int n = G.Vista().numVertice;
+  if (const std::size_t ordenacao = G.BytesDaConsolidacao(); ordenacao > disponivel) {
+    std::cout << "ordenar as arestas lidas precisa de " << MemoriaInstancia(ordenacao, disponivel)
+              << std::endl;
+    return false;
+  }
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
     std::cout << "vértice " << cheio + 1 << " com mais de " << INT_MAX << " arestas" << std::endl;
     return false;

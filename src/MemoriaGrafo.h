@@ -41,6 +41,17 @@ inline std::size_t BytesDaLeitura(int n, std::size_t linhasDeAresta) {
                       ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta));
 }
 
+// What sorting `linhas` edge lines into rows takes at its peak, beside what reading has taken
+// (BytesDaLeitura with the room for `linhasComEspaco` lines): both ends of every line in the new
+// rows, and two arrays of n + 1 offsets.
+inline std::size_t BytesDaConsolidacao(int n, std::size_t linhasComEspaco, std::size_t linhas) {
+  const std::size_t offsets =
+      ProdutoSaturado(static_cast<std::size_t>(n) + 1, 2 * sizeof(std::size_t));
+  return SomaSaturada(
+      SomaSaturada(BytesDaLeitura(n, linhasComEspaco), ProdutoSaturado(linhas, 2 * sizeof(int))),
+      offsets);
+}
+
 // What a consolidated graph of n vertices, `membros` distinct members and colour bound
 // maiorCor adds, with its colouring, to the graph as constructed: the map entries, every
 // member, and the search's tables at the least width that any colouring gives them. Their true

@@ -367,6 +367,10 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       // 1000 x 96 + 262144 x 8 = 2193152 bytes
       {"room for edge lines", repetidas, 2,
        "linha 196609: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
+      // sorting 131071 edge lines, read with room for 131072: 1000 x 96 + 131072 x 8 +
+      // 131071 x 8 + 2 x 1001 x 8 = 2209160 bytes
+      {"sorting the edge lines", repetidas.substr(0, 14 + 131071 * 6), 2,
+       "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis"},
       // 1000 x 96 + 159600 x 44 + 1000 x 3 x 8 = 7142400 bytes
       {"neighbour sets", nosDoisSentidos, 6,
        "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis"},
@@ -390,10 +394,11 @@ TEST(Leitores, RefuseADegreePastTheLargestInt) {
   EXPECT_EQ(saida.Texto(), "vértice 2 com mais de 2147483647 arestas\n");
 }
 
-// A repeated edge adds no member: 70000 copies of one edge are read, with 1 MiB left, into one,
-// and coloured with two colours.
+// A repeated edge adds no member: 70000 copies of one edge are read, with 2 MiB left, into one,
+// and coloured with two colours. Reading and sorting them take about 1.7 MB (room for 131072
+// lines, and the rows of 70000); 140000 members would take 6.2 MB more.
 TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
-  MemoriaFixa memoria(1 << 20);
+  MemoriaFixa memoria(2 << 20);
   std::string repetidas = "p edge 1000 0\n";
   for (int k = 0; k < 70000; k++) repetidas += k % 2 ? "e 1 2\n" : "e 2 1\n";
   ArquivoTemporario arquivo(repetidas);
