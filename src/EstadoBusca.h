@@ -333,10 +333,10 @@ class EstadoBusca {
         return "cor de " + std::to_string(v) + " na cache difere de trabalho";
       }
       if (tudoSujo || linhas[v].suja) continue;
-      int cor;
-      const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor);
+      int cor, chave;
+      const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
       if (valor != pontuacao[v] || (valor != LLONG_MAX && cor != linhas[v].melhorCor) ||
-          linhas[v].solo != Solo(v) || (valor != LLONG_MAX && linhas[v].chave != Chave(v, cor))) {
+          linhas[v].solo != Solo(v) || (valor != LLONG_MAX && linhas[v].chave != chave)) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(linhas[v].melhorCor) + " valor " + std::to_string(pontuacao[v]) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
@@ -425,7 +425,6 @@ class EstadoBusca {
   }
 
   // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
-  int Chave(int v, int cor) const { return Chave(v, cor, Solo(v)); }
   int Chave(int v, int cor, int solo) const {
     const int slot = SlotDe(cor);
     return slot < 0 ? ChaveCor(0, 2, solo) : ChaveCor(Linha(v)[slot], 1, solo);
@@ -463,14 +462,8 @@ class EstadoBusca {
     return c < maiorCor ? c : -1;
   }
 
-  // The best move of row v: its value less the working value (LLONG_MAX for none) and its
-  // colour. With tabuLinha, the tabu colours of iteration iter are left out.
-  long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor) const {
-    int chave;
-    return ValorDaLinha(v, tabuLinha, iter, cor, chave);
-  }
-
-  // The same, with the key of the move.
+  // The best move of row v: its value less the working value (LLONG_MAX for none), its colour
+  // and its key. With tabuLinha, the tabu colours of iteration iter are left out.
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const {
     const int* linha = Linha(v);
     const int proprio = slotDaCor[trabalho[v]];
