@@ -205,6 +205,13 @@ class EstadoBusca {
     }
   }
 
+  // For the tests: every row is scanned in two passes, as on a graph with a hub of more than
+  // maisVizinhosCompacto neighbours, whatever the graph. Only before the first selection.
+  void ForcaDuasPassadas() {
+    assert(tudoSujo);
+    compacto = false;
+  }
+
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }
   // Slots per row of the neighbour colour counts.
@@ -622,7 +629,10 @@ class EstadoBusca {
                                    static_cast<std::size_t>(nova)),
                    "as contagens de " + std::to_string(numVertice) + " vértices e " +
                        std::to_string(nova) + " cores");
-    CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova, AlocadorZerado<int>(true));
+    // The same allocator as the table it replaces: swapping vectors of unequal allocators would
+    // give each block back to the other's routine.
+    CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
+                            vizinhosNoSlot.get_allocator());
     for (int v = 0; v < numVertice; v++) {
       std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
     }

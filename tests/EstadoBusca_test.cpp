@@ -221,6 +221,38 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   EXPECT_EQ(z.tabu.Colunas(), 5);
   EXPECT_EQ(z.e.Largura(), 5);
   EXPECT_EQ(z.e.Verifica(), "");
+
+  // The counts widen just after the tabu matrix, by as much: memory that is there for the
+  // tabu matrix and gone for the counts refuses the counts.
+  static int sondagens;
+  sondagens = 0;
+  MemoriaFixa umaVez(+[]() -> std::size_t { return sondagens++ == 0 ? 120 : 0; });
+  Estado w(6, Estrela(6), duasCores);
+  try {
+    w.e.FazMovimento(2, 2, 1, 0);
+    ADD_FAILURE() << "widened the counts within 0 bytes";
+  } catch (const MemoriaInsuficiente& falta) {
+    EXPECT_STREQ(falta.what(),
+                 "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
+  }
+  EXPECT_EQ(sondagens, 2);
+}
+
+// A state made without the decision cells widens its counts in a table of the same allocator:
+// a graph large enough that both tables are mapped rather than taken from the heap.
+TEST(Alargamento, CountsWidenInTheirOwnKindOfBlock) {
+  const int n = 20000;
+  Arestas caminho;
+  std::vector<int> duasCores(n);
+  for (int v = 1; v < n; v++) caminho.push_back({v, v + 1});
+  for (int v = 0; v < n; v++) duasCores[v] = v % 2;
+  {
+    Estado x(n, caminho, duasCores);
+    x.e.FazMovimento(5, 2, 1, 3);
+    EXPECT_EQ(x.e.Largura(), 3);
+    EXPECT_EQ(x.e.FoSolucao(), 3);
+    EXPECT_EQ(x.e.Verifica(), "");
+  }
 }
 
 // ---- The oracle: incremental evaluation against the straightforward one ----
@@ -246,16 +278,20 @@ TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
 }
 
 // Each scan, and so the cache of best moves behind it, chooses the oracle's move, along a
-// search of chosen moves that leaves some rows tabu, on every kind of graph.
+// search of chosen moves that leaves some rows tabu, on every kind of graph, with the rows
+// scanned in one pass and in the two passes that a hub of thousands of neighbours takes.
 TEST(Oraculo, ScanChoosesTheOraclesMove) {
   for (unsigned semente = 1; semente <= 30; semente++) {
     for (const Tipo& tipo : Tipos(semente)) {
       EstadoEmMovimento m(tipo.n, tipo.arestas, semente, 40);
       Estado& x = *m.estado;
+      const bool duasPassadas = semente % 2 == 0;
+      if (duasPassadas) x.e.ForcaDuasPassadas();
       for (int passo = 0; passo < 60; passo++, m.iter++) {
         Movimento rapido = x.e.MelhorMovimento(m.iter);
         ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
-            << tipo.nome << ", semente " << semente << " passo " << passo;
+            << tipo.nome << ", semente " << semente << " passo " << passo
+            << (duasPassadas ? ", two passes" : "");
         if (rapido.vertice >= 0)
           x.e.FazMovimento(rapido.vertice, rapido.cor, m.iter, (semente + passo) % 50);
       }
@@ -324,6 +360,7 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
     Estado x(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
+    if (semente % 4 == 0) x.e.ForcaDuasPassadas();
     for (int iter = 1; iter <= 600; iter++) {
       Movimento m = x.e.MelhorMovimento(iter);
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " iteration " << iter;
