@@ -37,6 +37,17 @@ struct VistaGrafo {
   const EstadoBusca* busca;      // null before the search
   const int& iteracoes;
   const ReservaNos& reserva;  // reserva.Entregue(): bytes that the nodes of grafo take from it
+
+  // The decision cell of vertex v for class k, as the initial colouring leaves it: 1 for v's
+  // class and 0 for every other class below the colour bound. The matrix has columns only for
+  // the classes that received vertices and a few more; every class beyond them received none,
+  // so v was excluded from it: 0. -1 outside [0,numVertice) x [0,maiorCor), or without the matrix.
+  int Decisao(int v, int k) const {
+    if (matrizColoracao == nullptr || v < 0 || v >= numVertice || k < 0 || k >= maiorCor) {
+      return -1;
+    }
+    return k < matrizColoracao->Colunas() ? matrizColoracao->GetE(v, k) : 0;
+  }
 };
 
 #endif

@@ -288,16 +288,16 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
         << c.nome;
     for (int k = 0; k < c.n; k++) EXPECT_EQ(vista.corUtilizada[k], k < vista.kcoloracao) << c.nome;
     EXPECT_EQ(vista.grafo.size(), static_cast<std::size_t>(c.n)) << c.nome;
-    // One column for each colour used, and a few more for the search: a column beyond it, of
-    // a colour never used, reads as every position outside a matrix does.
+    // One column for each colour used, and a few more for the search; every class is decided,
+    // 1 for the vertex's own and 0 for all the others below the bound, stored or not.
     const Matriz& decisao = *vista.matrizColoracao;
     EXPECT_GE(decisao.Colunas(), vista.kcoloracao) << c.nome;
     EXPECT_LE(decisao.Colunas(), vista.kcoloracao + vista.kcoloracao / 8 + 2) << c.nome;
     for (int v = 0; v < c.n; v++) {
       for (int k = 0; k < vista.maiorCor; k++) {
-        const int esperado = k >= decisao.Colunas() ? -1 : vista.cor[v] == k ? 1 : 0;
-        ASSERT_EQ(decisao.GetE(v, k), esperado) << c.nome << " " << v << "," << k;
+        ASSERT_EQ(vista.Decisao(v, k), vista.cor[v] == k ? 1 : 0) << c.nome << " " << v << "," << k;
       }
+      EXPECT_EQ(vista.Decisao(v, vista.maiorCor), -1) << c.nome;
     }
   }
   SegundoFixo relogio(99);
@@ -547,22 +547,34 @@ TEST(ColoreGrafoBuscaTabu, AGraphMovedAfterItsSearchKeepsItsState) {
 }
 
 // The search driven by the straightforward evaluation makes the same moves: same printed
-// values, same iterations, same final colouring.
+// values, same iterations, same final colouring, on random graphs, stars, graphs with a few
+// hubs of high degree and power-law graphs.
 TEST(Oraculo, WholeSearchMatchesTheOracleDrivenSearch) {
   for (unsigned semente = 1; semente <= 10; semente++) {
     const int n = 30 + 4 * semente;
-    Arestas arestas = GrafoAleatorio(n, 0.05 * (semente % 5 + 1), semente);
-    SegundoFixo relogio(semente * 13);
-    Grafo rapido = GrafoDeArestas(n, arestas);
-    Grafo lento = GrafoDeArestas(n, arestas);
-    Corrida a = BuscaRapida(rapido);
-    Corrida b = BuscaOraculo(lento);
-    EXPECT_EQ(a.saida, b.saida) << "semente " << semente;
-    EXPECT_EQ(a.iteracoes, b.iteracoes) << "semente " << semente;
-    EXPECT_EQ(a.cor, b.cor) << "semente " << semente;
-    EXPECT_EQ(a.foStar, b.foStar) << "semente " << semente;
-    EXPECT_EQ(rapido.Vista().busca->Trabalho(), lento.Vista().busca->Trabalho())
-        << "semente " << semente;
+    const struct {
+      const char* nome;
+      int n;
+      Arestas arestas;
+    } grafos[] = {
+        {"random", n, GrafoAleatorio(n, 0.05 * (semente % 5 + 1), semente)},
+        {"star", n, Estrela(n)},
+        {"hubs", 60, ComHubs(60, 1 + semente % 3, 0.05, semente)},
+        {"power law", 80, PotenciaChungLu(80, 200, 2.1, semente)},
+    };
+    for (const auto& grafo : grafos) {
+      SegundoFixo relogio(semente * 13);
+      Grafo rapido = GrafoDeArestas(grafo.n, grafo.arestas);
+      Grafo lento = GrafoDeArestas(grafo.n, grafo.arestas);
+      Corrida a = BuscaRapida(rapido);
+      Corrida b = BuscaOraculo(lento);
+      const std::string caso = std::string(grafo.nome) + ", semente " + std::to_string(semente);
+      EXPECT_EQ(a.saida, b.saida) << caso;
+      EXPECT_EQ(a.iteracoes, b.iteracoes) << caso;
+      EXPECT_EQ(a.cor, b.cor) << caso;
+      EXPECT_EQ(a.foStar, b.foStar) << caso;
+      EXPECT_EQ(rapido.Vista().busca->Trabalho(), lento.Vista().busca->Trabalho()) << caso;
+    }
   }
 }
 
