@@ -9,8 +9,9 @@
 #     A B A B: benchmark, power-law, preferential-attachment, star and sparse graphs, and a sweep
 #     of the largest degree at a fixed vertex and edge count;
 #   - the phases of a run, and generated graphs of growing size up to 10^7 vertices.
-# Both programs run with the clock pinned to one second (tools/falha_alocacao.cpp, preloaded,
-# with no allocation failing), so they make the same moves. Takes about twenty minutes.
+# Both programs run with the clock pinned to one second (tools/relogio_fixo.cpp, preloaded), so
+# they make the same moves: wherever both print a report, the reports must be the same but for
+# the time, or the script stops. Takes about twenty minutes.
 #
 #   bench/resultados.sh [--antes REV]
 #
@@ -19,7 +20,8 @@
 # gnuplot, /usr/bin/time and Python 3 with networkx; as root, it installs what is missing with
 # apt-get (tools/deps.sh), after a line that says so.
 set -eu
-raiz=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/../tools/comum.sh"
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
 antes=fdadf24
 if [ $# -gt 0 ]; then
@@ -57,29 +59,25 @@ python3 -c "import networkx" 2>/dev/null || {
   exit 1
 }
 
-obra="$raiz/build-resultados"
-mkdir -p "$obra"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-# This commit's quilvar and measuring driver, and the earlier commit's quilvar, all reading
-# grafo.col from their working directory; the library that pins the clock.
-cmake -S "$raiz" -B "$obra/novo" -DCMAKE_BUILD_TYPE=Release -DQUILVAR_INSTANCE=grafo.col \
-  -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null
-cmake --build "$obra/novo" --target quilvar medida gera_grafo -j "$(nproc)" >/dev/null
-rm -rf "$obra/antes-fonte"
-mkdir -p "$obra/antes-fonte"
-git -C "$raiz" archive "$antes" | tar -x -C "$obra/antes-fonte"
-cmake -S "$obra/antes-fonte" -B "$obra/antes" -DCMAKE_BUILD_TYPE=Release \
+# This commit's quilvar and measuring driver (the preset resultados), and the earlier commit's,
+# all reading grafo.col from their working directory; the library that pins the clock. The
+# earlier commit is built by its own CMakeLists.txt, which may predate the presets.
+constroi -q resultados quilvar medida gera_grafo relogio_fixo
+constroi -q resultados busca_bench 2>/dev/null || true
+obra="$obras/resultados"
+fonteAntes="$obras/resultados-antes/fonte"
+rm -rf -- "$fonteAntes"
+mkdir -p -- "$fonteAntes"
+git -C "$raiz" archive "$antes" | tar -x -C "$fonteAntes"
+cmake -S "$fonteAntes" -B "$obras/resultados-antes" -DCMAKE_BUILD_TYPE=Release \
   -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null
-cmake --build "$obra/antes" --target quilvar medida -j "$(nproc)" >/dev/null
-cmake --build "$obra/novo" --target busca_bench -j "$(nproc)" >/dev/null 2>&1 || true
-g++ -O2 -shared -fPIC -o "$tmp/relogio.so" "$raiz/tools/falha_alocacao.cpp"
-novo="$obra/novo/quilvar"
-velho="$obra/antes/quilvar"
-medida="$obra/novo/bench/medida"
-medidaAntes="$obra/antes/bench/medida"
-gera="$obra/novo/bench/gera_grafo"
+cmake --build "$obras/resultados-antes" --target quilvar medida -j "$(nproc)" >/dev/null
+relogio="$obra/relogio_fixo.so"
+novo="$obra/quilvar"
+velho="$obras/resultados-antes/quilvar"
+medida="$obra/bench/medida"
+medidaAntes="$obras/resultados-antes/bench/medida"
+gera="$obra/bench/gera_grafo"
 segundo=1000
 
 mediana() { "$raiz/tools/mediana.sh"; }
@@ -93,21 +91,38 @@ roda() {
   mkdir -p "$pasta"
   ln -s "$2" "$pasta/grafo.col"
   inicio=$(date +%s%N)
-  (cd "$pasta" && LD_PRELOAD="$tmp/relogio.so" QUILVAR_SEGUNDO=$segundo timeout "${3:-600}" \
+  (cd "$pasta" && LD_PRELOAD="$relogio" QUILVAR_SEGUNDO=$segundo timeout "${3:-600}" \
     /usr/bin/time -f "%M" -o "$pasta/pico" "$1" >"$pasta/saida") || true
   fim=$(date +%s%N)
   echo "$(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
     "$(tail -1 "$pasta/pico")" "$(sed -n 's/^Tempo: \(.*\) ms$/\1/p' "$pasta/saida")"
 }
 
-# par <graph> <pairs>: A B A B runs of the earlier and this quilvar; medians in $tmp/par
+# guarda <side>: keeps the report of the last run, the time aside, as $tmp/relatorio-<side>
+guarda() { grep -v '^Tempo: ' "$tmp/roda/saida" >"$tmp/relatorio-$1" || true; }
+# confere <graph>: stops the script unless the last reports of the two programs are the same
+confere() {
+  if ! cmp -s "$tmp/relatorio-antes" "$tmp/relatorio-novo"; then
+    echo "resultados.sh: $antes and this commit printed different reports on $1:" >&2
+    diff "$tmp/relatorio-antes" "$tmp/relatorio-novo" >&2 || true
+    exit 1
+  fi
+  echo "$1" >>"$tmp/conferidos"
+}
+: >"$tmp/conferidos"
+
+# par <graph> <pairs>: A B A B runs of the earlier and this quilvar, their reports compared;
+# medians in $tmp/par
 par() {
   : >"$tmp/a"
   : >"$tmp/b"
   i=0
   while [ "$i" -lt "$2" ]; do
     roda "$velho" "$1" >>"$tmp/a"
+    guarda antes
     roda "$novo" "$1" >>"$tmp/b"
+    guarda novo
+    confere "$1"
     i=$((i + 1))
   done
   for coluna in 1 2 3; do
@@ -149,6 +164,11 @@ medidas() {
   while [ "$i" -lt "$2" ]; do
     "$medidaAntes" "$1" $segundo >>"$tmp/la"
     "$medida" "$1" $segundo >>"$tmp/lb"
+    # the same run: size, bound, colours, value, conflicts, improvements and iterations
+    if [ "$(tail -1 "$tmp/la" | cut -d' ' -f1-9)" != "$(tail -1 "$tmp/lb" | cut -d' ' -f1-9)" ]; then
+      echo "resultados.sh: the measuring drivers of $antes and this commit ran apart on $1" >&2
+      exit 1
+    fi
     i=$((i + 1))
   done
   for lado in a b; do
@@ -178,8 +198,11 @@ sozinho() {
     i=$((i + 1))
   done
   proprio="$(awk '{print $1}' "$tmp/s" | mediana) $(awk '{print $2}' "$tmp/s" | mediana | awk '{printf "%.0f", $1 / 1024}')"
+  guarda novo
   velhoRun=$(roda "$velho" "$1" "${3:-120}")
   if grep -q '^Tempo: ' "$tmp/roda/saida"; then
+    guarda antes
+    confere "$1"
     outro="$(echo "$velhoRun" | awk '{printf "%s s, %.0f MiB", $1, $2 / 1024}')"
   elif [ -s "$tmp/roda/saida" ]; then
     outro="refused: $(head -1 "$tmp/roda/saida")"
@@ -201,11 +224,16 @@ pbaa=$(campo 1 1) pbab=$(campo 1 2) mbaa=$(campo 2 1) mbab=$(campo 2 2)
 "$gera" esparso 1000000 1000000 >"$tmp/esparso-1e6.col"
 par "$tmp/esparso-1e6.col" 5
 p1e6a=$(campo 1 1) p1e6b=$(campo 1 2) m1e6a=$(campo 2 1) m1e6b=$(campo 2 2)
-primeiroAjuste=$("$obra/novo/bench/busca_bench" --benchmark_filter='initial|first-fit' \
+primeiroAjuste=$("$obra/bench/busca_bench" --benchmark_filter='initial|first-fit' \
   --benchmark_format=csv 2>/dev/null | awk -F, '/^"(initial|first-fit)/ {gsub(/"/, "", $1); print $1, $3}')
-ajuste() { # ajuste <graph name>: the initial colouring's time, first-fit's (ms), and their ratio
-  echo "$primeiroAjuste" | awk -v g="$1" '$1 == "initial/" g {a = $2} $1 == "first-fit/" g {b = $2}
-    END { if (b > 0) printf "%.2f ms | %.2f ms | %.2f", a, b, a / b; else print "- | - | -" }'
+# ajuste <graph name> <earlier driver's line>: the initial colouring's time, first-fit's (ms),
+# their ratio, and the earlier commit's initial colouring and its ratio to the same first-fit
+ajuste() {
+  antesInicial=$(echo "$2" | awk '{print $12}')
+  echo "$primeiroAjuste" | awk -v g="$1" -v v="$antesInicial" '
+    $1 == "initial/" g {a = $2} $1 == "first-fit/" g {b = $2}
+    END { if (b > 0) printf "%.2f ms | %.2f ms | %.2f | %.2f ms | %.2f", a, b, a / b, v, v / b
+          else print "- | - | - | - | -" }'
 }
 
 echo "resultados.sh: the largest degree" >&2
@@ -249,7 +277,10 @@ for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "e
   [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
   linha=$("$medida" "$arquivo" $segundo)
   novoProcesso=$(roda "$novo" "$arquivo")
+  guarda novo
   velhoProcesso=$(roda "$velho" "$arquivo")
+  guarda antes
+  confere "$1 $2"
   echo "$1 $linha $novoProcesso $velhoProcesso" >>"$tmp/escala"
   if [ "$2" -eq 10000000 ]; then
     f1e7="$linha"
@@ -399,7 +430,9 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "## Against the commit before this work"
   echo
   echo "\`$antes\` and this commit, both built from git in this session and run in turn, A B A B,"
-  echo "with the clock pinned (so both make the same moves and print the same report). Medians of 5"
+  echo "with the clock pinned, so both make the same moves: on each of the $(wc -l <"$tmp/conferidos") runs in turn in"
+  echo "this session where both printed a report, the two reports were the same but for the time"
+  echo "(the script stops at the first that differs). Medians of 5"
   echo "pairs, or of 5 runs of this commit where \`$antes\` refuses the graph or cannot finish it"
   echo "(it then ran once: its tables are n x the colour bound). \"Tempo\" is the colouring as the"
   echo "program reports it; the search's time per iteration leaves out the initial colouring."
@@ -420,12 +453,13 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "The initial colouring alone beside a plain first-fit pass over the same rows in the same"
   echo "vertex order, which is what its classes amount to within one second (\`bench/busca_bench\`,"
-  echo "\`initial/...\` and \`first-fit/...\`; target: within 2x):"
+  echo "\`initial/...\` and \`first-fit/...\`; target: within 2x), and the initial colouring of"
+  echo "\`$antes\` as its measuring driver times it (the phase table below) over the same first-fit:"
   echo
-  echo "| graph | initial colouring | first-fit | ratio |"
-  echo "|---|---|---|---|"
-  echo "| DSJC1000.5 | $(ajuste DSJC1000.5) |"
-  echo "| sparse 10^6, degree 10 | $(ajuste sparse-10^6-deg10) |"
+  echo "| graph | initial colouring | first-fit | ratio | $antes initial colouring | $antes ratio |"
+  echo "|---|---|---|---|---|---|"
+  echo "| DSJC1000.5 | $(ajuste DSJC1000.5 "$fases1000a") |"
+  echo "| sparse 10^6, degree 10 | $(ajuste sparse-10^6-deg10 "$f1e6a") |"
   echo
   echo "## Cost against the largest degree"
   echo
@@ -454,7 +488,9 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   fasesLinha "sparse 10^6" "$f1e6"
   fasesLinha "sparse 10^7, $antes" "$f1e7a"
   fasesLinha "sparse 10^7" "$f1e7"
+  echo "| power law 1.1 x 10^6, $antes | $(echo "$potencia" | sed 's/^[^|]*| //') | | | | | | | |"
   fasesLinha "power law 1.1 x 10^6" "$fpot"
+  echo "| star 10^6, $antes | $(echo "$estrela" | sed 's/^[^|]*| //') | | | | | | | |"
   fasesLinha "star 10^6" "$festrela"
   echo
   echo "## Generated graphs"

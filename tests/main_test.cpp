@@ -47,6 +47,7 @@ struct Opcoes {
   // When set, the program stops between its two reads of the instance, this runs, and then the
   // program goes on.
   std::function<void()> entreAsLeituras;
+  int segundo = -1;  // when 0 or more, the program's clock pinned to it (tools/relogio_fixo.cpp)
 };
 
 // No run of a test takes this long: beyond it the run is killed, rather than hang the suite.
@@ -105,8 +106,19 @@ class Bancada {
       if (pipe(tubo) != 0) throw std::runtime_error("pipe");
       close(tubo[0]);  // before the program starts: no one ever reads
     }
+    // A program built with AddressSanitizer refuses a library loaded before the sanitizer's
+    // own unless told not to check.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string opcoesAsan =
+        (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    const std::string segundo = std::to_string(opcoes.segundo);
     pid_t filho = fork();
     if (filho == 0) {
+      if (opcoes.segundo >= 0) {
+        setenv("LD_PRELOAD", QUILVAR_RELOGIO_FIXO, 1);
+        setenv("QUILVAR_SEGUNDO", segundo.c_str(), 1);
+        setenv("ASAN_OPTIONS", opcoesAsan.c_str(), 1);
+      }
       const rlimit limite{opcoes.limiteMemoria, opcoes.limiteMemoria};
       if (opcoes.limiteMemoria != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(119);
       if (chdir(trabalho.c_str()) != 0) _exit(120);
@@ -222,6 +234,51 @@ TEST(Quilvar, ColoursTheBundledGraph) {
   Bancada bancada;
   bancada.ColocaArquivo(std::string(QUILVAR_DADOS) + "/DSJC125.1.col");
   EsperaRelatorio(bancada.Executa(), "DSJC125.1");
+}
+
+// Under a pinned clock a run makes the same moves every time, so its whole report but the time
+// is known: the reports of the program as it was before its tables followed the colours in use
+// (and not the colour bound), on each kind of graph, at seconds with an improvement and without.
+TEST(Quilvar, APinnedClockGivesTheKnownReport) {
+  const std::string relatorios = QUILVAR_RELATORIOS;
+  const struct {
+    std::string grafo;
+    int segundo;
+    const char* esperado;
+  } casos[] = {
+      {std::string(QUILVAR_DADOS) + "/DSJC125.1.col", 7,
+       "K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {std::string(QUILVAR_DADOS) + "/DSJC125.1.col", 60,
+       "8K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/estrela-50.col", 1,
+       "K-coloracao do Grafo: 2\nFuncao Objetivo: 2\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/potencia-300.col", 7,
+       "8K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/potencia-300.col", 60,
+       "K-coloracao do Grafo: 7\nFuncao Objetivo: 7\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/preferencial-200.col", 1,
+       "K-coloracao do Grafo: 6\nFuncao Objetivo: 6\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/denso-60.col", 14,
+       "13K-coloracao do Grafo: 13\nFuncao Objetivo: 13\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/denso-60.col", 18,
+       "15K-coloracao do Grafo: 15\nFuncao Objetivo: 15\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+      {relatorios + "/denso-60.col", 60,
+       "K-coloracao do Grafo: 14\nFuncao Objetivo: 14\n0 Vertice(s) sem cor\nConflitos: 0\n"},
+  };
+  const std::regex tempo("Tempo: [0-9.e+-]+ ms\n$");
+  for (const auto& c : casos) {
+    const std::string nome = c.grafo + " at second " + std::to_string(c.segundo);
+    Bancada bancada;
+    bancada.ColocaArquivo(c.grafo);
+    Opcoes opcoes;
+    opcoes.segundo = c.segundo;
+    const Execucao r = bancada.Executa(opcoes);
+    EXPECT_EQ(r.status, 0) << nome;
+    EXPECT_EQ(r.erro, "") << nome;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.saida, m, tempo)) << nome << ":\n" << r.saida;
+    EXPECT_EQ(m.prefix().str(), c.esperado) << nome;
+  }
 }
 
 TEST(Quilvar, ArgumentsChangeNothing) {

@@ -1,15 +1,15 @@
 #!/bin/sh
 # The allocation-failure run: quilvar colours a small graph once without any failure, then once
-# for every k with the k-th allocation of the process failing (tools/falha_alocacao.cpp). Each
-# run must print exactly the report of the run without the failure (the time aside), or one line
-# that names the lack of memory with status 1; never another report, never a blamed file.
+# for every k with the k-th allocation of the process failing (tools/falha_alocacao.cpp), its
+# clock pinned (tools/relogio_fixo.cpp). Each run must print exactly the report of the run
+# without the failure (the time aside), or one line that names the lack of memory with status
+# 1; never another report, never a blamed file.
 set -eu
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "to build quilvar for the allocation-failure run"
-constroi -q release quilvar gera_grafo
-biblioteca="$tmp/falha_alocacao.so"
-g++ -O2 -shared -fPIC -Wall -Wextra -o "$biblioteca" "$raiz/tools/falha_alocacao.cpp"
+constroi -q release quilvar gera_grafo falha_alocacao relogio_fixo
+bibliotecas="$obras/release/falha_alocacao.so:$obras/release/relogio_fixo.so"
 
 # G(23, 0.5), the same graph on every run
 "$obras/release/bench/gera_grafo" denso 23 23 >"$tmp/grafo.col"
@@ -17,7 +17,7 @@ g++ -O2 -shared -fPIC -Wall -Wextra -o "$biblioteca" "$raiz/tools/falha_alocacao
 roda() {  # roda <k>: status in $tmp/status, output in $tmp/saida and $tmp/erro
   status=0
   QUILVAR_BINARIO="$obras/release/quilvar" "$raiz/tools/run.sh" "$tmp/grafo.col" -- \
-    env LD_PRELOAD="$biblioteca" QUILVAR_FALHA="$1" QUILVAR_CONTAGEM="$tmp/contagem" \
+    env LD_PRELOAD="$bibliotecas" QUILVAR_FALHA="$1" QUILVAR_CONTAGEM="$tmp/contagem" \
     >"$tmp/saida" 2>"$tmp/erro" || status=$?
   echo "$status" >"$tmp/status"
 }

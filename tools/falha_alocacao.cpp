@@ -2,13 +2,11 @@
 // process fail, as a machine out of memory would:
 //   QUILVAR_FALHA=k      the k-th call of malloc, calloc or realloc returns NULL with ENOMEM
 //   QUILVAR_CONTAGEM=f   at exit, the number of those calls is written to the file f
-// time() answers QUILVAR_SEGUNDO (default 1000), so that every run makes the same moves.
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -51,11 +49,4 @@ extern "C" void* calloc(std::size_t quantos, std::size_t tamanho) {
 
 extern "C" void* realloc(void* bloco, std::size_t tamanho) {
   return EstaFalha() ? nullptr : __libc_realloc(bloco, tamanho);
-}
-
-extern "C" std::time_t time(std::time_t* t) {
-  const char* valor = std::getenv("QUILVAR_SEGUNDO");
-  const std::time_t segundo = valor ? std::atol(valor) : 1000;
-  if (t) *t = segundo;
-  return segundo;
 }
