@@ -1,10 +1,11 @@
 #ifndef QUILVAR_ESTADOBUSCA_H
 #define QUILVAR_ESTADOBUSCA_H
 
-// The incremental state of the tabu search over one working colouring: the neighbour colour
-// counts, the holders of each colour, the tabu bounds, and a cache of every row's best
-// admissible move, so that an iteration costs what its move changes rather than n x maiorCor
-// evaluations.
+// The incremental state of the tabu search: colour counts, holders, tabu bounds, best moves.
+//
+// It keeps, over one working colouring, the neighbour colour counts, the holders of each
+// colour, the tabu bounds, and a cache of every row's best admissible move, so that an
+// iteration costs what its move changes rather than n x maiorCor evaluations.
 //
 // A move (v, c) gives vertex v the colour c. Its value is the working colouring's value
 //   + 1000 x (neighbours holding c - neighbours holding v's colour)

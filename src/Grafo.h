@@ -26,6 +26,7 @@
 #include "Matriz.h"
 #include "Memoria.h"
 #include "MemoriaGrafo.h"
+#include "PassoDeClasse.h"
 #include "ReservaNos.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
@@ -74,16 +75,7 @@ class Grafo {
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
 
-  // The initial colouring's working arrays; ColoreGrafoClasse sets them up.
-  VetorGrande<int> restantes;     // the uncoloured vertices in the order of the class's shuffle
-  bool restantesValidos = false;  // restantes follows the shuffle of segundoRestantes
-  std::time_t segundoRestantes = 0;
-  // 1 + (the last class that a neighbour of v joined) % 255, 0 for none [0,n). A byte rather
-  // than an int, as the stamps of a large graph land anywhere in it. A mark need only differ
-  // from the class before: a vertex still uncoloured when a class starts was stamped in the
-  // class before, or it would have joined it.
-  VetorGrande<std::uint8_t> excluidoNaClasse;
-
+  PassoDeClasse passo;        // the class step's marks and list of uncoloured vertices
   SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
 
  public:
@@ -177,15 +169,14 @@ class Grafo {
   // neighbour joins it first, so a vertex with d distinct neighbours has its colour by class d,
   // within the colour bound. The classes after the last vertex is coloured would change nothing.
   //
-  // The decisions are kept in cor and excluidoNaClasse while the classes are filled, and the
-  // decision matrix is written once the colours are counted, as the step leaves it: 1 in the
-  // column of each vertex's colour, 0 elsewhere. It is as wide as the search's tables, whose
-  // neighbour colour counts take its cells over; a column beyond it, never used, reads -1 as
-  // every position outside a matrix does.
+  // The decisions are kept in cor and in the class step's marks while the classes are filled,
+  // and the decision matrix is written once the colours are counted, as the step leaves it: 1
+  // in the column of each vertex's colour, 0 elsewhere. It is as wide as the search's tables,
+  // whose neighbour colour counts take its cells over; a column beyond it is a class that no
+  // vertex joined, 0 for every vertex (VistaGrafo::Decisao).
   void ColoreGrafoClasse() {
     DaEntradaATodosOsVertices();
-    excluidoNaClasse.assign(numVertice, 0);
-    restantesValidos = false;
+    passo.Inicia(numVertice);
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
@@ -200,68 +191,15 @@ class Grafo {
 
   // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
   // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
-  // the number of vertices that joined it.
-  //
-  // The decision of cell (v, classeCor) is read from cor and excluidoNaClasse: a vertex is a
-  // member of an earlier class, excluded by a neighbour, or undecided.
-  //
-  // The vertices still uncoloured are kept in the order of the shuffle, and while the shuffle
-  // repeats (the same second) a class visits only them, without copying the shuffle again; a
-  // new second rebuilds the list from its own shuffle. Within one second the classes are thus
-  // first-fit in that second's order, at its cost.
+  // the number of vertices that joined it (PassoDeClasse).
   int ColoreClasseCorRandomico(int classeCor) {
-    const std::time_t segundo = segundoCalendario();
-    if (!restantesValidos || segundo != segundoRestantes) {
-      const VetorGrande<int>& ordemDaClasse = sorteio.Permutacao(segundo, numVertice);
-      restantes.clear();
-      // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
-      constexpr std::size_t adiante = 32;
-      for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
-        if (i + adiante < ordemDaClasse.size())
-          __builtin_prefetch(&cor[ordemDaClasse[i + adiante]]);
-        const int v = ordemDaClasse[i];
-        if (cor[v] < 0) restantes.push_back(v);
-      }
-      restantesValidos = true;
-      segundoRestantes = segundo;
+    const int membros = passo.Preenche(classeCor, segundoCalendario(), sorteio, *plana, cor);
+    if (membros > 0 && corUtilizada[classeCor] == 0) {
+      corUtilizada[classeCor] = 1;
+      kcoloracao++;
+      foStar++;
     }
-    const auto marca = static_cast<std::uint8_t>(classeCor % 255 + 1);
-    // Held in locals: a store of a byte may alias anything, and would have every other load of
-    // the loop made again.
-    std::uint8_t* const marcas = excluidoNaClasse.data();
-    const std::size_t* const inicio = plana->inicio.data();
-    const int* const vizinhos = plana->vizinhos.data();
-    int* const fila = restantes.data();
-    const std::size_t quantos = restantes.size();
-    int membrosDaClasse = 0;
-    std::size_t ficam = 0;
-    // The vertices of the list lie anywhere in the graph: a vertex's mark and row start are
-    // fetched a few places ahead, and its row a few places nearer, once its start is in.
-    constexpr std::size_t marcaAdiante = 16, linhaAdiante = 8;
-    for (std::size_t i = 0; i < quantos; i++) {
-      if (i + marcaAdiante < quantos) {
-        __builtin_prefetch(marcas + fila[i + marcaAdiante]);
-        __builtin_prefetch(inicio + fila[i + marcaAdiante]);
-      }
-      if (i + linhaAdiante < quantos) __builtin_prefetch(vizinhos + inicio[fila[i + linhaAdiante]]);
-      const int v = fila[i];
-      if (marcas[v] == marca) {
-        fila[ficam++] = v;
-        continue;
-      }
-      // Stamping a coloured neighbour too changes nothing and spares a branch per neighbour.
-      const std::size_t fim = inicio[v + 1];
-      for (std::size_t k = inicio[v]; k < fim; k++) marcas[vizinhos[k]] = marca;
-      cor[v] = classeCor;
-      membrosDaClasse++;
-      if (corUtilizada[classeCor] == 0) {
-        corUtilizada[classeCor] = 1;
-        kcoloracao++;
-        foStar++;
-      }
-    }
-    restantes.resize(ficam);
-    return membrosDaClasse;
+    return membros;
   }
 
   // tam/2 exchanges of two drawn positions, reseeded with the calendar second on every call:

@@ -1,7 +1,9 @@
 #ifndef QUILVAR_INSTANCIACOLORACAOGRAFO_H
 #define QUILVAR_INSTANCIACOLORACAOGRAFO_H
 
-// Readers of a graph in the DIMACS edge format. The first character of a line decides its kind:
+// The two readers of the instance file, a graph in the DIMACS edge format.
+//
+// The first character of a line decides its kind:
 // "c" lines are skipped until the first other line, which is the problem line "p %s %d %d";
 // every later line is scanned as "e %d %d" and adds an edge when it yields two numbers that
 // differ. Fields are scanned as sscanf would scan them (a blank matches any run of white space,

@@ -1,8 +1,10 @@
 #ifndef QUILVAR_VARREDURALINHA_H
 #define QUILVAR_VARREDURALINHA_H
 
-// The scans of one row of the search's neighbour colour counts, compiled for AVX2 and for the
-// baseline and chosen when the program starts, where the compiler can do so.
+// The vectorised scans of one row of the search's neighbour colour counts.
+//
+// They are compiled for AVX2 and for the baseline and chosen when the program starts, where the
+// compiler can do so.
 //
 // A row holds one count per slot; a slot holds a colour in use, or none (-1). The key of a
 // colour in a row is 4 x (neighbours holding it) + 1 - (1 when the row's vertex is a sole

@@ -1,3 +1,5 @@
+// The run: read the instance, build the graph, time the colouring, print the report.
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>

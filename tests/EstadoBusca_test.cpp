@@ -1,3 +1,5 @@
+// The search's incremental state: move values, scans and caches against the oracle, widening.
+
 #include "EstadoBusca.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The graph: building, the initial colouring, the whole search against its oracle, the report.
+
 #include "Grafo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The readers of the instance file: every rule, every refusal and its line, the memory guard.
+
 #include "InstanciaColoracaoGrafo.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The dense matrix: cells, reads outside, fills and widening.
+
 #include "Matriz.h"
 
 #include <gtest/gtest.h>

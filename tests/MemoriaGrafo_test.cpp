@@ -1,3 +1,5 @@
+// The memory figures of a graph, measured against what the allocator is asked for.
+
 #include "MemoriaGrafo.h"
 
 #include <gtest/gtest.h>

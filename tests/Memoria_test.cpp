@@ -1,3 +1,5 @@
+// The memory budget: saturating sums, the probe of the memory left, the refusal figures.
+
 #include "Memoria.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Memory in pages of 2 MiB: alignment, zeroed blocks, sizes, and the allocator over them.
+
 #include "PaginasGrandes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The stopwatch that times the colouring.
+
 #include "Timer.h"
 
 #include <gtest/gtest.h>

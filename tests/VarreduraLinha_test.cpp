@@ -1,3 +1,5 @@
+// The row scans, in one pass and in two, against their definition slot by slot.
+
 #include "VarreduraLinha.h"
 
 #include <gtest/gtest.h>
