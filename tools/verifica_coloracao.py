@@ -126,8 +126,9 @@ def le_grafo(caminho):
 
 
 def le_coloracao(caminho, n):
-    """The colour of each vertex 1..n, index 0 unused."""
-    cor = [None] * (n + 1)
+    """The colour of each vertex 1..n, by vertex: only what the file gives is held, so a graph
+    of 2^31 - 1 vertices costs what its colouring's lines hold."""
+    cor = {}
     linhaDe = {}
     for numero, linha in linhas_de(caminho):
         campos = LINHA_COR.fullmatch(linha)
@@ -145,9 +146,15 @@ def le_coloracao(caminho, n):
                         f"{escrito(campos.group(2))}")
         linhaDe[v] = numero
         cor[v] = c
-    for v in range(1, n + 1):
-        if cor[v] is None:
-            raise Falha(f"{caminho}: vertex {v} has no colour")
+    if len(cor) < n:
+        # Every vertex given lies in 1..n and once: the first gap in their order is the
+        # lowest vertex without a colour.
+        ausente = 1
+        for v in sorted(cor):
+            if v != ausente:
+                break
+            ausente += 1
+        raise Falha(f"{caminho}: vertex {ausente} has no colour")
     return cor
 
 
@@ -159,7 +166,7 @@ def verifica(grafo, coloracao, contagem):
         if cor[v] == cor[w]:
             raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
                         f"colour {cor[v]}")
-    distintas = len(set(cor[1:]))
+    distintas = len(set(cor.values()))
     if distintas != contagem:
         raise Falha(f"{coloracao}: {distintas} distinct colours, not the {contagem} given")
     return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {len(arestas)} edge "
@@ -174,6 +181,9 @@ def main(argumentos):
         print(f"verifica_coloracao: {verifica(argumentos[0], argumentos[1], int(argumentos[2]))}")
     except Falha as falha:
         print(f"verifica_coloracao: {falha}")
+        return 1
+    except MemoryError:
+        print("verifica_coloracao: out of memory")
         return 1
     return 0
 

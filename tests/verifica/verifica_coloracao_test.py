@@ -10,6 +10,7 @@ it names the files as the table does; it only reads there.
 """
 
 import os
+import resource
 import subprocess
 import sys
 import unittest
@@ -59,9 +60,18 @@ CASOS = [
      "verifica_coloracao: propria.txt: 3 distinct colours, not the 2 given"),
     ("edge end outside 1..n in the graph", "aresta-fora-do-intervalo.col", "propria.txt", "3", 1,
      "verifica_coloracao: aresta-fora-do-intervalo.col, line 3: vertex 4 outside 1..3"),
+    ("a graph of 2^31 - 1 vertices, only the first coloured", "vertices-ate-int-max.col",
+     "so-o-vertice-1.txt", "1", 1,
+     "verifica_coloracao: so-o-vertice-1.txt: vertex 2 has no colour"),
     ("graph without a problem line", "sem-linha-de-problema.col", "propria.txt", "3", 1,
      "verifica_coloracao: sem-linha-de-problema.col: no problem line \"p FORMAT N M\""),
 ]
+
+
+def GigabyteNoMaximo():
+    """The checker's address space held to 1 GiB: a tiny file never needs more, whatever the
+    vertex count of its problem line."""
+    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
 
 
 class VerificaColoracao(unittest.TestCase):
@@ -70,7 +80,7 @@ class VerificaColoracao(unittest.TestCase):
             with self.subTest(caso):
                 feito = subprocess.run(
                     [sys.executable, VERIFICADOR, grafo, coloracao, contagem], cwd=COLORACOES,
-                    capture_output=True, text=True, timeout=30)
+                    capture_output=True, text=True, timeout=30, preexec_fn=GigabyteNoMaximo)
                 self.assertEqual(feito.stdout, linha + "\n")
                 self.assertEqual(feito.stderr, "")
                 self.assertEqual(feito.returncode, status)
