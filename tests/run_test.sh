@@ -5,8 +5,10 @@
 set -u
 run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 export QUILVAR_BINARIO=$2
-pasta=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-run-test-XXXXXX")
-trap 'rm -rf -- "$pasta"' EXIT
+# The private folder $tmp, removed on EXIT, INT, TERM and HUP.
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/../tools/comum.sh"
+pasta=$tmp
 export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/grafos/dir"
 cd -- "$pasta/grafos" || exit 1
