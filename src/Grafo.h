@@ -5,6 +5,7 @@
 // the tabu search and the report.
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -92,13 +93,25 @@ class Grafo {
         corUtilizada(numVertices, 0),
         foStar(0),
         entradaDe(numVertices, nullptr) {
+    assert(numVertices > 0);
     for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
+
+  // A graph moves into a new one whole: its pool, the map whose nodes lie in it, and the rows and
+  // search state behind pointers. It is never copied, nor moved or copied over another graph,
+  // whose pool would be freed before the map that still holds nodes in it.
+  Grafo(Grafo&&) = default;
+  Grafo(const Grafo&) = delete;
+  Grafo& operator=(Grafo&&) = delete;
+  Grafo& operator=(const Grafo&) = delete;
 
   // Ends a and b numbered from 1, in range and different. The edge enters both neighbour sets,
   // and raises both degrees, when reading is over (ConsolidaArestas); a repeated edge stays in
   // each set once but still raises both degrees.
-  void AdicionaAresta(int a, int b) { pendentes.emplace_back(a - 1, b - 1); }
+  void AdicionaAresta(int a, int b) {
+    assert(a >= 1 && a <= numVertice && b >= 1 && b <= numVertice && a != b);
+    pendentes.emplace_back(a - 1, b - 1);
+  }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
   // row ascending and free of repeats, and adds them to the degrees. The neighbour sets are not
@@ -293,7 +306,7 @@ class Grafo {
 
   // Checks the flat adjacency against the neighbour sets, then the running search's state
   // against a recount. Returns "" when all agree, else the first difference.
-  std::string VerificaBusca() const {
+  [[nodiscard]] std::string VerificaBusca() const {
     for (int v = 0; v < numVertice; v++) {
       auto entrada = grafo.find(v);
       const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();

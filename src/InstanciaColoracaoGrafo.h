@@ -110,7 +110,7 @@ class LinhasInstancia {
 
   // Skips what is left of the latest line and puts the first byte of the next one under the
   // scan. False at the end of the file, or when the next line cannot be read.
-  bool Proxima() {
+  [[nodiscard]] bool Proxima() {
     while (!terminada) {
       if (fimDaLinha < fim) {
         inicio = fimDaLinha + 1;
@@ -195,7 +195,7 @@ void PulaEspacosInstancia(Leitura& leitura) {
 // does. Returns false when no digit follows; the scan then stands past the white space, and
 // past a sign if there is one.
 template <typename Leitura>
-bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
+[[nodiscard]] bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
   PulaEspacosInstancia(leitura);
   // Kept in the number itself rather than in a string: an edge line is two numbers, and a
   // string for each would cost more than reading them.
@@ -341,7 +341,7 @@ inline bool MudouInstancia() {
 }
 
 // Reads up to the first line that is not a comment; false at the end of the file.
-inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
+[[nodiscard]] inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
   while (linhas.Proxima()) {
     if (linhas.Atual() != 'c') return true;
   }
@@ -359,8 +359,8 @@ struct ProblemaInstancia {
 // Scans the problem line, the first line that is not a comment, into `problema`. False when
 // there is none or it is refused; `falha` then says why, for "linha <linha>: <falha>", unless
 // the file could not be read (FalhouLeitura).
-inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& problema, long& linha,
-                                std::string& falha) {
+[[nodiscard]] inline bool LeProblemaInstancia(LinhasInstancia& linhas, ProblemaInstancia& problema,
+                                              long& linha, std::string& falha) {
   const bool achada = PulaComentariosInstancia(linhas);
   linha = linhas.Numero();
   if (!achada) {

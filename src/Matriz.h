@@ -4,14 +4,15 @@
 // The dense integer matrix of the decision matrix and of the tabu matrix.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
 #include "AlocadorZerado.h"
 
 // A dense matrix of int, whose rows are fixed and whose columns can only grow. A read outside the
-// matrix answers -1, so a caller cannot tell a stored -1 from a position outside; a write is not
-// checked at all.
+// matrix answers -1, so a caller cannot tell a stored -1 from a position outside; a write must
+// fall inside, which only a debug build checks.
 class Matriz {
  protected:
   int n;  // columns
@@ -38,6 +39,7 @@ class Matriz {
   }
 
   void SetE(int x, int y, int valor) {
+    assert(x >= 0 && x < m && y >= 0 && y < n);
     matriz[Posicao(x, y)] = valor;
     zerada = false;
   }

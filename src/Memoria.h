@@ -26,7 +26,8 @@ inline std::size_t SomaSaturada(std::size_t a, std::size_t b) {
 
 // The first number of a file, or false when it has none (or cannot be opened). A word such as
 // the "max" of a control group without a limit is no number.
-inline bool LeNumeroDeArquivoInstancia(const std::string& caminho, unsigned long long& valor) {
+[[nodiscard]] inline bool LeNumeroDeArquivoInstancia(const std::string& caminho,
+                                                     unsigned long long& valor) {
   std::FILE* f = std::fopen(caminho.c_str(), "r");
   if (!f) return false;
   const bool lido = std::fscanf(f, "%llu", &valor) == 1;
@@ -52,8 +53,8 @@ inline bool MemoriaLivreDe(const char* meminfo, std::size_t& bytes) {
 
 // The room left under the limit of one control group, whose files are `limite` and `uso`;
 // false when it has no limit that can be read. A limit at or below the use leaves nothing.
-inline bool RestoDoGrupoDeControle(const std::string& limite, const std::string& uso,
-                                   std::size_t& resto) {
+[[nodiscard]] inline bool RestoDoGrupoDeControle(const std::string& limite, const std::string& uso,
+                                                 std::size_t& resto) {
   unsigned long long maximo = 0, atual = 0;
   if (!LeNumeroDeArquivoInstancia(limite, maximo) || !LeNumeroDeArquivoInstancia(uso, atual)) {
     return false;

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "InstanciaColoracaoGrafo.h"
@@ -343,16 +344,16 @@ TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
 // uncoloured vertex without a neighbour in it.
 TEST(ColoreGrafoClasse, EachClassFollowsTheShuffleOfItsOwnSecond) {
   static std::time_t proximo = 0;
-  auto anterior = segundoCalendario;
   for (unsigned semente = 1; semente <= 6; semente++) {
     const int n = 70;
     Arestas arestas = GrafoAleatorio(n, 0.1 * semente, semente);
     Grafo g = GrafoDeArestas(n, arestas);
     const std::time_t primeiro = 5000 + 100 * semente;
     proximo = primeiro;
-    segundoCalendario = [] { return proximo++ / 2; };  // a new second every second class
-    g.ColoreGrafoClasse();
-    segundoCalendario = anterior;
+    {
+      RelogioTrocado relogio([] { return proximo++ / 2; });  // a new second every second class
+      g.ColoreGrafoClasse();
+    }
     std::vector<std::set<int>> vizinhos(n);
     for (auto [v, w] : arestas) {
       vizinhos[v - 1].insert(w - 1);
@@ -529,6 +530,11 @@ TEST(ColoreGrafoBuscaTabu, MoreColoursThanAByteHolds) {
   EXPECT_EQ(g.Vista().kcoloracao, 300);
   EXPECT_EQ(g.VerificaBusca(), "");
 }
+
+// A graph is moved only into a new graph: assigned over another, it would free the other's
+// pool before the map whose nodes lie in it.
+static_assert(std::is_move_constructible_v<Grafo> && !std::is_move_assignable_v<Grafo> &&
+              !std::is_copy_constructible_v<Grafo> && !std::is_copy_assignable_v<Grafo>);
 
 // A graph moved after its search keeps a working search: the search's state refers to the
 // rows of the graph that holds it, wherever that graph now lies.

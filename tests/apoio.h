@@ -20,6 +20,20 @@
 
 #include "Grafo.h"
 
+// Puts `relogio` in the place of segundoCalendario for the life of the object.
+class RelogioTrocado {
+ public:
+  explicit RelogioTrocado(std::time_t (*relogio)()) : anterior(segundoCalendario) {
+    segundoCalendario = relogio;
+  }
+  ~RelogioTrocado() { segundoCalendario = anterior; }
+  RelogioTrocado(const RelogioTrocado&) = delete;
+  RelogioTrocado& operator=(const RelogioTrocado&) = delete;
+
+ private:
+  std::time_t (*anterior)();
+};
+
 // Holds segundoCalendario at one second for the life of the object.
 class SegundoFixo {
  public:
