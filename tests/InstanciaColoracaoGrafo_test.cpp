@@ -386,6 +386,55 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   }
 }
 
+// Each guard at its boundary: a need of exactly the bytes left passes it, one byte less does
+// not. The needs are those of the cases above, worked out there.
+TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
+  MemoriaFixa memoria(std::size_t{0});
+  std::string nosDoisSentidos = "p edge 1000 0\n";
+  for (int v = 1; v <= 400; v++) {
+    for (int w = v + 1; w <= 400; w++) {
+      const std::string a = std::to_string(v), b = std::to_string(w);
+      nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
+    }
+  }
+  std::string repetidas = "p edge 1000 0\n";
+  for (int k = 0; k < 131071; k++) repetidas += "e 1 2\n";
+  struct Caso {
+    const char* nome;
+    const std::string& conteudo;
+    std::size_t bytes;     // the guard's need
+    const char* umAMenos;  // the refusal with a byte less
+    const char* noLimite;  // the refusal with exactly the need, by a later guard; "" for none
+  } casos[] = {
+      // Passed at 131072 lines, the file is refused when its 159600 lines, with room for
+      // 262144, are to be sorted: 1000 x 96 + 262144 x 8 + 159600 x 8 + 2 x 1001 x 8 =
+      // 3485968 bytes.
+      {"edge lines", nosDoisSentidos, 1144576,
+       "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis",
+       "ordenar as arestas lidas precisa de 4 MiB e há 1 MiB disponíveis"},
+      {"sorting the edge lines", repetidas, 2209160,
+       "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis", ""},
+      {"neighbour sets", nosDoisSentidos, 7142400,
+       "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis",
+       ""},
+  };
+  for (const Caso& c : casos) {
+    ArquivoTemporario arquivo(c.conteudo);
+    memoria.Muda(c.bytes - 1);
+    Leitura menos = Le(arquivo.Caminho());
+    EXPECT_FALSE(menos.lido) << c.nome;
+    EXPECT_EQ(menos.saida, std::string(c.umAMenos) + "\n") << c.nome;
+    memoria.Muda(c.bytes);
+    Leitura exata = Le(arquivo.Caminho());
+    if (*c.noLimite == '\0') {
+      EXPECT_TRUE(exata.lido) << c.nome << ": " << exata.saida;
+    } else {
+      EXPECT_FALSE(exata.lido) << c.nome;
+      EXPECT_EQ(exata.saida, std::string(c.noLimite) + "\n") << c.nome;
+    }
+  }
+}
+
 TEST(Leitores, RefuseADegreePastTheLargestInt) {
   Grafo g(3);
   g.DefineGrau(1, 2147483646);
