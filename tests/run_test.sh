@@ -43,6 +43,39 @@ espera "a command after --" 0 "" -- -g.col -- env QUILVAR_TESTE=1
 grep -q '^Conflitos: 0$' "$pasta/saida" || falha "command after --: no report"
 [ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
 
+# Two first runs at once, each with a build to make: the builds take turns (flock), so that
+# the second finds the first's done rather than racing it. cmake is stood in for by a script
+# that notes when each call starts and ends, takes a while, and for a build puts the tests'
+# quilvar where the build would.
+mkdir -p -- "$pasta/falso"
+cat >"$pasta/falso/cmake" <<'FIM'
+#!/bin/sh
+echo "start $1" >>"$QUILVAR_REGISTRO"
+sleep 0.3
+if [ "$1" = --build ]; then
+  cp -- "$QUILVAR_TESTE" "$2/quilvar"
+  cp -- "$QUILVAR_TESTE.instancia" "$2/quilvar.instancia"
+fi
+echo "end $1" >>"$QUILVAR_REGISTRO"
+FIM
+chmod +x "$pasta/falso/cmake"
+(
+  export QUILVAR_OBRAS="$pasta/obras" QUILVAR_REGISTRO="$pasta/registro"
+  export QUILVAR_TESTE="$QUILVAR_BINARIO" PATH="$pasta/falso:$PATH"
+  unset QUILVAR_BINARIO
+  "$run" -g.col >"$pasta/primeira" 2>&1 &
+  "$run" -g.col >"$pasta/segunda" 2>&1 &
+  wait
+)
+for vez in primeira segunda; do
+  grep -q '^K-coloracao do Grafo: 3$' "$pasta/$vez" ||
+    falha "two first runs at once: the $vez gave no report: $(cat "$pasta/$vez")"
+done
+esperado=$(printf 'start --preset\nend --preset\nstart --build\nend --build\n%.0s' 1 2)
+[ "$(cat "$pasta/registro")" = "$esperado" ] ||
+  falha "two first runs at once: the builds overlapped: $(tr '\n' ' ' <"$pasta/registro")"
+[ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
+
 # A signal to the whole group, as a terminal sends it, while quilvar's wrapper waits.
 set -m
 for sinal in INT TERM HUP; do

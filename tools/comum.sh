@@ -6,7 +6,8 @@
 #
 # It gives
 #   raiz         the root of the repository (the parent of the script's folder);
-#   obras        the folder of the builds, one per preset of CMakePresets.json (build/PRESET);
+#   obras        the folder of the builds, one per preset of CMakePresets.json (build/PRESET,
+#                or QUILVAR_OBRAS/PRESET when that is set, as the tests of the scripts do);
 #   tmp          a private temporary folder, removed when the script ends, also when INT, TERM
 #                or HUP stops it (status 130, 143, 129);
 #   constroi     configures and builds a preset;
@@ -14,7 +15,7 @@
 #   instancia    the path that a quilvar built by CMake reads.
 
 raiz=$(cd -- "$(dirname -- "$0")/.." && pwd)
-obras="$raiz/build"
+obras=${QUILVAR_OBRAS:-$raiz/build}
 
 tmp=""
 trap 'rm -rf -- "$tmp"' EXIT
@@ -28,8 +29,8 @@ tmp=$(cd -- "$tmp" && pwd)
 
 # constroi [-q] PRESET [TARGET...] [-- CMAKE_ARG...]: configures the preset PRESET, with the
 # CMAKE_ARGs (e.g. -DQUILVAR_INSTANCE=...), in $obras/PRESET and builds the TARGETs (by default
-# what the build preset names). One configure and build at a time in each folder (flock). With
-# -q only errors are shown.
+# all). One configure and build at a time in each folder (flock), so that two runs started
+# together build once, the second waiting for the first. With -q only errors are shown.
 constroi() {
   _quieto=nao
   if [ "$1" = -q ]; then
@@ -50,8 +51,8 @@ constroi() {
     flock 9
     [ "$_quieto" = sim ] && exec >/dev/null
     # shellcheck disable=SC2086 # the targets, names without blanks
-    cmake --preset "$_preset" "$@" &&
-      cmake --build --preset "$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos}
+    cmake --preset "$_preset" -B "$obras/$_preset" "$@" &&
+      cmake --build "$obras/$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos}
   ) 9>"$obras/$_preset/.lock"
 }
 
@@ -60,7 +61,7 @@ constroi() {
 testa() {
   _preset=$1
   shift
-  (cd -- "$raiz" && ctest --preset "$_preset" -j "$(nproc)" "$@")
+  (cd -- "$raiz" && ctest --test-dir "$obras/$_preset" --output-on-failure -j "$(nproc)" "$@")
 }
 
 # instancia PROGRAM: the path, relative to the working directory of a run, that PROGRAM (a

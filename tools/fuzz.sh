@@ -8,7 +8,7 @@ set -eu
 . "$(dirname -- "$0")/comum.sh"
 segundos="${1:-60}"
 "$raiz/tools/deps.sh" "for the fuzzer (clang and its libFuzzer runtime)" clang libclang-rt-14-dev
-constroi -q fuzz
+constroi -q fuzz leitor_fuzz
 mkdir -p "$obras/fuzz/corpus"
 cd "$obras/fuzz"
 ./tests/fuzz/leitor_fuzz -max_total_time="$segundos" -rss_limit_mb=2048 -max_len=4096 \
