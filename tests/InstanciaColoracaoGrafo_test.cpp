@@ -231,6 +231,16 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
          ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), umSegundoDepois, 0), 0);
        },
        false, false},
+      {"the same bytes written again within the same second",
+       [](const std::string& c) {
+         struct stat antes;
+         ASSERT_EQ(stat(c.c_str(), &antes), 0);
+         std::ofstream(c, std::ios::binary) << triangulo;
+         const timespec outroNanossegundo[2] = {
+             {0, UTIME_OMIT}, {antes.st_mtim.tv_sec, (antes.st_mtim.tv_nsec + 1) % 1000000000}};
+         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), outroNanossegundo, 0), 0);
+       },
+       false, false},
       {"replaced by a copy with the same time",
        [](const std::string& c) {
          struct stat antes;
