@@ -133,14 +133,32 @@ campo() { sed -n "${1}p" "$tmp/par" | awk -v c="$2" '{print $c}'; }
 razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
 set -- "$dados"/*.col
-echo "resultados.sh: benchmark graphs: $# graphs, ten runs each, then DSATUR" >&2
+total=$#
+echo "resultados.sh: benchmark graphs: $total graphs, ten runs each, then DSATUR" >&2
 # A line per graph once its first run is over; the runs' own lines are kept in $tmp/progresso.
 {
   "$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" --coloracoes "$@" 2>&1 >/dev/null ||
     echo "resultados.sh: bench/experimento.sh failed with status $?"
-} | tee "$tmp/progresso" | awk -v total=$# '
-  /^experimento: / && $2 != grafo { grafo = $2; sub(/:$/, "", grafo); if (grafo != visto) { visto = grafo; print "resultados.sh: graph " ++n " of " total ": " grafo } }
-  /^resultados.sh: / || /^experimento.sh: .*failed/ { print }' >&2
+} | tee "$tmp/progresso" | {
+  # Read line by line as the runs end, so that each graph is shown when its first run is over
+  # (a filter such as awk would hold its input in a buffer).
+  n=0
+  visto=""
+  while IFS= read -r linha; do
+    case $linha in
+    "experimento: "*)
+      grafo=${linha#experimento: }
+      grafo=${grafo%% *}
+      if [ "$grafo" != "$visto" ]; then
+        visto=$grafo
+        n=$((n + 1))
+        echo "resultados.sh: graph $n of $total: $grafo"
+      fi
+      ;;
+    "resultados.sh: "* | "experimento.sh: "*failed* | "experimento.sh: "*second*) echo "$linha" ;;
+    esac
+  done
+} >&2
 if grep -q "^resultados.sh: bench/experimento.sh failed" "$tmp/progresso"; then
   cat "$tmp/progresso" >&2
   exit 1
