@@ -208,15 +208,19 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
   // each table then 6 x 5 x 4 = 120 bytes.
   const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};
+  // The refusal of a move of vertex 2 into colour 2, which widens both tables.
+  auto recusa = [&duasCores]() -> std::string {
+    Estado estado(6, Estrela(6), duasCores);
+    try {
+      estado.e.FazMovimento(2, 2, 1, 0);
+    } catch (const MemoriaInsuficiente& falta) {
+      return falta.what();
+    }
+    return "widened";
+  };
   memoria.Muda(119);
-  Estado y(6, Estrela(6), duasCores);
-  try {
-    y.e.FazMovimento(2, 2, 1, 0);
-    ADD_FAILURE() << "widened within 119 bytes";
-  } catch (const MemoriaInsuficiente& falta) {
-    EXPECT_STREQ(falta.what(),
-                 "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  }
+  EXPECT_EQ(recusa(),
+            "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
   memoria.Muda(120);
   Estado z(6, Estrela(6), duasCores);
   z.e.FazMovimento(2, 2, 1, 0);
@@ -229,14 +233,8 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   static int sondagens;
   sondagens = 0;
   MemoriaFixa umaVez(+[]() -> std::size_t { return sondagens++ == 0 ? 120 : 0; });
-  Estado w(6, Estrela(6), duasCores);
-  try {
-    w.e.FazMovimento(2, 2, 1, 0);
-    ADD_FAILURE() << "widened the counts within 0 bytes";
-  } catch (const MemoriaInsuficiente& falta) {
-    EXPECT_STREQ(falta.what(),
-                 "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  }
+  EXPECT_EQ(recusa(),
+            "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
   EXPECT_EQ(sondagens, 2);
 }
 
