@@ -76,8 +76,30 @@ esperado=$(printf 'start --preset\nend --preset\nstart --build\nend --build\n%.0
   falha "two first runs at once: the builds overlapped: $(tr '\n' ' ' <"$pasta/registro")"
 [ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
 
-# A signal to the whole group, as a terminal sends it, while quilvar's wrapper waits.
 set -m
+
+# A signal to the script alone, as kill PID sends it: quilvar (here a wrapper that would wait
+# for 30 s) is stopped too, and the script ends at once, its private folder removed. With job
+# control, as in a terminal, so that a script started in the background does not ignore INT.
+for sinal in INT TERM HUP; do
+  "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
+  script=$!
+  for _ in $(seq 1 500); do
+    [ -n "$(ls -A -- "$TMPDIR")" ] && break
+    sleep 0.01
+  done
+  inicio=$(date +%s)
+  kill -s "$sinal" "$script"
+  wait "$script"
+  visto=$?
+  esperado=$((128 + $(kill -l "$sinal")))
+  [ "$visto" -eq "$esperado" ] || falha "$sinal to the script: status $visto, expected $esperado"
+  [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the script: it waited for quilvar"
+  [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the script: private folder left"
+  rm -rf -- "${TMPDIR:?}"/*
+done
+
+# A signal to the whole group, as a terminal sends it, while quilvar's wrapper waits.
 for sinal in INT TERM HUP; do
   "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
   grupo=$!

@@ -72,6 +72,23 @@ esac
 mkdir -p -- "$tmp/$(dirname -- "$resto")" "$trabalho"
 ln -s -- "$grafo" "$tmp/$resto"
 cd -- "$trabalho"
+# quilvar runs in the background, on this script's standard input, and the script waits for it:
+# a signal to the script alone (kill PID, not only a terminal's to the whole group) then stops
+# quilvar too, by TERM (a command started in the background of a script ignores INT), and the
+# private folder goes as soon as quilvar has stopped.
+exec 3<&0
+"$@" "$QUILVAR_BINARIO" <&3 3<&- &
+filho=$!
+exec 3<&-
+# shellcheck disable=SC2317 # called by the traps
+para() {  # para STATUS: stops quilvar, waits for it, and ends the script with STATUS
+  kill -s TERM "$filho" 2>/dev/null || true
+  wait "$filho" || true
+  exit "$1"
+}
+trap 'para 129' HUP
+trap 'para 130' INT
+trap 'para 143' TERM
 status=0
-"$@" "$QUILVAR_BINARIO" || status=$?
+wait "$filho" || status=$?
 exit "$status"
