@@ -41,6 +41,13 @@ for nome in -g.col ./-g.col; do
 done
 espera "a command after --" 0 "" -- -g.col -- env QUILVAR_TESTE=1
 grep -q '^Conflitos: 0$' "$pasta/saida" || falha "command after --: no report"
+# quilvar has the script's standard input, also when it is closed.
+# shellcheck disable=SC2016 # expanded by the wrapper's shell
+printf 'texto\n' | "$run" -g.col -- sh -c 'read -r x && [ "$x" = texto ] && exec "$@"' sh \
+  >"$pasta/saida" 2>&1 || falha "standard input: not passed on: $(cat "$pasta/saida")"
+# shellcheck disable=SC2016
+"$run" -g.col -- sh -c '{ : <&3; } 3<&0 2>/dev/null && exit 7; exec "$@"' sh >"$pasta/saida" \
+  2>&1 <&- || falha "standard input closed: status $?: $(cat "$pasta/saida")"
 [ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
 
 # Two first runs at once, each with a build to make: the builds take turns (flock), so that

@@ -76,10 +76,14 @@ cd -- "$trabalho"
 # a signal to the script alone (kill PID, not only a terminal's to the whole group) then stops
 # quilvar too, by TERM (a command started in the background of a script ignores INT), and the
 # private folder goes as soon as quilvar has stopped.
-exec 3<&0
-"$@" "$QUILVAR_BINARIO" <&3 3<&- &
+if (: 3<&0) 2>/dev/null; then
+  exec 3<&0
+  "$@" "$QUILVAR_BINARIO" <&3 3<&- &
+  exec 3<&-
+else
+  "$@" "$QUILVAR_BINARIO" <&- &  # standard input closed, as it was given
+fi
 filho=$!
-exec 3<&-
 # shellcheck disable=SC2317 # called by the traps
 para() {  # para STATUS: stops quilvar, waits for it, and ends the script with STATUS
   kill -s TERM "$filho" 2>/dev/null || true
