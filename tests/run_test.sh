@@ -85,43 +85,34 @@ esperado=$(printf 'start --preset\nend --preset\nstart --build\nend --build\n%.0
 
 set -m
 
-# A signal to the script alone, as kill PID sends it: quilvar (here a wrapper that would wait
-# for 30 s) is stopped too, and the script ends at once, its private folder removed. With job
-# control, as in a terminal, so that a script started in the background does not ignore INT.
-for sinal in INT TERM HUP; do
-  "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
-  script=$!
-  for _ in $(seq 1 500); do
-    [ -n "$(ls -A -- "$TMPDIR")" ] && break
-    sleep 0.01
+# A signal to the script alone, as kill PID sends it, or to its whole group, as a terminal
+# sends it, while quilvar (here a wrapper that would wait for 30 s) runs: quilvar is stopped
+# too, and the script ends at once with 128 + the signal's number, its private folder removed.
+# With job control, as in a terminal, so that a script started in the background does not
+# ignore INT, and is the leader of a group of its own.
+for alvo in script group; do
+  for sinal in INT TERM HUP; do
+    "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
+    script=$!
+    for _ in $(seq 1 500); do
+      [ -n "$(ls -A -- "$TMPDIR")" ] && break
+      sleep 0.01
+    done
+    [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
+    inicio=$(date +%s)
+    if [ "$alvo" = script ]; then
+      kill -s "$sinal" "$script"
+    else
+      kill -s "$sinal" -- "-$script"
+    fi
+    wait "$script"
+    visto=$?
+    esperado=$((128 + $(kill -l "$sinal")))
+    [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
+    [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for quilvar"
+    [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
+    rm -rf -- "${TMPDIR:?}"/*
   done
-  inicio=$(date +%s)
-  kill -s "$sinal" "$script"
-  wait "$script"
-  visto=$?
-  esperado=$((128 + $(kill -l "$sinal")))
-  [ "$visto" -eq "$esperado" ] || falha "$sinal to the script: status $visto, expected $esperado"
-  [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the script: it waited for quilvar"
-  [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the script: private folder left"
-  rm -rf -- "${TMPDIR:?}"/*
-done
-
-# A signal to the whole group, as a terminal sends it, while quilvar's wrapper waits.
-for sinal in INT TERM HUP; do
-  "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
-  grupo=$!
-  for _ in $(seq 1 500); do
-    [ -n "$(ls -A -- "$TMPDIR")" ] && break
-    sleep 0.01
-  done
-  [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal: no private folder made"
-  kill -s "$sinal" -- "-$grupo"
-  wait "$grupo"
-  visto=$?
-  esperado=$((128 + $(kill -l "$sinal")))
-  [ "$visto" -eq "$esperado" ] || falha "$sinal: status $visto, expected $esperado"
-  [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal: private folder left: $(ls -A -- "$TMPDIR")"
-  rm -rf -- "${TMPDIR:?}"/*
 done
 [ "$falhas" -eq 0 ] && echo "run.sh: all cases pass"
 exit "$((falhas > 0))"
