@@ -92,13 +92,17 @@ set -m
 # ignore INT, and is the leader of a group of its own.
 for alvo in script group; do
   for sinal in INT TERM HUP; do
-    "$run" -g.col -- sh -c 'exec sleep 30' sh >/dev/null 2>&1 </dev/null &
+    rm -f -- "$pasta/espera"
+    # shellcheck disable=SC2016 # expanded by the wrapper's shell
+    "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' "$pasta/espera" >/dev/null 2>&1 \
+      </dev/null &
     script=$!
     for _ in $(seq 1 500); do
-      [ -n "$(ls -A -- "$TMPDIR")" ] && break
+      [ -s "$pasta/espera" ] && break
       sleep 0.01
     done
     [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
+    espera=$(cat -- "$pasta/espera")
     inicio=$(date +%s)
     if [ "$alvo" = script ]; then
       kill -s "$sinal" "$script"
@@ -111,6 +115,10 @@ for alvo in script group; do
     [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
     [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for quilvar"
     [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
+    if kill -0 "$espera" 2>/dev/null; then
+      falha "$sinal to the $alvo: quilvar left running"
+      kill -s KILL "$espera"
+    fi
     rm -rf -- "${TMPDIR:?}"/*
   done
 done

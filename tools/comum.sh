@@ -16,6 +16,10 @@
 
 raiz=$(cd -- "$(dirname -- "$0")/.." && pwd)
 obras=${QUILVAR_OBRAS:-$raiz/build}
+case $obras in
+/*) ;;
+*) obras=$(pwd)/$obras ;;
+esac
 
 tmp=""
 trap 'rm -rf -- "$tmp"' EXIT

@@ -75,7 +75,22 @@ cd -- "$trabalho"
 # quilvar runs in the background, on this script's standard input, and the script waits for it:
 # a signal to the script alone (kill PID, not only a terminal's to the whole group) then stops
 # quilvar too, by TERM (a command started in the background of a script ignores INT), and the
-# private folder goes as soon as quilvar has stopped.
+# private folder goes as soon as quilvar has stopped. The traps are set before quilvar starts,
+# and take its pid from $! until filho holds it, so that no signal finds the script's own traps
+# of comum.sh, which would leave quilvar running.
+# shellcheck disable=SC2317 # called by the traps
+para() {  # para STATUS: stops quilvar if it started, waits for it, exits with STATUS
+  _quilvar=${filho:-${!:-}}
+  if [ -n "$_quilvar" ]; then
+    kill -s TERM "$_quilvar" 2>/dev/null || true
+    wait "$_quilvar" || true
+  fi
+  exit "$1"
+}
+filho=""
+trap 'para 129' HUP
+trap 'para 130' INT
+trap 'para 143' TERM
 if (: 3<&0) 2>/dev/null; then
   exec 3<&0
   "$@" "$QUILVAR_BINARIO" <&3 3<&- &
@@ -84,15 +99,6 @@ else
   "$@" "$QUILVAR_BINARIO" <&- &  # standard input closed, as it was given
 fi
 filho=$!
-# shellcheck disable=SC2317 # called by the traps
-para() {  # para STATUS: stops quilvar, waits for it, and ends the script with STATUS
-  kill -s TERM "$filho" 2>/dev/null || true
-  wait "$filho" || true
-  exit "$1"
-}
-trap 'para 129' HUP
-trap 'para 130' INT
-trap 'para 143' TERM
 status=0
 wait "$filho" || status=$?
 exit "$status"
