@@ -38,6 +38,14 @@ def inteiro(texto):
     return -valor if texto.startswith(b"-") else valor
 
 
+def cor_de(texto):
+    """A colour as written, kept as its digits without leading zeros, so that colours of any
+    length compare as what they are; "-0" is 0."""
+    digitos = texto.lstrip(b"+-").lstrip(b"0") or b"0"
+    negativa = texto.startswith(b"-") and digitos != b"0"
+    return ("-" if negativa else "") + digitos.decode("ascii")
+
+
 def escrito(texto):
     """A number as the file writes it, shortened for a message."""
     return texto[:24].decode("ascii") + ("..." if len(texto) > 24 else "")
@@ -134,14 +142,14 @@ def le_coloracao(caminho, n):
         campos = LINHA_COR.fullmatch(linha)
         if campos is None:
             raise Falha(f'{caminho}, line {numero}: not a line "vertex colour": {mostra(linha)}')
-        v, c = inteiro(campos.group(1)), inteiro(campos.group(2))
+        v, c = inteiro(campos.group(1)), cor_de(campos.group(2))
         if not 1 <= v <= n:
             raise Falha(f"{caminho}, line {numero}: vertex {escrito(campos.group(1))} "
                         f"outside 1..{n}")
         if v in linhaDe:
             raise Falha(f"{caminho}, line {numero}: vertex {v} given a second time "
                         f"(first on line {linhaDe[v]})")
-        if c < 0:
+        if c.startswith("-"):
             raise Falha(f"{caminho}, line {numero}: vertex {v} has the negative colour "
                         f"{escrito(campos.group(2))}")
         linhaDe[v] = numero

@@ -30,6 +30,10 @@ CASOS = [
     ("proper, colours not numbered 0..k-1", "grafo.col", "cores-nao-contiguas.txt", "3", 0,
      "verifica_coloracao: cores-nao-contiguas.txt: a proper colouring of grafo.col: "
      "4 vertices, 5 edge lines, 3 colours"),
+    ("proper, colours of 25 digits that differ only in the last", "grafo.col",
+     "cores-longas.txt", "3", 0,
+     "verifica_coloracao: cores-longas.txt: a proper colouring of grafo.col: 4 vertices, "
+     "5 edge lines, 3 colours"),
     ("conflict", "grafo.col", "conflito.txt", "3", 1,
      "verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of colour 0"),
     ("conflict only on an edge given twice, first in the other order", "grafo.col",
