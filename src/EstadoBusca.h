@@ -212,6 +212,8 @@ class EstadoBusca {
     assert(tudoSujo);
     compacto = false;
   }
+  // Whether rows are scanned in one pass (MelhorDosSlotsCompacto).
+  bool UmaPassada() const { return compacto; }
 
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }

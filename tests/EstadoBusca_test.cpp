@@ -255,6 +255,17 @@ TEST(Alargamento, CountsWidenInTheirOwnKindOfBlock) {
   }
 }
 
+// Rows are scanned in one pass while every vertex has at most 8190 neighbours, a count whose
+// key fits in 15 bits; a hub of 8191 has every row scanned in two.
+TEST(Varredura, AHubPastTheOnePassLimitTakesTwoPasses) {
+  for (const auto& [n, umaPassada] : {std::pair{8191, true}, std::pair{8192, false}}) {
+    std::vector<int> duasCores(n, 1);
+    duasCores[0] = 0;
+    Estado x(n, Estrela(n), duasCores);
+    EXPECT_EQ(x.e.UmaPassada(), umaPassada) << "a hub of " << n - 1 << " neighbours";
+  }
+}
+
 // ---- The oracle: incremental evaluation against the straightforward one ----
 
 TEST(Oraculo, EveryAdmissibleMoveHasTheOraclesValue) {
@@ -286,7 +297,9 @@ TEST(Oraculo, ScanChoosesTheOraclesMove) {
       EstadoEmMovimento m(tipo.n, tipo.arestas, semente, 40);
       Estado& x = *m.estado;
       const bool duasPassadas = semente % 2 == 0;
+      ASSERT_TRUE(x.e.UmaPassada()) << "no vertex of these graphs has thousands of neighbours";
       if (duasPassadas) x.e.ForcaDuasPassadas();
+      ASSERT_EQ(x.e.UmaPassada(), !duasPassadas);
       for (int passo = 0; passo < 60; passo++, m.iter++) {
         Movimento rapido = x.e.MelhorMovimento(m.iter);
         ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
