@@ -344,6 +344,31 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   EXPECT_EQ(g.Vista().maiorCor, 2);
 }
 
+namespace {
+
+// A graph of 1000 vertices with every pair of 1..400 as an edge line in both orders: 159600
+// lines, 79800 distinct edges.
+std::string ParesNosDoisSentidos() {
+  std::string texto = "p edge 1000 0\n";
+  for (int v = 1; v <= 400; v++) {
+    for (int w = v + 1; w <= 400; w++) {
+      const std::string a = std::to_string(v), b = std::to_string(w);
+      texto += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
+    }
+  }
+  return texto;
+}
+
+// A graph of 1000 vertices with `copias` lines of the edge 1-2, 6 bytes each after a problem
+// line of 14.
+std::string CopiasDeUmaAresta(int copias) {
+  std::string texto = "p edge 1000 0\n";
+  for (int k = 0; k < copias; k++) texto += "e 1 2\n";
+  return texto;
+}
+
+}  // namespace
+
 // The refusals of a graph too large for the memory left, with that memory set small. The
 // limits lie between the true need and an undercount of it by a third, and the figures are
 // worked by hand from the sizes that a 64-bit libstdc++ and glibc take (MemoriaGrafo_test
@@ -354,15 +379,8 @@ TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
 // the colouring has counted its colours). The need is rounded up to whole MiB.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
-  std::string nosDoisSentidos = "p edge 1000 0\n";  // every pair of 1..400, both ways: 159600 lines
-  for (int v = 1; v <= 400; v++) {
-    for (int w = v + 1; w <= 400; w++) {
-      const std::string a = std::to_string(v), b = std::to_string(w);
-      nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
-    }
-  }
-  std::string repetidas = "p edge 1000 0\n";  // 200000 copies of one edge
-  for (int k = 0; k < 200000; k++) repetidas += "e 1 2\n";
+  const std::string nosDoisSentidos = ParesNosDoisSentidos();
+  const std::string repetidas = CopiasDeUmaAresta(200000);
   struct Caso {
     const char* nome;
     std::string conteudo;
@@ -400,15 +418,8 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
 // not. The needs are those of the cases above, worked out there.
 TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
   MemoriaFixa memoria(std::size_t{0});
-  std::string nosDoisSentidos = "p edge 1000 0\n";
-  for (int v = 1; v <= 400; v++) {
-    for (int w = v + 1; w <= 400; w++) {
-      const std::string a = std::to_string(v), b = std::to_string(w);
-      nosDoisSentidos += "e " + a + " " + b + "\ne " + b + " " + a + "\n";
-    }
-  }
-  std::string repetidas = "p edge 1000 0\n";
-  for (int k = 0; k < 131071; k++) repetidas += "e 1 2\n";
+  const std::string nosDoisSentidos = ParesNosDoisSentidos();
+  const std::string repetidas = CopiasDeUmaAresta(131071);
   struct Caso {
     const char* nome;
     const std::string& conteudo;
