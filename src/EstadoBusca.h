@@ -751,7 +751,7 @@ class EstadoBusca {
     for (int w = 0; w < numVertice; w++) {
       const CacheLinha& linha = linhas[w];
       if (linha.suja || linha.vizinhoDe == movimentos || linha.propria == estreou) continue;
-      if (linhas[w].melhorCor == esvaziou) {
+      if (linha.melhorCor == esvaziou) {
         MarcaSuja(w);
       } else if (estreou >= 0 && Admissivel(w, estreou)) {
         ConsideraChave(w, estreou, ChaveCor(0, 1, linhas[w].solo));
