@@ -1,7 +1,7 @@
 #!/bin/bash
 # tests/run_test.sh RUN_SH QUILVAR: tools/run.sh with a quilvar already built, in a temporary
 # folder of its own: its usage line, a GRAPH missing or not a regular file, names that begin
-# with "-", and its private folder removed when a signal stops it.
+# with "-" or end in a line feed, and its private folder removed when a signal stops it.
 set -u
 run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 export QUILVAR_BINARIO=$2
@@ -13,6 +13,13 @@ export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/grafos/dir"
 cd -- "$pasta/grafos" || exit 1
 printf 'p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n' >./-g.col
+# Names that end in a line feed, beside a file and a folder named without it that hold a graph
+# of two colours: the triangle is the one coloured.
+mkdir -p -- $'d\n' d
+printf 'p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n' >$'t.col\n'
+printf 'p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n' >$'d\n/t.col'
+printf 'p edge 2 1\ne 1 2\n' >t.col
+printf 'p edge 2 1\ne 1 2\n' >d/t.col
 mkfifo fifo
 falhas=0
 falha() {
@@ -35,7 +42,7 @@ espera "missing" 1 "tools/run.sh: nada.col: no such file" -- nada.col
 espera "directory" 1 "tools/run.sh: dir: not a regular file" -- dir
 espera "FIFO" 1 "tools/run.sh: fifo: not a regular file" -- fifo
 espera "device" 1 "tools/run.sh: /dev/null: not a regular file" -- /dev/null
-for nome in -g.col ./-g.col; do
+for nome in -g.col ./-g.col $'t.col\n' $'d\n/t.col'; do
   espera "$nome" 0 "" -- "$nome"
   grep -q '^K-coloracao do Grafo: 3$' "$pasta/saida" || falha "$nome: no report of 3 colours"
 done

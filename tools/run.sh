@@ -37,7 +37,11 @@ if [ ! -f "$grafo" ]; then
   echo "tools/run.sh: $grafo: not a regular file" >&2
   exit 1
 fi
-grafo=$(cd -- "$(dirname -- "$grafo")" && pwd)/$(basename -- "$grafo")
+# $PWD rather than a command's output, which would lose the line feeds that a name ends in.
+case "$grafo" in
+/*) ;;
+*) grafo=$PWD/$grafo ;;
+esac
 if [ -z "${QUILVAR_BINARIO:-}" ]; then
   "$raiz/tools/deps.sh" "to build quilvar"
   constroi -q release quilvar
@@ -45,7 +49,7 @@ if [ -z "${QUILVAR_BINARIO:-}" ]; then
 fi
 case "$QUILVAR_BINARIO" in
 /*) ;;
-*) QUILVAR_BINARIO=$(pwd)/$QUILVAR_BINARIO ;;
+*) QUILVAR_BINARIO=$PWD/$QUILVAR_BINARIO ;;
 esac
 
 # The path that quilvar reads: the levels it climbs ("../" each), then the rest, which must stay
