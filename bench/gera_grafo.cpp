@@ -15,6 +15,7 @@
 // mt19937_64, whose sequence the language fixes, is used, and the weights take std::pow.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -126,13 +127,23 @@ int Uso() {
   return 2;
 }
 
+// A count or a seed: decimal digits only, within 64 bits. strtoull alone would take "-1" for
+// 2^64 - 1, and a number past the range for the largest.
+bool LeNatural(const char* texto, std::uint64_t& valor) {
+  if (*texto < '0' || *texto > '9') return false;
+  errno = 0;
+  char* fim = nullptr;
+  valor = std::strtoull(texto, &fim, 10);
+  return errno == 0 && *fim == '\0';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Uso();
   const std::string tipo = argv[1];
-  const std::uint64_t n = std::strtoull(argv[2], nullptr, 10);
-  if (n < 2) return Uso();
+  std::uint64_t n = 0, semente = 0;
+  if (!LeNatural(argv[2], n) || n < 2) return Uso();
   if (tipo == "estrela" && argc == 3) {
     std::printf("c star, %llu vertices\n", static_cast<unsigned long long>(n));
     Problema(n, n - 1);
@@ -140,22 +151,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (tipo == "potencia" && argc == 7) {
-    const std::uint64_t m = std::strtoull(argv[3], nullptr, 10);
+    std::uint64_t m = 0;
     const double expoente = std::strtod(argv[4], nullptr);
     const double grau = std::strtod(argv[5], nullptr);
+    if (!LeNatural(argv[3], m) || !LeNatural(argv[6], semente)) return Uso();
     if (expoente <= 1 || grau <= 0 || m == 0 || m > n * (n - 1) / 4) return Uso();
-    Sorteio s(std::strtoull(argv[6], nullptr, 10));
+    Sorteio s(semente);
     return Potencia(n, m, expoente, grau, s);
   }
   if (tipo == "preferencial" && argc == 5) {
-    const std::uint64_t k = std::strtoull(argv[3], nullptr, 10);
+    std::uint64_t k = 0;
+    if (!LeNatural(argv[3], k) || !LeNatural(argv[4], semente)) return Uso();
     if (k == 0 || k + 1 >= n) return Uso();
-    Sorteio s(std::strtoull(argv[4], nullptr, 10));
+    Sorteio s(semente);
     return Preferencial(n, k, s);
   }
   if ((tipo != "esparso" && tipo != "denso") || argc != 4) return Uso();
   const bool esparso = tipo == "esparso";
-  Sorteio sorteio(std::strtoull(argv[3], nullptr, 10));
+  if (!LeNatural(argv[3], semente)) return Uso();
+  Sorteio sorteio(semente);
   if (esparso) {
     const std::uint64_t m = 5 * n;
     std::printf("c sparse random graph, %llu vertices, average degree 10\n",
