@@ -182,6 +182,18 @@ TEST_F(Vizinhanca, TabuMoveIsSkippedWhateverItsValue) {
   EXPECT_EQ(Tupla(x.e.MelhorMovimento(41)), std::make_tuple(0, 0, 2));
 }
 
+// The lowest colour without holder lies just past the tabu matrix's columns, and a row with an
+// entry in force is scanned: that colour is not tabu, whatever lies past the row.
+TEST(MelhorMovimento, TheLowestColourWithoutHolderPastTheTabuColumns) {
+  Estado x(6, Estrela(6), {1, 0, 0, 0, 0, 0});
+  ASSERT_EQ(x.tabu.Colunas(), 2);
+  x.e.FazMovimento(1, 1, 1, 10);  // (1, 0) tabu up to 11
+  x.e.FazMovimento(0, 0, 2, 10);  // (0, 1) tabu up to 12; hub 0 and leaves 2..5 share colour 0
+  ASSERT_EQ(x.tabu.Colunas(), 2);
+  EXPECT_EQ(Tupla(x.Oraculo(3)), std::make_tuple(0, 2, 3));
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(3)), std::make_tuple(0, 2, 3));
+}
+
 TEST(MelhorMovimento, OneColourOffersNoMove) {
   Estado x(3, {}, {0, 0, 0});
   ASSERT_EQ(x.e.MaiorCor(), 1);
@@ -258,11 +270,21 @@ TEST(Alargamento, CountsWidenInTheirOwnKindOfBlock) {
 // Rows are scanned in one pass while every vertex has at most 8190 neighbours, a count whose
 // key fits in 15 bits; a hub of 8191 has every row scanned in two.
 TEST(Varredura, AHubPastTheOnePassLimitTakesTwoPasses) {
-  for (const auto& [n, umaPassada] : {std::pair{8191, true}, std::pair{8192, false}}) {
-    std::vector<int> duasCores(n, 1);
-    duasCores[0] = 0;
-    Estado x(n, Estrela(n), duasCores);
-    EXPECT_EQ(x.e.UmaPassada(), umaPassada) << "a hub of " << n - 1 << " neighbours";
+  struct Caso {
+    int n, hub;  // the star's vertices and its hub, from 1
+    bool umaPassada;
+  } casos[] = {{8191, 1, true}, {8192, 1, false}, {8192, 8192, false}};
+  for (const Caso& c : casos) {
+    Arestas raios;
+    for (int v = 1; v <= c.n; v++) {
+      if (v != c.hub) raios.emplace_back(c.hub, v);
+    }
+    std::vector<int> duasCores(c.n, 1);
+    duasCores[c.hub - 1] = 0;
+    Estado x(c.n, raios, duasCores);
+    EXPECT_EQ(x.e.UmaPassada(), c.umaPassada)
+        << "a hub of " << c.n - 1 << " neighbours at vertex " << c.hub;
+    EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), Tupla(x.Oraculo(1))) << "hub at vertex " << c.hub;
   }
 }
 

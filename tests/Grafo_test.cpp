@@ -522,13 +522,16 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
 }
 
 // More than 256 colours: the counts are made from the colours as ints, not as bytes.
+// Complete graphs of as many colours as a byte holds, one more, and many more.
 TEST(ColoreGrafoBuscaTabu, MoreColoursThanAByteHolds) {
   SegundoFixo relogio(8);
-  Grafo g = GrafoDeArestas(300, GrafoAleatorio(300, 1.0, 6));
-  SaidaCapturada silencio;
-  g.ColoreGrafoBuscaTabu();
-  EXPECT_EQ(g.Vista().kcoloracao, 300);
-  EXPECT_EQ(g.VerificaBusca(), "");
+  for (int n : {256, 257, 300}) {
+    Grafo g = GrafoDeArestas(n, GrafoAleatorio(n, 1.0, 6));
+    SaidaCapturada silencio;
+    g.ColoreGrafoBuscaTabu();
+    EXPECT_EQ(g.Vista().kcoloracao, n);
+    EXPECT_EQ(g.VerificaBusca(), "") << "K" << n;
+  }
 }
 
 // A graph is moved only into a new graph: assigned over another, it would free the other's
