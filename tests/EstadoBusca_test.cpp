@@ -284,7 +284,9 @@ TEST(Varredura, AHubPastTheOnePassLimitTakesTwoPasses) {
     Estado x(c.n, raios, duasCores);
     EXPECT_EQ(x.e.UmaPassada(), c.umaPassada)
         << "a hub of " << c.n - 1 << " neighbours at vertex " << c.hub;
-    EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), Tupla(x.Oraculo(1))) << "hub at vertex " << c.hub;
+    // The hub into a third colour empties its own: two colours still, and no conflict.
+    EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(c.hub - 1, 2, 2))
+        << "hub at vertex " << c.hub;
   }
 }
 
