@@ -5,7 +5,9 @@
 // With "--coloracao FILE" the best colouring of the run (what the graph's cor holds after the
 // search) is written to FILE, one line "v c" per vertex, v from 1 to n as in the instance file
 // and c its colour from 0; a file that cannot be written whole ends the run with one line and
-// status 1, before the figures. Writing it is in none of the times.
+// status 1, before the figures; so does a FILE that is the instance file itself, before anything
+// is read. Writing it is in none of the times. Figures that cannot be written end the run with
+// one line on standard error and status 1.
 // Prints, separated by blanks:
 //   vertices edges colour_bound initial_colours colours objective conflicts improvements
 //   iterations read_ms build_ms initial_ms search_ms colouring_ms report_ms teardown_ms
@@ -15,6 +17,7 @@
 // iteration over colouring_ms.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +37,12 @@
 // Writes cor to `caminho`, one line "v c" per vertex, v from 1. False, after one line on
 // standard output that names the file and the cause, when the file cannot be opened, a line
 // cannot be written or the close fails (a full disk may show only there).
+// True when both paths name one file that exists (a link to it included).
+bool MesmoArquivo(const char* a, const char* b) {
+  struct stat sa, sb;
+  return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
   errno = 0;
   std::FILE* f = std::fopen(caminho, "w");
@@ -61,13 +70,23 @@ int main(int argc, char** argv) {
     }
   }
   const bool oraculo = posicionais.size() == 3 && std::string(posicionais[2]) == "oraculo";
-  if ((posicionais.size() != 2 && !oraculo) || repetida) {
+  char* fimDoSegundo = nullptr;
+  errno = 0;
+  static std::time_t segundo =
+      posicionais.size() >= 2 ? std::strtoll(posicionais[1], &fimDoSegundo, 10) : 0;
+  const bool segundoLido = fimDoSegundo != nullptr && fimDoSegundo != posicionais[1] &&
+                           *fimDoSegundo == '\0' && errno == 0;
+  if ((posicionais.size() != 2 && !oraculo) || repetida || !segundoLido) {
     std::cout << "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]" << std::endl;
     return 2;
   }
   const char* arquivo = posicionais[0];
-  static std::time_t segundo = std::atol(posicionais[1]);
   segundoCalendario = [] { return segundo; };
+  if (coloracao && MesmoArquivo(coloracao, arquivo)) {
+    std::cout << "medida: coloração não escrita em " << coloracao << ": é o arquivo da instância"
+              << std::endl;
+    return 1;
+  }
 
   int vertice = 0, aresta = 0;
   if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta)) return 1;
@@ -128,7 +147,12 @@ int main(int argc, char** argv) {
   desmonte.stop();
   rusage uso;
   getrusage(RUSAGE_SELF, &uso);
-  std::cout << linha.str() << ' ' << desmonte.getElapsedTimeInMilliSec() << ' '
-            << avaliacoes / (ms / 1000.0) << ' ' << uso.ru_maxrss << std::endl;
+  errno = 0;
+  if (!(std::cout << linha.str() << ' ' << desmonte.getElapsedTimeInMilliSec() << ' '
+                  << avaliacoes / (ms / 1000.0) << ' ' << uso.ru_maxrss << std::endl)) {
+    std::cerr << "medida: números não escritos: " << std::strerror(errno != 0 ? errno : EIO)
+              << std::endl;
+    return 1;
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The measuring driver's colouring of the bundled graph, at a few pinned seconds, passes the
-colouring checker; and a colouring file that cannot be written ends the run with one line.
+colouring checker; a colouring file that cannot be written, or that is the instance file itself,
+and figures that cannot be written each end the run with one line.
 
     medida_coloracao_test.py MEDIDA
 
@@ -122,8 +123,30 @@ class MedidaColoracao(unittest.TestCase):
 
         self.falha(self.caminho("limitada.txt"), "File too large", preexec_fn=limita)
 
+    def test_a_instancia_nunca_e_escrita(self):
+        copia = self.caminho("grafo.col")
+        with open(GRAFO, "rb") as origem, open(copia, "wb") as destino:
+            destino.write(origem.read())
+        os.symlink(copia, self.caminho("link.txt"))
+        for nome in ("grafo.col", "link.txt"):
+            with self.subTest(nome=nome):
+                feito = medida(copia, "1", "--coloracao", self.caminho(nome))
+                self.assertEqual(feito.returncode, 1)
+                self.assertEqual(feito.stdout, f"medida: coloração não escrita em "
+                                 f"{self.caminho(nome)}: é o arquivo da instância\n")
+                with open(GRAFO, "rb") as origem, open(copia, "rb") as lida:
+                    self.assertEqual(lida.read(), origem.read())
+
+    def test_numeros_que_nao_se_escrevem(self):
+        with open("/dev/full", "w") as cheio:
+            feito = subprocess.run([MEDIDA, GRAFO, "1"], stdout=cheio, stderr=subprocess.PIPE,
+                                   text=True, timeout=60)
+        self.assertEqual(feito.returncode, 1)
+        self.assertEqual(feito.stderr, "medida: números não escritos: No space left on device\n")
+
     def test_uso(self):
         for argumentos in ([GRAFO], [GRAFO, "1", "--coloracao"], [GRAFO, "1", "outro"],
+                           [GRAFO, "x"], [GRAFO, "1x"], [GRAFO, ""],
                            [GRAFO, "1", "--coloracao", self.caminho("a"), "--coloracao",
                             self.caminho("b")]):
             with self.subTest(argumentos=argumentos):
