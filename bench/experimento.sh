@@ -12,10 +12,29 @@
 # DIR/coloracoes/GRAPH-SECOND.txt (medida --coloracao), and tools/verifica_coloracao.py checks it
 # against the run's colour count: the CSV's column "verified" says yes, and a colouring that
 # fails the check stops the experiment with the checker's line and status 1. Without it the
-# column says no.
+# column says no. Both files are written when every run has ended: a run that fails, or a stop,
+# leaves those of an earlier experiment as they were. QUILVAR_MEDIDA names a medida built
+# elsewhere (the script's test).
+#
+# A and B are whole numbers of at most 18 digits (leading zeros allowed), A <= B. Graphs are
+# told apart by their names less ".col", which must differ and hold none of "," "|" or a line
+# feed, as they name rows of the CSV and the table.
 set -eu
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
+uso() {
+  echo "usage: bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH..." >&2
+  exit 2
+}
+# natural TEXT: TEXT as a whole number without leading zeros; status 1 for anything else.
+natural() {
+  case "$1" in
+  "" | *[!0-9]*) return 1 ;;
+  esac
+  _sem_zeros=${1#"${1%%[!0]*}"}
+  [ ${#_sem_zeros} -le 18 ] || return 1
+  echo "${_sem_zeros:-0}"
+}
 primeiro=1
 ultimo=10
 saida="$obras/experimento"
@@ -23,11 +42,17 @@ coloracoes=nao
 while [ $# -gt 0 ]; do
   case "$1" in
   --segundos)
-    primeiro=${2%-*}
-    ultimo=${2#*-}
+    [ $# -ge 2 ] || uso
+    case "$2" in
+    *-*-* | *[!0-9-]*) uso ;;
+    esac
+    primeiro=$(natural "${2%-*}") || uso
+    ultimo=$(natural "${2#*-}") || uso
+    [ "$primeiro" -le "$ultimo" ] || uso
     shift 2
     ;;
   --saida)
+    [ $# -ge 2 ] || uso
     saida=$2
     shift 2
     ;;
@@ -46,28 +71,51 @@ while [ $# -gt 0 ]; do
   *) break ;;
   esac
 done
-if [ $# -eq 0 ]; then
-  echo "usage: bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH..." >&2
-  exit 2
-fi
+[ $# -gt 0 ] || uso
+nl='
+'
+nomes=$nl
 for grafo in "$@"; do
   [ -f "$grafo" ] || { echo "experimento.sh: $grafo: no such file" >&2; exit 1; }
+  nome=$(basename -- "$grafo" .col; echo x)
+  nome=${nome%?x}
+  case "$nome" in
+  *[,\|]* | *"$nl"*)
+    echo "experimento.sh: $grafo: a name with \",\", \"|\" or a line feed cannot name a row" >&2
+    exit 2
+    ;;
+  esac
+  case "$nomes" in
+  *"$nl$nome$nl"*)
+    echo "experimento.sh: two graphs named $nome: rename one" >&2
+    exit 2
+    ;;
+  esac
+  nomes="$nomes$nome$nl"
 done
 if [ "$coloracoes" = sim ] && ! command -v python3 >/dev/null 2>&1; then
   echo "experimento.sh: --coloracoes needs python3 for tools/verifica_coloracao.py" >&2
   exit 1
 fi
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which times each run" time
-"$raiz/tools/deps.sh" "to build the measuring driver"
-constroi -q release medida
-medida="$obras/release/bench/medida"
-mkdir -p "$saida"
-[ "$coloracoes" = sim ] && mkdir -p "$saida/coloracoes"
-csv="$saida/experimento.csv"
+if [ -n "${QUILVAR_MEDIDA:-}" ]; then
+  medida=$QUILVAR_MEDIDA
+else
+  "$raiz/tools/deps.sh" "to build the measuring driver"
+  constroi -q release medida
+  medida="$obras/release/bench/medida"
+fi
+mkdir -p -- "$saida"
+[ "$coloracoes" = sim ] && mkdir -p -- "$saida/coloracoes"
+csv="$tmp/experimento.csv"
 
 echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib,verified" >"$csv"
 for grafo in "$@"; do
-  nome=$(basename "$grafo" .col)
+  nome=$(basename -- "$grafo" .col)
+  # Not to be taken for an option of the driver.
+  case "$grafo" in
+  -*) grafo=./$grafo ;;
+  esac
   segundo=$primeiro
   while [ "$segundo" -le "$ultimo" ]; do
     # The driver's arguments; the colouring, when asked, goes to the file named after the graph
@@ -125,5 +173,7 @@ mediana() { cut -d, -f"$1" "$grupo" | "$raiz/tools/mediana.sh"; }
           g, n, m, k, ci, cb, c, fb, fo, mel, it, te, tmin, tmax, ps, pk / 1024, ve, r
       }' "$grupo"
   done
-} >"$saida/experimento.md"
-echo "experimento.sh: wrote $csv and $saida/experimento.md" >&2
+} >"$tmp/experimento.md"
+mv -f -- "$csv" "$saida/experimento.csv"
+mv -f -- "$tmp/experimento.md" "$saida/experimento.md"
+echo "experimento.sh: wrote $saida/experimento.csv and $saida/experimento.md" >&2

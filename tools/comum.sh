@@ -8,8 +8,8 @@
 #   raiz         the root of the repository (the parent of the script's folder);
 #   obras        the folder of the builds, one per preset of CMakePresets.json (build/PRESET,
 #                or QUILVAR_OBRAS/PRESET when that is set, as the tests of the scripts do);
-#   tmp          a private temporary folder, removed when the script ends, also when INT, TERM
-#                or HUP stops it (status 130, 143, 129);
+#   tmp          a private temporary folder, removed when the script ends, also when INT, TERM,
+#                HUP or PIPE stops it (status 130, 143, 129, 141);
 #   constroi     configures and builds a preset;
 #   testa        runs the test suite of a preset;
 #   instancia    the path that a quilvar built by CMake reads.
@@ -28,6 +28,8 @@ trap 'rm -rf -- "$tmp"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# Output to a pipe closed early, as in "script | head -1".
+trap 'exit 141' PIPE
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-$(basename -- "$0" .sh)-XXXXXX")
 tmp=$(cd -- "$tmp" && pwd)
 

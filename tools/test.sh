@@ -15,6 +15,7 @@ tests | clang | sem-variantes) ;;
   exit 2
   ;;
 esac
-"$raiz/tools/deps.sh" "to build the test suite and the benchmarks" libgtest-dev libbenchmark-dev
+"$raiz/tools/deps.sh" "to build the test suite and the benchmarks, and time the experiments" \
+  libgtest-dev libbenchmark-dev time
 constroi "$preset"
 testa "$preset"
