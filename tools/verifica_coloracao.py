@@ -17,10 +17,14 @@ not given before, its colour not negative; every vertex has a colour; no edge li
 (repeats and both orders included) joins two vertices of one colour; the number of distinct
 colours is COUNT. Prints one line on standard output: the figures when all hold, with status 0;
 else the first fault, naming the vertex, or the edge and its line in GRAPH, with status 1.
-A wrong command line gets its usage on standard error and status 2.
+A wrong command line gets its usage on standard error and status 2. GRAPH and COLOURING are
+regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. A line that
+cannot be written ends the run with one line on standard error and status 1.
 """
 
+import os
 import re
+import stat
 import sys
 
 ESPACO = b" \t\n\v\f\r"  # the white space of a "%d" scan
@@ -58,7 +62,11 @@ class Falha(Exception):
 def linhas_de(caminho):
     """The lines of a file as bytes, numbered from 1, without their newline."""
     try:
-        with open(caminho, "rb") as arquivo:
+        # Opened without waiting, so that a FIFO without a writer is refused rather than waited for.
+        descritor = os.open(caminho, os.O_RDONLY | os.O_NONBLOCK)
+        with open(descritor, "rb") as arquivo:
+            if not stat.S_ISREG(os.fstat(descritor).st_mode):
+                raise Falha(f"{caminho}: not a regular file")
             dados = arquivo.read()
     except OSError as erro:
         raise Falha(f"{caminho}: cannot be read ({erro.strerror})") from None
@@ -167,7 +175,8 @@ def le_coloracao(caminho, n):
 
 
 def verifica(grafo, coloracao, contagem):
-    """The line that says the colouring holds; raises Falha with the first fault."""
+    """The line that says the colouring holds; raises Falha with the first fault. contagem is the
+    count as its digits, compared as written (Python refuses to convert very long ones)."""
     n, arestas = le_grafo(grafo)
     cor = le_coloracao(coloracao, n)
     for v, w, numero in arestas:
@@ -175,8 +184,9 @@ def verifica(grafo, coloracao, contagem):
             raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
                         f"colour {cor[v]}")
     distintas = len(set(cor.values()))
-    if distintas != contagem:
-        raise Falha(f"{coloracao}: {distintas} distinct colours, not the {contagem} given")
+    if str(distintas) != (contagem.lstrip("0") or "0"):
+        raise Falha(f"{coloracao}: {distintas} distinct colours, not the "
+                    f"{escrito(contagem.encode('ascii'))} given")
     return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {len(arestas)} edge "
             f"lines, {distintas} colours")
 
@@ -186,14 +196,20 @@ def main(argumentos):
         print("usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT", file=sys.stderr)
         return 2
     try:
-        print(f"verifica_coloracao: {verifica(argumentos[0], argumentos[1], int(argumentos[2]))}")
+        linha, status = f"verifica_coloracao: {verifica(*argumentos)}", 0
     except Falha as falha:
-        print(f"verifica_coloracao: {falha}")
-        return 1
+        linha, status = f"verifica_coloracao: {falha}", 1
     except MemoryError:
-        print("verifica_coloracao: out of memory")
+        linha, status = "verifica_coloracao: out of memory", 1
+    try:
+        print(linha, flush=True)
+    except OSError as erro:
+        # Standard output goes nowhere from here on, so that the flush at exit fails no more.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        print(f"verifica_coloracao: the result could not be written ({erro.strerror})",
+              file=sys.stderr)
         return 1
-    return 0
+    return status
 
 
 if __name__ == "__main__":

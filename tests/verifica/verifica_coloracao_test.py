@@ -13,6 +13,7 @@ import os
 import resource
 import subprocess
 import sys
+import tempfile
 import unittest
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
@@ -67,6 +68,14 @@ CASOS = [
     ("a graph of 2^31 - 1 vertices, only the first coloured", "vertices-ate-int-max.col",
      "so-o-vertice-1.txt", "1", 1,
      "verifica_coloracao: so-o-vertice-1.txt: vertex 2 has no colour"),
+    ("a count of 5001 digits, leading zeros", "grafo.col", "propria.txt", "0" * 5000 + "3", 0,
+     "verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+     "5 edge lines, 3 colours"),
+    ("a count of 30 digits", "grafo.col", "propria.txt", "1" * 30, 1,
+     "verifica_coloracao: propria.txt: 3 distinct colours, not the 111111111111111111111111... "
+     "given"),
+    ("a device as the graph", "/dev/zero", "propria.txt", "3", 1,
+     "verifica_coloracao: /dev/zero: not a regular file"),
     ("graph without a problem line", "sem-linha-de-problema.col", "propria.txt", "3", 1,
      "verifica_coloracao: sem-linha-de-problema.col: no problem line \"p FORMAT N M\""),
 ]
@@ -88,6 +97,28 @@ class VerificaColoracao(unittest.TestCase):
                 self.assertEqual(feito.stdout, linha + "\n")
                 self.assertEqual(feito.stderr, "")
                 self.assertEqual(feito.returncode, status)
+
+    def test_um_fifo_e_recusado_sem_esperar(self):
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            fifo = os.path.join(pasta, "fifo")
+            os.mkfifo(fifo)
+            for grafo, coloracao in ((fifo, "propria.txt"), ("grafo.col", fifo)):
+                with self.subTest(grafo=grafo, coloracao=coloracao):
+                    feito = subprocess.run([sys.executable, VERIFICADOR, grafo, coloracao, "3"],
+                                           cwd=COLORACOES, capture_output=True, text=True,
+                                           timeout=30)
+                    self.assertEqual(feito.stdout,
+                                     f"verifica_coloracao: {fifo}: not a regular file\n")
+                    self.assertEqual(feito.returncode, 1)
+
+    def test_um_resultado_que_nao_se_escreve(self):
+        with open("/dev/full", "w") as cheio:
+            feito = subprocess.run(
+                [sys.executable, VERIFICADOR, "grafo.col", "propria.txt", "3"], cwd=COLORACOES,
+                stdout=cheio, stderr=subprocess.PIPE, text=True, timeout=30)
+        self.assertEqual(feito.stderr, "verifica_coloracao: the result could not be written "
+                         "(No space left on device)\n")
+        self.assertEqual(feito.returncode, 1)
 
     def test_linha_de_comando_errada(self):
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
