@@ -12,9 +12,9 @@
 # DIR/coloracoes/GRAPH-SECOND.txt (medida --coloracao), and tools/verifica_coloracao.py checks it
 # against the run's colour count: the CSV's column "verified" says yes, and a colouring that
 # fails the check stops the experiment with the checker's line and status 1. Without it the
-# column says no. Both files are written when every run has ended: a run that fails, or a stop,
-# leaves those of an earlier experiment as they were. QUILVAR_MEDIDA names a medida built
-# elsewhere (the script's test).
+# column says no. The two files and the colourings are put in DIR when every run has ended: a
+# run that fails, or a stop before then, leaves those of an earlier experiment as they were.
+# QUILVAR_MEDIDA names a medida built elsewhere (the script's test).
 #
 # A and B are whole numbers of at most 18 digits (leading zeros allowed), A <= B. Graphs are
 # told apart by their names less ".col", which must differ and hold none of "," "|" or a line
@@ -76,18 +76,19 @@ nl='
 '
 nomes=$nl
 for grafo in "$@"; do
-  [ -f "$grafo" ] || { echo "experimento.sh: $grafo: no such file" >&2; exit 1; }
+  [ -f "$grafo" ] || { printf '%s\n' "experimento.sh: $grafo: no such file" >&2; exit 1; }
   nome=$(basename -- "$grafo" .col; echo x)
   nome=${nome%?x}
   case "$nome" in
   *[,\|]* | *"$nl"*)
-    echo "experimento.sh: $grafo: a name with \",\", \"|\" or a line feed cannot name a row" >&2
+    printf '%s\n' \
+      "experimento.sh: $grafo: a name with \",\", \"|\" or a line feed cannot name a row" >&2
     exit 2
     ;;
   esac
   case "$nomes" in
   *"$nl$nome$nl"*)
-    echo "experimento.sh: two graphs named $nome: rename one" >&2
+    printf '%s\n' "experimento.sh: two graphs named $nome: rename one" >&2
     exit 2
     ;;
   esac
@@ -106,7 +107,7 @@ else
   medida="$obras/release/bench/medida"
 fi
 mkdir -p -- "$saida"
-[ "$coloracoes" = sim ] && mkdir -p -- "$saida/coloracoes"
+[ "$coloracoes" = sim ] && mkdir -p -- "$saida/coloracoes" "$tmp/coloracoes"
 csv="$tmp/experimento.csv"
 
 echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib,verified" >"$csv"
@@ -121,11 +122,11 @@ for grafo in "$@"; do
     # The driver's arguments; the colouring, when asked, goes to the file named after the graph
     # and the second. (The loop's list of graphs was expanded once, before it began.)
     set -- "$grafo" "$segundo"
-    coloracao="$saida/coloracoes/$nome-$segundo.txt"
+    coloracao="$tmp/coloracoes/$nome-$segundo.txt"
     [ "$coloracoes" = sim ] && set -- "$@" --coloracao "$coloracao"
     inicio=$(date +%s%N)
     /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$@" >"$tmp/linha" || {
-      echo "experimento.sh: $grafo, second $segundo: the run failed:" >&2
+      printf '%s\n' "experimento.sh: $grafo, second $segundo: the run failed:" >&2
       cat "$tmp/linha" >&2
       exit 1
     }
@@ -135,13 +136,13 @@ for grafo in "$@"; do
     verificada=no
     if [ "$coloracoes" = sim ]; then
       veredito=$(python3 "$raiz/tools/verifica_coloracao.py" "$grafo" "$coloracao" "$c") || {
-        echo "experimento.sh: $grafo, second $segundo: $veredito" >&2
+        printf '%s\n' "experimento.sh: $grafo, second $segundo: $veredito" >&2
         exit 1
       }
       verificada=yes
     fi
-    echo "$nome,$segundo,$n,$m,$k,$ci,$c,$fo,$cf,$mel,$it,$le,$co,$ini,$bu,$te,$re,$de,$av,$processo,$pico,$verificada" >>"$csv"
-    echo "experimento: $nome second $segundo: $c colours (initial $ci), objective $fo, $mel improvements, $it iterations, Tempo $te ms, process $processo s, colouring verified: $verificada" >&2
+    printf '%s\n' "$nome,$segundo,$n,$m,$k,$ci,$c,$fo,$cf,$mel,$it,$le,$co,$ini,$bu,$te,$re,$de,$av,$processo,$pico,$verificada" >>"$csv"
+    printf '%s\n' "experimento: $nome second $segundo: $c colours (initial $ci), objective $fo, $mel improvements, $it iterations, Tempo $te ms, process $processo s, colouring verified: $verificada" >&2
     segundo=$((segundo + 1))
   done
 done
@@ -159,8 +160,13 @@ mediana() { cut -d, -f"$1" "$grupo" | "$raiz/tools/mediana.sh"; }
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for grupo in "$tmp"/grafos/*; do
     [ -f "$grupo" ] || continue
-    awk -F, -v c="$(mediana 7)" -v fo="$(mediana 8)" -v it="$(mediana 11)" -v te="$(mediana 16)" \
-      -v ps="$(mediana 20)" '
+    # Each median on its own, so that one that fails stops the script.
+    c=$(mediana 7)
+    fo=$(mediana 8)
+    it=$(mediana 11)
+    te=$(mediana 16)
+    ps=$(mediana 20)
+    awk -F, -v c="$c" -v fo="$fo" -v it="$it" -v te="$te" -v ps="$ps" '
       function menor(a, b) { return (r == 1 || b < a) ? b : a }
       function maior(a, b) { return (r == 1 || b > a) ? b : a }
       {
@@ -174,6 +180,11 @@ mediana() { cut -d, -f"$1" "$grupo" | "$raiz/tools/mediana.sh"; }
       }' "$grupo"
   done
 } >"$tmp/experimento.md"
+if [ "$coloracoes" = sim ]; then
+  for f in "$tmp"/coloracoes/*; do
+    mv -f -- "$f" "$saida/coloracoes/"
+  done
+fi
 mv -f -- "$csv" "$saida/experimento.csv"
 mv -f -- "$tmp/experimento.md" "$saida/experimento.md"
-echo "experimento.sh: wrote $saida/experimento.csv and $saida/experimento.md" >&2
+printf '%s\n' "experimento.sh: wrote $saida/experimento.csv and $saida/experimento.md" >&2

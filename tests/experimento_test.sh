@@ -1,9 +1,15 @@
 #!/bin/bash
 # tests/experimento_test.sh EXPERIMENTO_SH MEDIDA: bench/experimento.sh with a measuring driver
 # already built, in a temporary folder of its own: its usage errors, seconds read as decimals,
-# a graph named as the driver's option, the results of an earlier experiment kept when a run
-# fails, and its private folder removed when its output is a pipe closed early.
+# a graph named as the driver's option or with a backslash, the results of an earlier experiment
+# kept when a run fails, a median that cannot be taken, and its private folder removed when its
+# output is a pipe closed early.
 set -u
+# The script times its runs with /usr/bin/time, which only tools/test.sh installs.
+if [ ! -x /usr/bin/time ]; then
+  echo "SKIP: /usr/bin/time is missing (Debian package time)"
+  exit 77
+fi
 experimento=$1
 export QUILVAR_MEDIDA=$2
 # The private folder $tmp, removed on EXIT, INT, TERM, HUP and PIPE.
@@ -13,7 +19,7 @@ pasta=$tmp
 export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/g/A" "$pasta/g/B"
 cd -- "$pasta/g" || exit 1
-for f in t.col ./--coloracao A/g.col B/g.col c,d.col 'p|q.col' $'n\nl.col'; do
+for f in t.col u.col 'x\c.col' ./--coloracao A/g.col B/g.col c,d.col 'p|q.col' $'n\nl.col'; do
   printf 'p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n' >"$f"
 done
 printf 'p edge 3 1\ne 1 4\n' >fora.col
@@ -59,13 +65,33 @@ roda --segundos 08-09 -- --coloracao
   "--coloracao,8,3 --coloracao,9,3 " ] || falha "08-09: rows '$(cat o/experimento.csv)'"
 grep -q '^| --coloracao | 3 | 3 |' o/experimento.md || falha "08-09: no row in the table"
 
-# A run that fails leaves the earlier experiment's files as they were.
+# A name with a backslash is written as it is.
+roda --segundos 1-1 'x\c.col'
+[ "$visto" -eq 0 ] || falha "x\\c.col: status $visto: $(cat "$pasta/erro")"
+[ "$(tail -n +2 o/experimento.csv | cut -d, -f1,2,7)" = 'x\c,1,3' ] ||
+  falha "x\\c.col: rows '$(cat o/experimento.csv)'"
+
+# A run that fails leaves the earlier experiment's files as they were, its colourings too: u.col
+# is then another graph, whose colourings differ.
+roda --segundos 1-2 --coloracoes u.col
+[ "$visto" -eq 0 ] || falha "u.col: status $visto: $(cat "$pasta/erro")"
 cp o/experimento.csv antes.csv
 cp o/experimento.md antes.md
-roda --segundos 1-2 t.col fora.col
+cp o/coloracoes/u-1.txt antes.txt
+printf 'p edge 3 1\ne 1 2\n' >u.col
+roda --segundos 1-2 --coloracoes u.col fora.col
 [ "$visto" -eq 1 ] || falha "a graph refused: status $visto, expected 1"
 cmp -s o/experimento.csv antes.csv || falha "a failed experiment changed the CSV"
 cmp -s o/experimento.md antes.md || falha "a failed experiment changed the table"
+cmp -s o/coloracoes/u-1.txt antes.txt || falha "a failed experiment changed a colouring"
+
+# A median that cannot be taken stops the script: a driver whose objective is not a number.
+printf '#!/bin/sh\necho 3 3 3 3 3 x 0 0 101 1 1 1 1 1 1 1 1 1\n' >"$pasta/medida"
+chmod +x "$pasta/medida"
+QUILVAR_MEDIDA="$pasta/medida" roda --saida outra t.col
+[ "$visto" -eq 1 ] || falha "a median not taken: status $visto, expected 1"
+grep -q "^mediana.sh: line 1: not a number: x$" "$pasta/erro" ||
+  falha "a median not taken: stderr '$(cat "$pasta/erro")'"
 
 # A pipe closed early: the script ends and its private folder goes with it.
 timeout 60 "$experimento" --saida o --segundos 1-50 t.col 2>&1 | head -c 1 >/dev/null
