@@ -202,10 +202,13 @@ def main(argumentos):
     except MemoryError:
         linha, status = "verifica_coloracao: out of memory", 1
     try:
+        if sys.stdout is None:  # started with standard output closed
+            raise OSError(0, "standard output is closed")
         print(linha, flush=True)
     except OSError as erro:
         # Standard output goes nowhere from here on, so that the flush at exit fails no more.
-        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        if sys.stdout is not None:
+            os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
         print(f"verifica_coloracao: the result could not be written ({erro.strerror})",
               file=sys.stderr)
         return 1

@@ -119,6 +119,12 @@ class VerificaColoracao(unittest.TestCase):
         self.assertEqual(feito.stderr, "verifica_coloracao: the result could not be written "
                          "(No space left on device)\n")
         self.assertEqual(feito.returncode, 1)
+        feito = subprocess.run(
+            [sys.executable, VERIFICADOR, "grafo.col", "propria.txt", "3"], cwd=COLORACOES,
+            stderr=subprocess.PIPE, text=True, timeout=30, preexec_fn=lambda: os.close(1))
+        self.assertEqual(feito.stderr, "verifica_coloracao: the result could not be written "
+                         "(standard output is closed)\n")
+        self.assertEqual(feito.returncode, 1)
 
     def test_linha_de_comando_errada(self):
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
