@@ -155,7 +155,11 @@ int main(int argc, char** argv) {
     const double expoente = std::strtod(argv[4], nullptr);
     const double grau = std::strtod(argv[5], nullptr);
     if (!LeNatural(argv[3], m) || !LeNatural(argv[6], semente)) return Uso();
-    if (expoente <= 1 || grau <= 0 || m == 0 || m > n * (n - 1) / 4) return Uso();
+    // Written so that a NaN, which every comparison fails, is refused too.
+    if (!(expoente > 1 && expoente < HUGE_VAL) || !(grau > 0 && grau < HUGE_VAL) || m == 0 ||
+        m > n * (n - 1) / 4) {
+      return Uso();
+    }
     Sorteio s(semente);
     return Potencia(n, m, expoente, grau, s);
   }
