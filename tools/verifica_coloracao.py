@@ -176,7 +176,7 @@ def le_coloracao(caminho, n):
 
 def verifica(grafo, coloracao, contagem):
     """The line that says the colouring holds; raises Falha with the first fault. contagem is the
-    count as its digits, compared as written (Python refuses to convert very long ones)."""
+    count as its digits, compared as written, as the colours are (cor_de)."""
     n, arestas = le_grafo(grafo)
     cor = le_coloracao(coloracao, n)
     for v, w, numero in arestas:
@@ -184,7 +184,7 @@ def verifica(grafo, coloracao, contagem):
             raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
                         f"colour {cor[v]}")
     distintas = len(set(cor.values()))
-    if str(distintas) != (contagem.lstrip("0") or "0"):
+    if str(distintas) != cor_de(contagem.encode("ascii")):
         raise Falha(f"{coloracao}: {distintas} distinct colours, not the "
                     f"{escrito(contagem.encode('ascii'))} given")
     return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {len(arestas)} edge "
