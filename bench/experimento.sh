@@ -43,9 +43,6 @@ while [ $# -gt 0 ]; do
   case "$1" in
   --segundos)
     [ $# -ge 2 ] || uso
-    case "$2" in
-    *-*-* | *[!0-9-]*) uso ;;
-    esac
     primeiro=$(natural "${2%-*}") || uso
     ultimo=$(natural "${2#*-}") || uso
     [ "$primeiro" -le "$ultimo" ] || uso
