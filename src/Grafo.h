@@ -12,23 +12,19 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <memory_resource>
 #include <queue>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "EntradasGrafo.h"
 #include "EstadoBusca.h"
 #include "Matriz.h"
 #include "Memoria.h"
 #include "MemoriaGrafo.h"
 #include "PassoDeClasse.h"
-#include "ReservaNos.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
 
@@ -47,7 +43,6 @@ struct EstadoDivergente : std::logic_error {
 // Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
 class Grafo {
  private:
-  std::unique_ptr<ReservaNos> reserva;      // the nodes of grafo; outlives it
   int numVertice;                           // n, vertex count
   int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
   std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
@@ -58,20 +53,16 @@ class Grafo {
                                             // when the search starts
   std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again,
                                             // as wide as the search's tables
-  std::pmr::map<int, std::pmr::set<int>> grafo;  // neighbour sets, both directions, ascending
-  int kcoloracao;                                // colours used by the colouring in cor
-  std::vector<int> corUtilizada;                 // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                                    // best objective value found
-  std::queue<int> fVerticeSemCor;                // kept empty
-  std::vector<std::pmr::set<int>*> entradaDe;    // v's set in grafo, null while none [0,n)
+  EntradasGrafo grafo;                      // neighbour sets, both directions, ascending: the rows
+  int kcoloracao;                           // colours used by the colouring in cor
+  std::vector<int> corUtilizada;            // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                               // best objective value found
+  std::queue<int> fVerticeSemCor;           // kept empty
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
-  // is over; then they are sorted into the flat adjacency by rows, and the neighbour sets are
-  // filled from it in ascending order, which is far cheaper than inserting them as they come.
+  // is over; then they are sorted into the rows, each ascending and without repeats, which is
+  // far cheaper than inserting them as they come.
   std::vector<std::pair<int, int>> pendentes;  // ends numbered from 0 [0,edge lines)
-  // The neighbour sets as rows; the search walks them. Held through a pointer, so that the
-  // search's reference to it stays good when the graph is moved.
-  std::unique_ptr<AdjacenciaPlana> plana = std::make_unique<AdjacenciaPlana>();
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
@@ -82,24 +73,21 @@ class Grafo {
  public:
   // numVertices must be positive.
   explicit Grafo(int numVertices)
-      : reserva(std::make_unique<ReservaNos>()),
-        numVertice(numVertices),
+      : numVertice(numVertices),
         maiorCor(0),
         cor(numVertices, -1),
         grau(numVertices, 0),
         ordem(numVertices),
-        grafo(reserva.get()),
+        grafo(numVertices),
         kcoloracao(0),
         corUtilizada(numVertices, 0),
-        foStar(0),
-        entradaDe(numVertices, nullptr) {
+        foStar(0) {
     assert(numVertices > 0);
     for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
 
-  // A graph moves into a new one whole: its pool, the map whose nodes lie in it, and the rows and
-  // search state behind pointers. It is never copied, nor moved or copied over another graph,
-  // whose pool would be freed before the map that still holds nodes in it.
+  // A graph moves into a new one whole, its rows and search state behind pointers, so that the
+  // search's reference to the rows stays good. It is never copied, nor moved over another graph.
   Grafo(Grafo&&) = default;
   Grafo(const Grafo&) = delete;
   Grafo& operator=(Grafo&&) = delete;
@@ -118,22 +106,24 @@ class Grafo {
   // touched yet, so that a reader can weigh what they will take (BytesNecessarios) before they
   // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
   // nothing; else -1.
-  [[nodiscard]] int ConsolidaArestas() { return AcrescentaArestas(*plana, pendentes, grau); }
+  [[nodiscard]] int ConsolidaArestas() {
+    return AcrescentaArestas(grafo.Linhas(), pendentes, grau);
+  }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
   // colour beyond it, and it lies in [1,n]. Counted on the rows, so a repeated edge line does not
   // raise it. Needs the edges consolidated.
   int CalculaLimiteSuperiorColoracao() const {
     std::size_t maisVizinhos = 0;
-    for (std::size_t v = 0; v + 1 < plana->inicio.size(); v++) {
-      maisVizinhos = std::max(maisVizinhos, plana->inicio[v + 1] - plana->inicio[v]);
+    for (std::size_t v = 0; v + 1 < grafo.Linhas().inicio.size(); v++) {
+      maisVizinhos =
+          std::max(maisVizinhos, grafo.Linhas().inicio[v + 1] - grafo.Linhas().inicio[v]);
     }
     return static_cast<int>(maisVizinhos) + 1;
   }
 
-  // Reading is over: fills the neighbour sets from the sorted rows and fixes the colour bound.
-  // The entries are made before any member, so that the map's nodes lie together in the pool and
-  // a walk over the map does not stride over every set.
+  // Reading is over: the rows are built and the colour bound fixed. Every vertex that an edge
+  // names gets its entry.
   // A degree that would pass INT_MAX, which the reader refuses before it gets here, is refused
   // here by std::overflow_error and changes nothing.
   void AtualizaMaiorCor() {
@@ -142,15 +132,7 @@ class Grafo {
                                 std::to_string(INT_MAX) + " arestas");
     }
     for (int v = 0; v < numVertice; v++) {
-      if (plana->inicio[v] != plana->inicio[v + 1]) VizinhosDe(v);
-    }
-    for (int v = 0; v < numVertice; v++) {
-      const std::size_t de = plana->inicio[v], ate = plana->inicio[v + 1];
-      if (de == ate) continue;
-      std::pmr::set<int>& vizinhosDe = VizinhosDe(v);
-      if (vizinhosDe.size() == ate - de) continue;
-      for (std::size_t k = de; k < ate; k++)
-        vizinhosDe.insert(vizinhosDe.end(), plana->vizinhos[k]);
+      if (!grafo.Vizinhos(v).empty()) grafo.DaEntrada(v);
     }
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
@@ -168,7 +150,8 @@ class Grafo {
 
   // What the consolidated graph and its colouring add to the graph as constructed.
   std::size_t BytesNecessarios() const {
-    return ::BytesNecessarios(numVertice, plana->vizinhos.size(), CalculaLimiteSuperiorColoracao());
+    return ::BytesNecessarios(numVertice, grafo.Linhas().vizinhos.size(),
+                              CalculaLimiteSuperiorColoracao());
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -206,7 +189,8 @@ class Grafo {
   // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
   // the number of vertices that joined it (PassoDeClasse).
   int ColoreClasseCorRandomico(int classeCor) {
-    const int membros = passo.Preenche(classeCor, segundoCalendario(), sorteio, *plana, cor);
+    const int membros =
+        passo.Preenche(classeCor, segundoCalendario(), sorteio, grafo.Linhas(), cor);
     if (membros > 0 && corUtilizada[classeCor] == 0) {
       corUtilizada[classeCor] = 1;
       kcoloracao++;
@@ -246,7 +230,7 @@ class Grafo {
     CriaListaTabu(matrizColoracao->Colunas());
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
     // become the search's neighbour colour counts.
-    busca = std::make_unique<EstadoBusca>(*plana, maiorCor, cor.data(), *listaTabu,
+    busca = std::make_unique<EstadoBusca>(grafo.Linhas(), maiorCor, cor.data(), *listaTabu,
                                           std::move(matrizColoracao->matriz));
     matrizColoracao.reset();
     int iter = 0;
@@ -304,16 +288,22 @@ class Grafo {
   }
 #pragma GCC diagnostic pop
 
-  // Checks the flat adjacency against the neighbour sets, then the running search's state
+  // Checks the rows, each ascending, without repeats, within [0,n), without v itself, and
+  // with w in the row of v exactly when v is in the row of w; then the running search's state
   // against a recount. Returns "" when all agree, else the first difference.
   [[nodiscard]] std::string VerificaBusca() const {
     for (int v = 0; v < numVertice; v++) {
-      auto entrada = grafo.find(v);
-      const std::size_t tamanho = entrada == grafo.end() ? 0 : entrada->second.size();
-      const auto linha = plana->vizinhos.begin() + static_cast<std::ptrdiff_t>(plana->inicio[v]);
-      if (plana->inicio[v + 1] - plana->inicio[v] != tamanho ||
-          (tamanho > 0 && !std::equal(entrada->second.begin(), entrada->second.end(), linha))) {
-        return "vizinhos de " + std::to_string(v) + " diferem de grafo";
+      const VizinhosGrafo vizinhos = grafo.Vizinhos(v);
+      for (const int* w = vizinhos.begin(); w != vizinhos.end(); ++w) {
+        if (*w < 0 || *w >= numVertice || *w == v || (w != vizinhos.begin() && *w <= w[-1])) {
+          return "linha de " + std::to_string(v) + " fora de ordem ou de 0.." +
+                 std::to_string(numVertice - 1);
+        }
+        const VizinhosGrafo deW = grafo.Vizinhos(*w);
+        if (!std::binary_search(deW.begin(), deW.end(), v)) {
+          return "aresta " + std::to_string(v) + "-" + std::to_string(*w) + " só na linha de " +
+                 std::to_string(v);
+        }
       }
     }
     return busca ? busca->Verifica() : "";
@@ -322,22 +312,17 @@ class Grafo {
   // ---- Evaluation and report ----
 
   // Counts over the entries of grafo: a vertex without an entry is neither uncoloured nor in a
-  // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict. A
-  // vertex's neighbours are walked in its flat row, which holds its set's members in the same
-  // order, and not in the set's tree, which would be ten times slower on a large graph.
+  // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict.
   int CalculaConflito() const {
     int conflito = 0;
     int semCor = 0;
-    const bool temLinhas = !plana->inicio.empty();
     for (int v = 0; v < numVertice; v++) {
-      if (entradaDe[v] == nullptr) continue;
+      if (!grafo.TemEntrada(v)) continue;
       if (cor[v] < 0) {
         semCor++;
         continue;
       }
-      if (!temLinhas) continue;
-      for (std::size_t k = plana->inicio[v]; k < plana->inicio[v + 1]; k++) {
-        const int w = plana->vizinhos[k];
+      for (int w : grafo.Vizinhos(v)) {
         if (w > v && cor[w] == cor[v]) conflito++;
       }
     }
@@ -366,10 +351,9 @@ class Grafo {
             .corUtilizada = corUtilizada,
             .foStar = foStar,
             .fVerticeSemCor = fVerticeSemCor,
-            .plana = *plana,
+            .plana = grafo.Linhas(),
             .busca = busca.get(),
-            .iteracoes = iteracoes,
-            .reserva = *reserva};
+            .iteracoes = iteracoes};
   }
 
   // Puts `coloracao` in the place of the colouring found, so that the report (CalculaConflito)
@@ -401,33 +385,7 @@ class Grafo {
   // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
   // no edge names; the report counts uncoloured vertices over these entries.
   void DaEntradaATodosOsVertices() {
-    auto entrada = grafo.begin();
-    for (int v = 0; v < numVertice; v++) {
-      if (entrada != grafo.end() && entrada->first == v) {
-        ++entrada;
-      } else {
-        entradaDe[v] = &NovaEntrada(entrada, v);
-      }
-    }
-  }
-
-  // The entry of v in grafo, created when absent. Map nodes never move and entries are never
-  // erased, so the address is kept. Entries are made in ascending order, so the hint at the end
-  // makes each one constant time.
-  std::pmr::set<int>& VizinhosDe(int v) {
-    if (entradaDe[v] == nullptr) {
-      auto dica = grafo.empty() || grafo.rbegin()->first < v ? grafo.end() : grafo.lower_bound(v);
-      entradaDe[v] = &NovaEntrada(dica, v);
-    }
-    return *entradaDe[v];
-  }
-
-  // An empty set for v in grafo, made in the pool, just before `dica`.
-  std::pmr::set<int>& NovaEntrada(std::pmr::map<int, std::pmr::set<int>>::iterator dica, int v) {
-    return grafo
-        .emplace_hint(dica, std::piecewise_construct, std::forward_as_tuple(v),
-                      std::forward_as_tuple())
-        ->second;
+    for (int v = 0; v < numVertice; v++) grafo.DaEntrada(v);
   }
 };
 

@@ -10,9 +10,9 @@
 #include "Memoria.h"
 
 // The arrays sized by the vertex count, at the most that they hold at once in a run:
-// - of the graph, 45: the colouring, the degrees, the identity, the colours used and the
-//   shuffle (4 each), the set addresses and the 64-bit offsets of the rows (8 each), the class
-//   stamps (1), and the uncoloured vertices (4, up to 8 as they grow by doubling);
+// - of the graph, 38: the colouring, the degrees, the identity, the colours used and the
+//   shuffle (4 each), the 64-bit offsets of the rows (8), the marks of the entries and the class
+//   stamps (1 each), and the uncoloured vertices (4, up to 8 as they grow by doubling);
 // - of the search, 44: the working colouring (4), the cache of each row (24), the row values
 //   (8), and the rows waiting for a scan (4, up to 8 as they grow by doubling);
 // - of the colours, 40: at most n + 1 entries of 20 bytes (the holders, their sums, the slot
@@ -20,25 +20,22 @@
 //   search brings a colour into use, to 2n entries, and each doubling holds the old array with
 //   the new one for a moment;
 // and a byte for the blocks of 64 rows and the bits of the colours without holder.
-inline constexpr std::size_t bytesPorVertice = 130;
-// A map entry: a tree node of 32 bytes with the key and an empty set of 56, from the pool.
-inline constexpr std::size_t bytesPorEntrada = 96;
-// A member of a neighbour set: a tree node of 36 bytes, 40 with its alignment, from the pool;
-// and its int in the flat adjacency.
-inline constexpr std::size_t bytesPorMembro = 40 + 4;
+inline constexpr std::size_t bytesPorVertice = 123;
+// A member of a neighbour set: its int in the rows.
+inline constexpr std::size_t bytesPorMembro = sizeof(int);
 // An edge line while reading goes on: its two ends.
 inline constexpr std::size_t bytesPorLinhaDeAresta = 8;
 
-// What a graph of n vertices takes before its first edge, map entries included.
+// What a graph of n vertices takes before its first edge.
 inline std::size_t BytesPorVertices(int n) {
-  return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice + bytesPorEntrada);
+  return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice);
 }
 
-// What reading has added to a graph of n vertices, with the map entries to come, when there is
-// room for `linhasDeAresta` edge lines.
+// What reading has added to a graph of n vertices when there is room for `linhasDeAresta` edge
+// lines.
 inline std::size_t BytesDaLeitura(int n, std::size_t linhasDeAresta) {
-  return SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(n), bytesPorEntrada),
-                      ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta));
+  (void)n;
+  return ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta);
 }
 
 // What sorting `linhas` edge lines into rows takes at its peak, beside what reading has taken
@@ -53,14 +50,12 @@ inline std::size_t BytesDaConsolidacao(int n, std::size_t linhasComEspaco, std::
 }
 
 // What a consolidated graph of n vertices, `membros` distinct members and colour bound
-// maiorCor adds, with its colouring, to the graph as constructed: the map entries, every
-// member, and the search's tables at the least width that any colouring gives them. Their true
+// maiorCor adds, with its colouring, to the graph as constructed: every member, and the
+// search's tables at the least width that any colouring gives them. Their true
 // width is known, and weighed, once the initial colouring has counted its colours, and again
 // whenever the search widens them.
 inline std::size_t BytesNecessarios(int n, std::size_t membros, int maiorCor) {
-  const std::size_t adjacencia =
-      SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(n), bytesPorEntrada),
-                   ProdutoSaturado(membros, bytesPorMembro));
+  const std::size_t adjacencia = ProdutoSaturado(membros, bytesPorMembro);
   const int largura = EstadoBusca::LarguraInicial(1, maiorCor);
   return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(n, largura));
 }

@@ -5,16 +5,13 @@
 // const references to its fields, and const pointers to the tables that the search makes and
 // releases. Grafo::Vista gives it.
 
-#include <map>
-#include <memory_resource>
 #include <queue>
-#include <set>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "EntradasGrafo.h"
 #include "EstadoBusca.h"
 #include "Matriz.h"
-#include "ReservaNos.h"
 
 // The references follow the graph as it changes, for as long as the graph stays where it is.
 // The three pointers are those of the moment the view is taken: the decision matrix is released
@@ -28,15 +25,14 @@ struct VistaGrafo {
   const std::vector<int>& ordem;
   const Matriz* matrizColoracao;  // null before the initial colouring and once the search starts
   const Matriz* listaTabu;        // null before the search
-  const std::pmr::map<int, std::pmr::set<int>>& grafo;
+  const EntradasGrafo& grafo;     // the rows, read as a map from vertex to neighbour set
   const int& kcoloracao;
   const std::vector<int>& corUtilizada;
   const int& foStar;
   const std::queue<int>& fVerticeSemCor;
-  const AdjacenciaPlana& plana;  // plana.vizinhos.size() is the count of members of the sets
+  const AdjacenciaPlana& plana;  // grafo's rows; plana.vizinhos.size() is the count of members
   const EstadoBusca* busca;      // null before the search
   const int& iteracoes;
-  const ReservaNos& reserva;  // reserva.Entregue(): bytes that the nodes of grafo take from it
 
   // The decision cell of vertex v for class k, as the initial colouring leaves it: 1 for v's
   // class and 0 for every other class below the colour bound. The matrix has columns only for

@@ -24,7 +24,8 @@
 
 namespace {
 
-std::set<int> Conjunto(const std::pmr::set<int>& s) { return {s.begin(), s.end()}; }
+// A neighbour set as it reads, in order: ascending and each once, or the test sees otherwise.
+std::vector<int> Conjunto(const VizinhosGrafo& s) { return {s.begin(), s.end()}; }
 
 // The tenure that a search draws when the clock stands at `segundo`: 0 to 49.
 int TenureNoSegundo(std::time_t segundo) {
@@ -100,14 +101,14 @@ TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   g.AtualizaMaiorCor();
   EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
   EXPECT_EQ(g.Vista().grafo.size(), 2u);
-  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::set<int>({4}));
-  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::set<int>({2}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::vector<int>({4}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::vector<int>({2}));
   EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
   g.AdicionaAresta(5, 3);
   g.AdicionaAresta(2, 3);
   g.AtualizaMaiorCor();
-  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::set<int>({1, 4}));
-  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::set<int>({2}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::vector<int>({1, 4}));
+  EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::vector<int>({2}));
   EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 1, 3, 0, 2}));
   EXPECT_EQ(g.Vista().plana.vizinhos.size(), 4u);
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";

@@ -370,13 +370,11 @@ std::string CopiasDeUmaAresta(int copias) {
 }  // namespace
 
 // The refusals of a graph too large for the memory left, with that memory set small. The
-// limits lie between the true need and an undercount of it by a third, and the figures are
-// worked by hand from the sizes that a 64-bit libstdc++ and glibc take (MemoriaGrafo_test
-// measures them): 226 bytes per vertex before any edge, of which 96 are its map entry; 8 per
-// edge line that their vector has room for while reading goes on; 44 per member of a neighbour
-// set (its node and its int in the rows); 8 per cell of the search's two n x width tables, counted
-// here at the least width that a colouring can give them, 3 columns (the true width is weighed when
-// the colouring has counted its colours). The need is rounded up to whole MiB.
+// limits lie below the true need, and the figures are worked by hand from the sizes that a
+// 64-bit libstdc++ and glibc take (MemoriaGrafo_test measures them): 123 bytes per vertex before
+// any edge; 8 per edge line that their vector has room for while reading goes on; 8 more per
+// line and two offsets of 8 per vertex while they are sorted. The need is rounded up to whole
+// MiB, what is left down.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
   const std::string nosDoisSentidos = ParesNosDoisSentidos();
@@ -384,29 +382,26 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   struct Caso {
     const char* nome;
     std::string conteudo;
-    std::size_t mebibytes;
+    std::size_t bytes;  // left
     std::string mensagem;
   } casos[] = {
-      // 100000 x 226 = 22600000 bytes
-      {"vertices", "p edge 100000 0\n", 16,
-       "linha 1: 100000 vértices precisam de 22 MiB e há 16 MiB disponíveis"},
-      // after 131072 edge lines: 1000 x 96 + 131072 x 8 = 1144576 bytes
-      {"edge lines", nosDoisSentidos, 1,
-       "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      // 100000 x 123 = 12300000 bytes
+      {"vertices", "p edge 100000 0\n", 10 << 20,
+       "linha 1: 100000 vértices precisam de 12 MiB e há 10 MiB disponíveis"},
+      // after 131072 edge lines: 131072 x 8 = 1048576 bytes
+      {"edge lines", nosDoisSentidos, 1000000,
+       "linha 131073: as arestas lidas até aqui precisam de 1 MiB e há 0 MiB disponíveis"},
       // after 196608 edge lines their vector, which doubles, has room for 262144:
-      // 1000 x 96 + 262144 x 8 = 2193152 bytes
-      {"room for edge lines", repetidas, 2,
-       "linha 196609: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
-      // sorting 131071 edge lines, read with room for 131072: 1000 x 96 + 131072 x 8 +
-      // 131071 x 8 + 2 x 1001 x 8 = 2209160 bytes
-      {"sorting the edge lines", repetidas.substr(0, 14 + 131071 * 6), 2,
+      // 262144 x 8 = 2097152 bytes
+      {"room for edge lines", repetidas, 2000000,
+       "linha 196609: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      // sorting 131071 edge lines, read with room for 131072: 131072 x 8 + 131071 x 8 +
+      // 2 x 1001 x 8 = 2113160 bytes
+      {"sorting the edge lines", repetidas.substr(0, 14 + 131071 * 6), 2 << 20,
        "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis"},
-      // 1000 x 96 + 159600 x 44 + 1000 x 3 x 8 = 7142400 bytes
-      {"neighbour sets", nosDoisSentidos, 6,
-       "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
-    memoria.Muda(c.mebibytes << 20);
+    memoria.Muda(c.bytes);
     ArquivoTemporario arquivo(c.conteudo);
     Leitura r = Le(arquivo.Caminho());
     EXPECT_FALSE(r.lido) << c.nome;
@@ -428,16 +423,12 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     const char* noLimite;  // the refusal with exactly the need, by a later guard; "" for none
   } casos[] = {
       // Passed at 131072 lines, the file is refused when its 159600 lines, with room for
-      // 262144, are to be sorted: 1000 x 96 + 262144 x 8 + 159600 x 8 + 2 x 1001 x 8 =
-      // 3485968 bytes.
-      {"edge lines", nosDoisSentidos, 1144576,
-       "linha 131073: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis",
+      // 262144, are to be sorted: 262144 x 8 + 159600 x 8 + 2 x 1001 x 8 = 3389968 bytes.
+      {"edge lines", nosDoisSentidos, 1048576,
+       "linha 131073: as arestas lidas até aqui precisam de 1 MiB e há 0 MiB disponíveis",
        "ordenar as arestas lidas precisa de 4 MiB e há 1 MiB disponíveis"},
-      {"sorting the edge lines", repetidas, 2209160,
+      {"sorting the edge lines", repetidas, 2113160,
        "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis", ""},
-      {"neighbour sets", nosDoisSentidos, 7142400,
-       "o grafo de 1000 vértices e 400 cores possíveis precisa de 7 MiB e há 6 MiB disponíveis",
-       ""},
   };
   for (const Caso& c : casos) {
     ArquivoTemporario arquivo(c.conteudo);

@@ -12,23 +12,24 @@
 #include "alocacoes.h"
 #include "apoio.h"
 
-// The memory guard's sizes are what the neighbour sets and their map take from the pool: a
-// graph's entries alone, then the same graph with 2 x 4950 members (K100 among 1000 vertices).
-TEST(MemoriaGrafo, SizesAreWhatTheNodesTake) {
-  SegundoFixo relogio(3);
-  Grafo semArestas = GrafoDeArestas(1000, {});
-  semArestas.ColoreGrafoClasse();  // gives every vertex its entry
-  Grafo comArestas = GrafoDeArestas(1000, GrafoAleatorio(100, 1.0, 1));
-  comArestas.ColoreGrafoClasse();
-  ASSERT_EQ(comArestas.Vista().plana.vizinhos.size(), 9900u);
-  const std::size_t nosSemArestas = semArestas.Vista().reserva.Entregue();
-  const double porEntrada = static_cast<double>(nosSemArestas) / 1000;
-  const double porMembro =
-      static_cast<double>(comArestas.Vista().reserva.Entregue() - nosSemArestas) / 9900;
-  EXPECT_GE(bytesPorEntrada, porEntrada);
-  EXPECT_LE(bytesPorEntrada, porEntrada + 8) << "the guard counts too much";
-  EXPECT_GE(bytesPorMembro, porMembro + sizeof(int)) << "with its int in the flat rows";
-  EXPECT_LE(bytesPorMembro, porMembro + sizeof(int) + 8) << "the guard counts too much";
+// The memory guard's size of a member is what the rows take for it: the live bytes of a graph
+// with 2 x 4950 members (K100 among 1000 vertices), built, less those of the same graph without
+// edges.
+TEST(MemoriaGrafo, MemberIsWhatTheRowsTake) {
+  auto vivosDoGrafo = [](const Arestas& arestas) {
+    ContagemAlocacoes contagem;
+    Grafo g(1000);
+    contagem.Pausa();
+    for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
+    contagem.Retoma();
+    g.AtualizaMaiorCor();
+    return contagem.Vivos();
+  };
+  const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
+  ASSERT_EQ(k100.size(), 4950u);
+  const double porMembro = static_cast<double>(vivosDoGrafo(k100) - vivosDoGrafo({})) / (2 * 4950);
+  EXPECT_GE(bytesPorMembro, porMembro) << "the guard counts too little";
+  EXPECT_LE(bytesPorMembro, porMembro + 0.5) << "the guard counts too much";
 }
 
 // Sends what is written to std::cout nowhere, with no buffer to grow, for the life of the object.
@@ -47,12 +48,10 @@ class SaidaDescartada {
 };
 
 // A whole run on K_n less the edge 1-2, as far as operator new sees it: the most bytes live at
-// once, less the pool's blocks taken from it and the members' ints (4 bytes) in the flat rows. The
-// edge lines, which have a figure of their own, are added while the count is paused. The pool only
-// grows, and only while the sets are filled, so each stage has its peak less the pool as it
-// stands at the stage's end. The colours of the initial colouring and the colours that the
-// search has held are given in `cores` and `inedita`; the search never improves on the initial
-// colouring, which has the fewest colours that the graph can take.
+// once, less the members' ints (4 bytes) in the rows. The edge lines, which have a figure of
+// their own, are added while the count is paused. The colours of the initial colouring and the
+// colours that the search has held are given in `cores` and `inedita`; the search never improves on
+// the initial colouring, which has the fewest colours that the graph can take.
 std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
   SegundoFixo relogio(3);
   SaidaDescartada silencio;
@@ -68,24 +67,18 @@ std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
   EXPECT_EQ(g.ConsolidaArestas(), -1);
   const std::size_t membros = g.Vista().plana.vizinhos.size();
   EXPECT_EQ(membros, static_cast<std::size_t>(n) * (n - 1) - 2);
-  EXPECT_EQ(g.Vista().reserva.TomadoSemMapear(), 0u);
-  std::size_t pico = contagem.Pico();
-  contagem.RecomecaPico();
   g.AtualizaMaiorCor();
-  pico = std::max(pico, contagem.Pico() - g.Vista().reserva.TomadoSemMapear());
-  contagem.RecomecaPico();
   g.ColoreGrafoBuscaTabu();
-  pico = std::max(pico, contagem.Pico() - g.Vista().reserva.TomadoSemMapear());
+  const std::size_t pico = contagem.Pico();
   cores = g.Vista().kcoloracao;
   inedita = g.Vista().busca == nullptr ? 0 : g.Vista().busca->CorInedita();
   return pico - 4 * membros;
 }
 
-// The memory guard's figure per vertex covers what a run takes per vertex beyond the map
-// entries, the members and the search's two n x width tables, as the allocator is asked for it
-// (the tables come from calloc or mmap, AlocadorZerado, and the pool's large blocks from mmap,
-// so neither passes through operator new). Two sizes of graph, whose difference leaves out what
-// does not grow with n.
+// The memory guard's figure per vertex covers what a run takes per vertex beyond the members
+// and the search's two n x width tables, as the allocator is asked for it (the tables come from
+// calloc or mmap, AlocadorZerado, and do not pass through operator new). Two sizes of graph, whose
+// difference leaves out what does not grow with n.
 //
 // K_n less the edge 1-2 makes the most of what grows with n. The initial colouring gives 1 and 2
 // one colour and every other vertex its own, n - 1 colours in all, so the per-colour arrays have

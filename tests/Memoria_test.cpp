@@ -147,8 +147,8 @@ TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
     bool lido;
     const char* saida;
   } casos[] = {
-      {226000, true, ""},
-      {225999, false, "linha 1: 1000 vértices precisam de 1 MiB e há 0 MiB disponíveis\n"},
+      {123000, true, ""},
+      {122999, false, "linha 1: 1000 vértices precisam de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
     MemoriaFixa memoria(c.disponivel);
