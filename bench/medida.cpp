@@ -94,12 +94,11 @@ int main(int argc, char** argv) {
   Timer leitura, construcao;
   {
     leitura.start();
-    const std::size_t disponivel = memoriaDisponivel();
     ArquivoInstancia f = AbreArquivoInstancia(arquivo);
-    if (!f || !LeArestasInstancia(f.get(), *g, disponivel)) return 1;
+    if (!f || !OrcamentoInstancia(*g) || !LeArestasInstancia(f.get(), *g)) return 1;
     leitura.stop();
     construcao.start();
-    if (!FechaGrafoInstancia(*g, disponivel)) return 1;
+    if (!FechaGrafoInstancia(*g)) return 1;
     construcao.stop();
   }
 

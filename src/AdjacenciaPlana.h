@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "ArestasLidas.h"
 #include "PaginasGrandes.h"
 
 // The rows of a large graph are read anywhere, so they lie in large pages.
@@ -21,10 +23,9 @@ struct AdjacenciaPlana {
 // Sorts the edges `pendentes` (ends from 0, repeats included, in file order) into the rows of
 // `plana` by a counting sort, each row ascending and free of repeats, merging them with the rows
 // already there, and adds each end to its degree in `grau`, repeats included; `pendentes` is
-// emptied. Returns the first vertex whose degree would pass INT_MAX, and then changes nothing;
+// given back. Returns the first vertex whose degree would pass INT_MAX, and then changes nothing;
 // else -1.
-[[nodiscard]] inline int AcrescentaArestas(AdjacenciaPlana& plana,
-                                           std::vector<std::pair<int, int>>& pendentes,
+[[nodiscard]] inline int AcrescentaArestas(AdjacenciaPlana& plana, ArestasLidas& pendentes,
                                            std::vector<int>& grau) {
   if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
   const std::size_t n = grau.size();
@@ -74,7 +75,7 @@ struct AdjacenciaPlana {
     vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
     vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
   }
-  std::vector<std::pair<int, int>>().swap(pendentes);
+  pendentes.Libera();
   VetorGrande<std::size_t>().swap(proximo);
   std::size_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
@@ -82,10 +83,11 @@ struct AdjacenciaPlana {
     auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
     std::sort(linha, fimLinha);
     fimLinha = std::unique(linha, fimLinha);
+    const std::size_t tamanho = static_cast<std::size_t>(fimLinha - linha);
+    // The row moves down over the repeats dropped before it, if any: the two ranges may overlap.
+    if (inicio[v] != escrito) std::memmove(&vizinhos[escrito], &*linha, tamanho * sizeof(int));
     inicio[v] = escrito;
-    escrito += static_cast<std::size_t>(
-        std::copy(linha, fimLinha, vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)) -
-        (vizinhos.begin() + static_cast<std::ptrdiff_t>(escrito)));
+    escrito += tamanho;
   }
   inicio[n] = escrito;
   vizinhos.resize(escrito);

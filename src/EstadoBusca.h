@@ -40,6 +40,7 @@
 #include "AdjacenciaPlana.h"
 #include "Matriz.h"
 #include "Memoria.h"
+#include "OrcamentoMemoria.h"
 #include "VarreduraLinha.h"
 
 // Objective value: colours in use + penalidadeConflito per conflicting edge.
@@ -59,6 +60,8 @@ struct Movimento {
 class EstadoBusca {
  private:
   const AdjacenciaPlana* adjacencia;
+  OrcamentoMemoria orcamentoProprio;  // the budget of a state made without a run's
+  OrcamentoMemoria* orcamento;        // what the widenings of the tables draw on
   Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c); -1 (outside)
                  // for a colour never held
   int numVertice;
@@ -152,10 +155,13 @@ class EstadoBusca {
   // least as many columns as the colours of `inicial` reach. The neighbour colour counts are as
   // wide, with colour c in slot c, and take over `celulas` when it is given: the decision cells
   // of the initial colouring, n x that width, already in memory, 1 at (v, inicial[v]) and 0
-  // elsewhere.
+  // elsewhere. The widenings draw on `doGrafo`, the run's budget, which holds the tables as they
+  // are made; without it, on a budget of the state's own from what the process can take now.
   EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
-              CelulasZeradas celulas = {})
+              CelulasZeradas celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
       : adjacencia(&plana),
+        orcamentoProprio(doGrafo ? 0 : memoriaDisponivel()),
+        orcamento(doGrafo ? doGrafo : &orcamentoProprio),
         tabu(&listaTabu),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
@@ -595,11 +601,13 @@ class EstadoBusca {
     if (tabu->Colunas() < corInedita) {
       const int colunas =
           std::min(maiorCor, std::max(corInedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-      ReservaMemoria(ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
-                                     static_cast<std::size_t>(colunas)),
-                     "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
-                         std::to_string(colunas) + " cores");
+      // The new matrix is taken while the old one is held, then the old one is given back.
+      const std::size_t antes = BytesDeColunas(tabu->Colunas());
+      orcamento->Toma(BytesDeColunas(colunas), "a lista tabu de " + std::to_string(numVertice) +
+                                                   " vértices e " + std::to_string(colunas) +
+                                                   " cores");
       tabu->Alarga(colunas, [this](int v) { return linhas[v].tabuAte == 0; });
+      orcamento->Devolve(antes);
     }
   }
 
@@ -626,12 +634,16 @@ class EstadoBusca {
     slotsLivres.push_back(slot);
   }
 
+  // What one of the n-row tables takes at `colunas` columns.
+  std::size_t BytesDeColunas(int colunas) const {
+    return ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
+                           static_cast<std::size_t>(colunas));
+  }
+
   void AlargaSlots() {
     const int nova = std::min(maiorCor, largura + largura / 2 + 2);
-    ReservaMemoria(ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
-                                   static_cast<std::size_t>(nova)),
-                   "as contagens de " + std::to_string(numVertice) + " vértices e " +
-                       std::to_string(nova) + " cores");
+    orcamento->Toma(BytesDeColunas(nova), "as contagens de " + std::to_string(numVertice) +
+                                              " vértices e " + std::to_string(nova) + " cores");
     // The same allocator as the table it replaces: swapping vectors of unequal allocators would
     // give each block back to the other's routine.
     CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
@@ -640,6 +652,7 @@ class EstadoBusca {
       std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
     }
     vizinhosNoSlot.swap(contagem);
+    orcamento->Devolve(BytesDeColunas(largura));
     corDoSlot.resize(nova, -1);
     largura = nova;
   }

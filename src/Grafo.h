@@ -19,11 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "ArestasLidas.h"
 #include "EntradasGrafo.h"
 #include "EstadoBusca.h"
 #include "Matriz.h"
 #include "Memoria.h"
 #include "MemoriaGrafo.h"
+#include "OrcamentoMemoria.h"
 #include "PassoDeClasse.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
@@ -43,6 +45,7 @@ struct EstadoDivergente : std::logic_error {
 // Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
 class Grafo {
  private:
+  OrcamentoMemoria orcamento;               // the run's memory: what is left of the room
   int numVertice;                           // n, vertex count
   int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
   std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
@@ -62,7 +65,8 @@ class Grafo {
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
   // far cheaper than inserting them as they come.
-  std::vector<std::pair<int, int>> pendentes;  // ends numbered from 0 [0,edge lines)
+  ArestasLidas pendentes;          // ends numbered from 0 [0,edge lines)
+  std::size_t bytesDasLinhas = 0;  // what the rows hold, as counted in orcamento
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
@@ -73,7 +77,8 @@ class Grafo {
  public:
   // numVertices must be positive.
   explicit Grafo(int numVertices)
-      : numVertice(numVertices),
+      : orcamento(OrcamentoInicial(numVertices, memoriaDisponivel())),
+        numVertice(numVertices),
         maiorCor(0),
         cor(numVertices, -1),
         grau(numVertices, 0),
@@ -98,16 +103,20 @@ class Grafo {
   // each set once but still raises both degrees.
   void AdicionaAresta(int a, int b) {
     assert(a >= 1 && a <= numVertice && b >= 1 && b <= numVertice && a != b);
-    pendentes.emplace_back(a - 1, b - 1);
+    pendentes.Acrescenta(a - 1, b - 1);
   }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
-  // row ascending and free of repeats, and adds them to the degrees. The neighbour sets are not
-  // touched yet, so that a reader can weigh what they will take (BytesNecessarios) before they
-  // are filled. Returns the first vertex whose degree would pass INT_MAX, and then changes
-  // nothing; else -1.
+  // row ascending and free of repeats, and adds them to the degrees; the budget then holds the
+  // rows. The colour bound is not fixed yet, so that a reader can weigh what the search's least
+  // tables will take (BytesNecessarios). Returns the first vertex whose degree would pass
+  // INT_MAX, and then changes nothing; else -1.
   [[nodiscard]] int ConsolidaArestas() {
-    return AcrescentaArestas(grafo.Linhas(), pendentes, grau);
+    const int cheio = AcrescentaArestas(grafo.Linhas(), pendentes, grau);
+    orcamento.Devolve(bytesDasLinhas);
+    bytesDasLinhas = grafo.Linhas().vizinhos.capacity() * sizeof(int);
+    orcamento.Registra(bytesDasLinhas);
+    return cheio;
   }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
@@ -137,21 +146,42 @@ class Grafo {
     maiorCor = CalculaLimiteSuperiorColoracao();
   }
 
-  // ---- Memory that a graph takes (MemoriaGrafo.h) ----
+  // ---- Memory that a graph takes (MemoriaGrafo.h), against its budget ----
 
-  // What reading has added so far, with the map entries to come: the edge lines waiting, as
-  // much room as their vector holds, which grows by doubling.
-  std::size_t BytesDaLeitura() const { return ::BytesDaLeitura(numVertice, pendentes.capacity()); }
+  // Starts the budget again from `disponivel`, what the process can take now, with the run's
+  // figure per vertex less what the graph as built has already written, which `disponivel` no
+  // longer counts as free. Made when reading the edges begins, before the first large
+  // allocation; every later stage draws on it. Returns false when the vertices alone do not fit.
+  [[nodiscard]] bool FixaOrcamento(std::size_t disponivel) {
+    OrcamentoMemoria novo(disponivel);
+    novo.Registra(SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice),
+                                               bytesPorVertice - bytesPorVerticeConstruido),
+                               bytesDasLinhas));
+    orcamento = novo;
+    return orcamento.Tomado() <= disponivel;
+  }
+  const OrcamentoMemoria& Orcamento() const { return orcamento; }
 
-  // What sorting the waiting edge lines into rows takes at its peak (ConsolidaArestas).
-  std::size_t BytesDaConsolidacao() const {
-    return ::BytesDaConsolidacao(numVertice, pendentes.capacity(), pendentes.size());
+  // What sorting the waiting edge lines and `mais` more into rows takes at its peak
+  // (ConsolidaArestas), the lines themselves included.
+  std::size_t BytesDaConsolidacao(std::size_t mais = 0) const {
+    return ::BytesDaConsolidacao(numVertice, SomaSaturada(pendentes.size(), mais),
+                                 !grafo.Linhas().inicio.empty());
   }
 
-  // What the consolidated graph and its colouring add to the graph as constructed.
+  // How many edge lines in all, those waiting included, fit in what is left of the budget with
+  // the sort that turns them into rows.
+  std::size_t ArestasQueCabem() const {
+    const std::size_t offsets =
+        ::BytesDaConsolidacao(numVertice, 0, !grafo.Linhas().inicio.empty());
+    const std::size_t resto = orcamento.Resto();
+    return resto < offsets ? 0 : (resto - offsets) / bytesPorLinhaOrdenada;
+  }
+
+  // What the search's tables take at the least width that any colouring gives them, beside the
+  // rows: their true width is weighed when the initial colouring has counted its colours.
   std::size_t BytesNecessarios() const {
-    return ::BytesNecessarios(numVertice, grafo.Linhas().vizinhos.size(),
-                              CalculaLimiteSuperiorColoracao());
+    return ::BytesNecessarios(numVertice, CalculaLimiteSuperiorColoracao());
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -178,7 +208,7 @@ class Grafo {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
     const int largura = EstadoBusca::LarguraInicial(kcoloracao, maiorCor);
-    ReservaMemoria(EstadoBusca::BytesDasTabelas(numVertice, largura),
+    orcamento.Toma(EstadoBusca::BytesDasTabelas(numVertice, largura),
                    "a busca em " + std::to_string(numVertice) + " vértices e " +
                        std::to_string(largura) + " cores");
     matrizColoracao = std::make_unique<Matriz>(numVertice, largura, true);
@@ -231,7 +261,7 @@ class Grafo {
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
     // become the search's neighbour colour counts.
     busca = std::make_unique<EstadoBusca>(grafo.Linhas(), maiorCor, cor.data(), *listaTabu,
-                                          std::move(matrizColoracao->matriz));
+                                          std::move(matrizColoracao->matriz), &orcamento);
     matrizColoracao.reset();
     int iter = 0;
     int melhorIter = 0;
@@ -382,6 +412,14 @@ class Grafo {
   }
 
  private:
+  // The budget of a graph of n vertices made with the room `disponivel`: the figure per vertex
+  // is held from the start, for every array that the run will take per vertex.
+  static OrcamentoMemoria OrcamentoInicial(int n, std::size_t disponivel) {
+    OrcamentoMemoria inicial(disponivel);
+    inicial.Registra(BytesPorVertices(n));
+    return inicial;
+  }
+
   // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
   // no edge names; the report counts uncoloured vertices over these entries.
   void DaEntradaATodosOsVertices() {

@@ -431,11 +431,11 @@ struct ProblemaInstancia {
 }
 
 // Reads the edge lines into G. Everything that reading and the colouring add to the graph built
-// by the caller must fit in `disponivel`, what the process could still take when reading began:
-// the edge lines are checked as they are read, and the rest by FechaGrafoInstancia. With
+// by the caller must fit in G's memory budget: each edge line, with its part of the sort that
+// follows, is weighed before it is kept, and the rest by FechaGrafoInstancia. With
 // `esperado`, the first line that is not a comment must be the problem line with those counts;
 // without it, that line is skipped, whatever it is.
-[[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G, std::size_t disponivel,
+[[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G,
                                              const ProblemaInstancia* esperado = nullptr) {
   LinhasInstancia linhas(arquivo);
   const int n = G.Vista().numVertice;
@@ -460,6 +460,9 @@ struct ProblemaInstancia {
   } else {
     comeca = PulaComentariosInstancia(linhas);
   }
+  // Every edge line is weighed, with its part of the sort that follows, before it is kept: the
+  // budget does not change while they are read, so the count that fits is worked out once.
+  const std::size_t cabem = G.ArestasQueCabem();
   std::size_t arestas = 0;
   if (comeca) {
     while (linhas.Proxima()) {
@@ -472,27 +475,26 @@ struct ProblemaInstancia {
       if (!valido(v)) return foraDoIntervalo(v);
       if (!valido(w)) return foraDoIntervalo(w);
       if (v.valor == w.valor) continue;
-      G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
-      if (++arestas % 65536 == 0) {
-        const std::size_t necessaria = G.BytesDaLeitura();
-        if (necessaria > disponivel) {
-          return FalhaInstancia(linhas.Numero(), "as arestas lidas até aqui precisam de " +
-                                                     MemoriaInstancia(necessaria, disponivel));
-        }
+      if (arestas == cabem) {
+        return FalhaInstancia(
+            linhas.Numero(), "as arestas lidas até aqui precisam de " +
+                                 MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
       }
+      G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
+      arestas++;
     }
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
   return true;
 }
 
-// Reading is over: sorts the edges into rows and fills the neighbour sets, once what they and
-// the colouring tables will take is known to fit in `disponivel`; then fixes the colour bound.
-[[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G, std::size_t disponivel) {
+// Reading is over: sorts the edges into rows, once that is known to fit in G's budget, and
+// fixes the colour bound once the search's least tables are known to fit beside the rows.
+[[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G) {
   const int n = G.Vista().numVertice;
-  if (const std::size_t ordenacao = G.BytesDaConsolidacao(); ordenacao > disponivel) {
-    std::cout << "ordenar as arestas lidas precisa de " << MemoriaInstancia(ordenacao, disponivel)
-              << std::endl;
+  if (const std::size_t ordenacao = G.BytesDaConsolidacao(); !G.Orcamento().Cabe(ordenacao)) {
+    std::cout << "ordenar as arestas lidas precisa de "
+              << MemoriaInstancia(ordenacao, G.Orcamento().Resto()) << std::endl;
     return false;
   }
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
@@ -505,20 +507,28 @@ struct ProblemaInstancia {
               << maisVizinhosDistintos << " que a busca comporta" << std::endl;
     return false;
   }
-  const std::size_t necessaria = G.BytesNecessarios();
-  if (necessaria > disponivel) {
+  if (const std::size_t necessaria = G.BytesNecessarios(); !G.Orcamento().Cabe(necessaria)) {
     std::cout << "o grafo de " << n << " vértices e " << G.CalculaLimiteSuperiorColoracao()
-              << " cores possíveis precisa de " << MemoriaInstancia(necessaria, disponivel)
-              << std::endl;
+              << " cores possíveis precisa de "
+              << MemoriaInstancia(necessaria, G.Orcamento().Resto()) << std::endl;
     return false;
   }
   G.AtualizaMaiorCor();
   return true;
 }
 
-[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+// Starts G's budget from what the process can take now, before the first large allocation of
+// the run; false, after its message, when the vertices alone do not fit.
+[[nodiscard]] inline bool OrcamentoInstancia(Grafo& G) {
   const std::size_t disponivel = memoriaDisponivel();
-  return LeArestasInstancia(arquivo, G, disponivel) && FechaGrafoInstancia(G, disponivel);
+  if (G.FixaOrcamento(disponivel)) return true;
+  std::cout << G.Vista().numVertice << " vértices precisam de "
+            << MemoriaInstancia(G.Orcamento().Tomado(), disponivel) << std::endl;
+  return false;
+}
+
+[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(std::FILE* arquivo, Grafo& G) {
+  return OrcamentoInstancia(G) && LeArestasInstancia(arquivo, G) && FechaGrafoInstancia(G);
 }
 
 // The file that the header reader read last, and its problem line, for the edge reader to meet
@@ -558,8 +568,8 @@ inline void (*antesDaSegundaLeitura)() = [] {};
   if (!f) return false;
   const bool conhecido = cabecalhoLido.caminho == arquivo;
   if (conhecido && identidade != cabecalhoLido.identidade) return MudouInstancia();
-  const std::size_t disponivel = memoriaDisponivel();
-  if (!LeArestasInstancia(f.get(), G, disponivel, conhecido ? &cabecalhoLido.problema : nullptr)) {
+  if (!OrcamentoInstancia(G) ||
+      !LeArestasInstancia(f.get(), G, conhecido ? &cabecalhoLido.problema : nullptr)) {
     return false;
   }
   struct stat estado;
@@ -567,7 +577,7 @@ inline void (*antesDaSegundaLeitura)() = [] {};
                     IdentidadeInstancia(estado) != cabecalhoLido.identidade)) {
     return MudouInstancia();
   }
-  return FechaGrafoInstancia(G, disponivel);
+  return FechaGrafoInstancia(G);
 }
 
 #endif

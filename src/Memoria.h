@@ -51,28 +51,53 @@ inline bool MemoriaLivreDe(const char* meminfo, std::size_t& bytes) {
   return lido;
 }
 
+// The page cache of a control group that the kernel can reclaim, in bytes, from its memory.stat
+// file `estatisticas`: the file pages on its two lists, `inativa` and `ativa` ("inactive_file"
+// and "active_file", or with "total_" in version 1). 0 when the file cannot be read.
+inline std::size_t CacheRecuperavel(const std::string& estatisticas, const char* inativa,
+                                    const char* ativa) {
+  std::FILE* f = std::fopen(estatisticas.c_str(), "r");
+  if (!f) return 0;
+  std::size_t soma = 0;
+  char chave[64];
+  unsigned long long valor = 0;
+  while (std::fscanf(f, "%63s %llu", chave, &valor) == 2) {
+    const std::string nome(chave);
+    if (nome == inativa || nome == ativa) soma = SomaSaturada(soma, valor);
+  }
+  std::fclose(f);
+  return soma;
+}
+
 // The room left under the limit of one control group, whose files are `limite` and `uso`;
-// false when it has no limit that can be read. A limit at or below the use leaves nothing.
+// false when it has no limit that can be read. The use counts the group's page cache, which
+// the kernel gives back before it fails an allocation, so the file pages that `cache` reclaims
+// count as room. A limit at or below the use less them leaves nothing.
 [[nodiscard]] inline bool RestoDoGrupoDeControle(const std::string& limite, const std::string& uso,
-                                                 std::size_t& resto) {
+                                                 std::size_t& resto, std::size_t cache = 0) {
   unsigned long long maximo = 0, atual = 0;
   if (!LeNumeroDeArquivoInstancia(limite, maximo) || !LeNumeroDeArquivoInstancia(uso, atual)) {
     return false;
   }
-  resto = maximo > atual ? static_cast<std::size_t>(maximo - atual) : 0;
+  const unsigned long long ocupado = atual > cache ? atual - cache : 0;
+  resto = maximo > ocupado ? static_cast<std::size_t>(maximo - ocupado) : 0;
   return true;
 }
 
 // The least room left under the limits of a control group and of every group above it, up to
 // `raiz`, the folder of the hierarchy's root; `grupo` is the group's path below it ("/a/b").
+// The page cache of each group is read from its memory.stat by the keys `inativa` and `ativa`.
 inline std::size_t RestoDaHierarquia(const std::string& raiz, std::string grupo, const char* limite,
-                                     const char* uso) {
+                                     const char* uso, const char* inativa, const char* ativa) {
   std::size_t menor = SIZE_MAX;
   while (true) {
     while (!grupo.empty() && grupo.back() == '/') grupo.pop_back();
     const std::string pasta = raiz + grupo + "/";
     std::size_t resto = 0;
-    if (RestoDoGrupoDeControle(pasta + limite, pasta + uso, resto)) menor = std::min(menor, resto);
+    if (RestoDoGrupoDeControle(pasta + limite, pasta + uso, resto,
+                               CacheRecuperavel(pasta + "memory.stat", inativa, ativa))) {
+      menor = std::min(menor, resto);
+    }
     if (grupo.empty()) return menor;
     grupo.erase(grupo.rfind('/'));
   }
@@ -119,12 +144,14 @@ inline std::size_t MemoriaDisponivelDe(const char* meminfo, const char* cgroupPr
   }
   if (!unificado.empty()) {
     disponivel =
-        std::min(disponivel, RestoDaHierarquia(raiz, unificado, "memory.max", "memory.current"));
+        std::min(disponivel, RestoDaHierarquia(raiz, unificado, "memory.max", "memory.current",
+                                               "inactive_file", "active_file"));
   }
   if (!versao1.empty()) {
     disponivel =
         std::min(disponivel, RestoDaHierarquia(raiz + "/memory", versao1, "memory.limit_in_bytes",
-                                               "memory.usage_in_bytes"));
+                                               "memory.usage_in_bytes", "total_inactive_file",
+                                               "total_active_file"));
   }
   return disponivel;
 }
@@ -154,14 +181,5 @@ struct MemoriaInsuficiente : std::bad_alloc {
   explicit MemoriaInsuficiente(std::string texto) : mensagem(std::move(texto)) {}
   const char* what() const noexcept override { return mensagem.c_str(); }
 };
-
-// Throws MemoriaInsuficiente, "<oque> precisa de ...", when `bytes` exceed what the process can
-// still take. A need equal to what is left fits.
-inline void ReservaMemoria(std::size_t bytes, const std::string& oque) {
-  const std::size_t disponivel = memoriaDisponivel();
-  if (bytes > disponivel) {
-    throw MemoriaInsuficiente(oque + " precisa de " + MemoriaInstancia(bytes, disponivel));
-  }
-}
 
 #endif

@@ -23,41 +23,34 @@
 inline constexpr std::size_t bytesPorVertice = 123;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
+// What the graph as built has written per vertex before its first edge: the colouring, the
+// degrees, the identity and the colours used (4 each), and the marks of the entries (1).
+inline constexpr std::size_t bytesPorVerticeConstruido = 17;
 // An edge line while reading goes on: its two ends.
 inline constexpr std::size_t bytesPorLinhaDeAresta = 8;
+// An edge line while it is sorted into rows: the line, and its two ends in the new rows.
+inline constexpr std::size_t bytesPorLinhaOrdenada = bytesPorLinhaDeAresta + 2 * sizeof(int);
 
-// What a graph of n vertices takes before its first edge.
+// What a graph of n vertices takes over its whole run, per vertex.
 inline std::size_t BytesPorVertices(int n) {
   return ProdutoSaturado(static_cast<std::size_t>(n), bytesPorVertice);
 }
 
-// What reading has added to a graph of n vertices when there is room for `linhasDeAresta` edge
-// lines.
-inline std::size_t BytesDaLeitura(int n, std::size_t linhasDeAresta) {
-  (void)n;
-  return ProdutoSaturado(linhasDeAresta, bytesPorLinhaDeAresta);
-}
-
-// What sorting `linhas` edge lines into rows takes at its peak, beside what reading has taken
-// (BytesDaLeitura with the room for `linhasComEspaco` lines): both ends of every line in the new
-// rows, and two arrays of n + 1 offsets.
-inline std::size_t BytesDaConsolidacao(int n, std::size_t linhasComEspaco, std::size_t linhas) {
+// What sorting `linhas` edge lines into rows takes at its peak, the lines included: the lines,
+// both ends of every line in the new rows, and the offsets of each row's next place, with the
+// old offsets too when rows are there already (`temLinhas`). The new offsets are the rows' own,
+// counted per vertex.
+inline std::size_t BytesDaConsolidacao(int n, std::size_t linhas, bool temLinhas) {
   const std::size_t offsets =
-      ProdutoSaturado(static_cast<std::size_t>(n) + 1, 2 * sizeof(std::size_t));
-  return SomaSaturada(
-      SomaSaturada(BytesDaLeitura(n, linhasComEspaco), ProdutoSaturado(linhas, 2 * sizeof(int))),
-      offsets);
+      ProdutoSaturado(static_cast<std::size_t>(n) + 1, (temLinhas ? 2 : 1) * sizeof(std::size_t));
+  return SomaSaturada(ProdutoSaturado(linhas, bytesPorLinhaOrdenada), offsets);
 }
 
-// What a consolidated graph of n vertices, `membros` distinct members and colour bound
-// maiorCor adds, with its colouring, to the graph as constructed: every member, and the
-// search's tables at the least width that any colouring gives them. Their true
-// width is known, and weighed, once the initial colouring has counted its colours, and again
-// whenever the search widens them.
-inline std::size_t BytesNecessarios(int n, std::size_t membros, int maiorCor) {
-  const std::size_t adjacencia = ProdutoSaturado(membros, bytesPorMembro);
-  const int largura = EstadoBusca::LarguraInicial(1, maiorCor);
-  return SomaSaturada(adjacencia, EstadoBusca::BytesDasTabelas(n, largura));
+// What the search's tables of a graph of n vertices and colour bound maiorCor take at the least
+// width that any colouring gives them. Their true width is known, and weighed, once the initial
+// colouring has counted its colours, and again whenever the search widens them.
+inline std::size_t BytesNecessarios(int n, int maiorCor) {
+  return EstadoBusca::BytesDasTabelas(n, EstadoBusca::LarguraInicial(1, maiorCor));
 }
 
 #endif

@@ -218,7 +218,9 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
 
   MemoriaFixa memoria(std::size_t{0});
   // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
-  // each table then 6 x 5 x 4 = 120 bytes.
+  // each table then 6 x 5 x 4 = 120 bytes, taken while the old one of 6 x 2 x 4 = 48 is held.
+  // The tabu matrix widens first: 120 taken, 48 given back; then the counts: 120 more, so the
+  // state's budget needs 192.
   const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};
   // The refusal of a move of vertex 2 into colour 2, which widens both tables.
   auto recusa = [&duasCores]() -> std::string {
@@ -233,21 +235,15 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   memoria.Muda(119);
   EXPECT_EQ(recusa(),
             "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  memoria.Muda(120);
+  memoria.Muda(191);
+  EXPECT_EQ(recusa(),
+            "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
+  memoria.Muda(192);
   Estado z(6, Estrela(6), duasCores);
   z.e.FazMovimento(2, 2, 1, 0);
   EXPECT_EQ(z.tabu.Colunas(), 5);
   EXPECT_EQ(z.e.Largura(), 5);
   EXPECT_EQ(z.e.Verifica(), "");
-
-  // The counts widen just after the tabu matrix, by as much: memory that is there for the
-  // tabu matrix and gone for the counts refuses the counts.
-  static int sondagens;
-  sondagens = 0;
-  MemoriaFixa umaVez(+[]() -> std::size_t { return sondagens++ == 0 ? 120 : 0; });
-  EXPECT_EQ(recusa(),
-            "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  EXPECT_EQ(sondagens, 2);
 }
 
 // A state made without the decision cells widens its counts in a table of the same allocator:

@@ -189,9 +189,10 @@ TEST(Grafo, ByteCountsSaturate) {
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 2, 1), SIZE_MAX - 1);
 }
 
-// The search's tables are weighed when the initial colouring has counted its colours: K100
-// among 100000 vertices takes 100 colours, and its two tables 100000 x 100 x 8 = 80000000
-// bytes, 76.3 MiB. A graph that needs exactly what is left fits.
+// The search's tables are weighed when the initial colouring has counted its colours, against
+// what the budget has left: K100 among 100000 vertices holds 100000 x 123 = 12300000 bytes for
+// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose two tables need
+// 100000 x 100 x 8 = 80000000 bytes, 76.3 MiB. A graph that needs exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
@@ -205,12 +206,12 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   } catch (const MemoriaInsuficiente& falta) {
     EXPECT_STREQ(
         falta.what(),
-        "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 60 MiB disponíveis");
+        "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 48 MiB disponíveis");
   }
 #ifndef QUILVAR_VERIFICA
   // The build that recounts the search after every move leaves out the run that fits: a recount
   // of 100000 rows after every move takes minutes there.
-  memoria.Muda(80000000);
+  memoria.Muda(12300000 + 39600 + 80000000);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoBuscaTabu();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);

@@ -359,46 +359,45 @@ std::string ParesNosDoisSentidos() {
   return texto;
 }
 
-// A graph of 1000 vertices with `copias` lines of the edge 1-2, 6 bytes each after a problem
-// line of 14.
-std::string CopiasDeUmaAresta(int copias) {
-  std::string texto = "p edge 1000 0\n";
-  for (int k = 0; k < copias; k++) texto += "e 1 2\n";
+}  // namespace
+
+// A star of n vertices, vertex 1 its hub.
+std::string EstrelaDe(int n) {
+  std::string texto = "p edge " + std::to_string(n) + " " + std::to_string(n - 1) + "\n";
+  for (int v = 2; v <= n; v++) texto += "e 1 " + std::to_string(v) + "\n";
   return texto;
 }
 
-}  // namespace
-
 // The refusals of a graph too large for the memory left, with that memory set small. The
-// limits lie below the true need, and the figures are worked by hand from the sizes that a
-// 64-bit libstdc++ and glibc take (MemoriaGrafo_test measures them): 123 bytes per vertex before
-// any edge; 8 per edge line that their vector has room for while reading goes on; 8 more per
-// line and two offsets of 8 per vertex while they are sorted. The need is rounded up to whole
-// MiB, what is left down.
+// figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
+// (MemoriaGrafo_test measures them): 123 bytes per vertex over the whole run, 17 of which the
+// graph has written when its edges are read, so that the memory left then counts them as used;
+// 16 per edge line, which is kept (8) and then sorted into rows with both its ends (8 more),
+// and the offsets of the rows' next places, 8 per vertex and one more; 4 per member of the
+// rows; the search's two tables at their least width, 3 columns of 8 bytes per vertex. One
+// budget holds them all: each stage is weighed against what the stages before it have left.
+// The need is rounded up to whole MiB, what is left down.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
-  const std::string nosDoisSentidos = ParesNosDoisSentidos();
-  const std::string repetidas = CopiasDeUmaAresta(200000);
   struct Caso {
     const char* nome;
     std::string conteudo;
-    std::size_t bytes;  // left
+    std::size_t bytes;  // left when the run starts
     std::string mensagem;
   } casos[] = {
       // 100000 x 123 = 12300000 bytes
       {"vertices", "p edge 100000 0\n", 10 << 20,
        "linha 1: 100000 vértices precisam de 12 MiB e há 10 MiB disponíveis"},
-      // after 131072 edge lines: 131072 x 8 = 1048576 bytes
-      {"edge lines", nosDoisSentidos, 1000000,
-       "linha 131073: as arestas lidas até aqui precisam de 1 MiB e há 0 MiB disponíveis"},
-      // after 196608 edge lines their vector, which doubles, has room for 262144:
-      // 262144 x 8 = 2097152 bytes
-      {"room for edge lines", repetidas, 2000000,
-       "linha 196609: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
-      // sorting 131071 edge lines, read with room for 131072: 131072 x 8 + 131071 x 8 +
-      // 2 x 1001 x 8 = 2113160 bytes
-      {"sorting the edge lines", repetidas.substr(0, 14 + 131071 * 6), 2 << 20,
-       "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis"},
+      // 1000 x 106 = 106000 bytes held; the 124500th edge line, on line 124501, would take
+      // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
+      {"edge lines", ParesNosDoisSentidos(), 106000 + 2000000,
+       "linha 124501: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      // 100000 x 106 = 10600000 bytes held; 99999 edge lines, sorted in 99999 x 16 + 100001 x 8
+      // = 2400000 bytes, into rows of 199998 x 4 = 799992; the tables take 100000 x 3 x 8 =
+      // 2400000 of the 3000000 - 799992 = 2200008 left
+      {"the search's least tables", EstrelaDe(100000), 10600000 + 3000000,
+       "o grafo de 100000 vértices e 100000 cores possíveis precisa de 3 MiB e há 2 MiB "
+       "disponíveis"},
   };
   for (const Caso& c : casos) {
     memoria.Muda(c.bytes);
@@ -413,22 +412,20 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
 // not. The needs are those of the cases above, worked out there.
 TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
   MemoriaFixa memoria(std::size_t{0});
-  const std::string nosDoisSentidos = ParesNosDoisSentidos();
-  const std::string repetidas = CopiasDeUmaAresta(131071);
   struct Caso {
     const char* nome;
-    const std::string& conteudo;
-    std::size_t bytes;     // the guard's need
+    std::string conteudo;
+    std::size_t bytes;     // what the run needs, held before the edges included
     const char* umAMenos;  // the refusal with a byte less
-    const char* noLimite;  // the refusal with exactly the need, by a later guard; "" for none
   } casos[] = {
-      // Passed at 131072 lines, the file is refused when its 159600 lines, with room for
-      // 262144, are to be sorted: 262144 x 8 + 159600 x 8 + 2 x 1001 x 8 = 3389968 bytes.
-      {"edge lines", nosDoisSentidos, 1048576,
-       "linha 131073: as arestas lidas até aqui precisam de 1 MiB e há 0 MiB disponíveis",
-       "ordenar as arestas lidas precisa de 4 MiB e há 1 MiB disponíveis"},
-      {"sorting the edge lines", repetidas, 2113160,
-       "ordenar as arestas lidas precisa de 3 MiB e há 2 MiB disponíveis", ""},
+      // 159600 lines: 106000 + 159600 x 16 + 1001 x 8 = 2667608 bytes; then 159600 x 4 =
+      // 638400 of rows and 1000 x 3 x 8 = 24000 of tables fit in what the sort gives back.
+      {"edge lines", ParesNosDoisSentidos(), 2667608,
+       "linha 159601: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
+      // 10600000 + 799992 + 2400000 = 13799992 bytes
+      {"the search's least tables", EstrelaDe(100000), 13799992,
+       "o grafo de 100000 vértices e 100000 cores possíveis precisa de 3 MiB e há 2 MiB "
+       "disponíveis"},
   };
   for (const Caso& c : casos) {
     ArquivoTemporario arquivo(c.conteudo);
@@ -438,12 +435,30 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     EXPECT_EQ(menos.saida, std::string(c.umAMenos) + "\n") << c.nome;
     memoria.Muda(c.bytes);
     Leitura exata = Le(arquivo.Caminho());
-    if (*c.noLimite == '\0') {
-      EXPECT_TRUE(exata.lido) << c.nome << ": " << exata.saida;
-    } else {
-      EXPECT_FALSE(exata.lido) << c.nome;
-      EXPECT_EQ(exata.saida, std::string(c.noLimite) + "\n") << c.nome;
-    }
+    EXPECT_TRUE(exata.lido) << c.nome << ": " << exata.saida;
+  }
+}
+
+// The sort is weighed on its own when reading is over: the edge lines of a reader have been
+// weighed with it, so only lines added by hand reach it. A path of 11 vertices among 1000: 10
+// lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 106000 held; with exactly that the
+// sort passes, and the 1000 x 3 x 8 = 24000 bytes of the tables are refused.
+TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
+  struct Caso {
+    std::size_t bytes;
+    const char* saida;
+  } casos[] = {
+      {106000 + 8167, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {106000 + 8168,
+       "o grafo de 1000 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
+  };
+  for (const Caso& c : casos) {
+    Grafo g(1000);
+    ASSERT_TRUE(g.FixaOrcamento(c.bytes));
+    for (int v = 1; v <= 10; v++) g.AdicionaAresta(v, v + 1);
+    SaidaCapturada saida;
+    EXPECT_FALSE(FechaGrafoInstancia(g)) << c.bytes;
+    EXPECT_EQ(saida.Texto(), c.saida) << c.bytes;
   }
 }
 
@@ -453,13 +468,13 @@ TEST(Leitores, RefuseADegreePastTheLargestInt) {
   g.AdicionaAresta(1, 2);
   g.AdicionaAresta(3, 2);
   SaidaCapturada saida;
-  EXPECT_FALSE(FechaGrafoInstancia(g, SIZE_MAX));
+  EXPECT_FALSE(FechaGrafoInstancia(g));
   EXPECT_EQ(saida.Texto(), "vértice 2 com mais de 2147483647 arestas\n");
 }
 
 // A repeated edge adds no member: 70000 copies of one edge are read, with 2 MiB left, into one,
-// and coloured with two colours. Reading and sorting them take about 1.7 MB (room for 131072
-// lines, and the rows of 70000); 140000 members would take 6.2 MB more.
+// and coloured with two colours. Reading and sorting them take 70000 x 16 + 1001 x 8 = 1128008
+// bytes beside the 1000 x 123 of the vertices; the rows keep 2 members.
 TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   MemoriaFixa memoria(2 << 20);
   std::string repetidas = "p edge 1000 0\n";

@@ -1,0 +1,76 @@
+#ifndef QUILVAR_ARESTASLIDAS_H
+#define QUILVAR_ARESTASLIDAS_H
+
+// The edge lines as they are read, waiting to be sorted into rows: a flat array of their two
+// ends that grows in place.
+//
+// A vector that doubles holds its old block and its new one at once, three times what it
+// stores, and copies every line again at each doubling. This array is a mapping that the kernel
+// moves as it grows (mremap): no copy, and the memory touched is what the lines fill, never more
+// than one page past them. Freed whole when the lines are sorted.
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+class ArestasLidas {
+ public:
+  using Aresta = std::pair<int, int>;  // ends numbered from 0
+
+  ArestasLidas() = default;
+  ~ArestasLidas() { Libera(); }
+  ArestasLidas(ArestasLidas&& outra) noexcept
+      : linhas(std::exchange(outra.linhas, nullptr)),
+        quantas(std::exchange(outra.quantas, 0)),
+        espaco(std::exchange(outra.espaco, 0)) {}
+  ArestasLidas& operator=(ArestasLidas&& outra) noexcept {
+    if (this != &outra) {
+      Libera();
+      linhas = std::exchange(outra.linhas, nullptr);
+      quantas = std::exchange(outra.quantas, 0);
+      espaco = std::exchange(outra.espaco, 0);
+    }
+    return *this;
+  }
+  ArestasLidas(const ArestasLidas&) = delete;
+  ArestasLidas& operator=(const ArestasLidas&) = delete;
+
+  // std::bad_alloc when the mapping cannot grow; the lines kept so far stay.
+  void Acrescenta(int a, int b) {
+    if (quantas == espaco) Cresce();
+    linhas[quantas++] = {a, b};
+  }
+  std::size_t size() const { return quantas; }
+  bool empty() const { return quantas == 0; }
+  const Aresta& operator[](std::size_t i) const { return linhas[i]; }
+  // Gives the mapping back; no line is left.
+  void Libera() {
+    if (linhas != nullptr) munmap(linhas, espaco * sizeof(Aresta));
+    linhas = nullptr;
+    quantas = espaco = 0;
+  }
+
+ private:
+  // The mapping grows by doubling its address space, which costs nothing until it is written.
+  static constexpr std::size_t primeiroEspaco = std::size_t{1} << 16;  // 512 KiB of lines
+
+  void Cresce() {
+    const std::size_t novo = espaco == 0 ? primeiroEspaco : 2 * espaco;
+    if (novo > SIZE_MAX / sizeof(Aresta) / 2) throw std::bad_alloc();
+    void* mapa = linhas == nullptr ? mmap(nullptr, novo * sizeof(Aresta), PROT_READ | PROT_WRITE,
+                                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                                   : mremap(linhas, espaco * sizeof(Aresta), novo * sizeof(Aresta),
+                                            MREMAP_MAYMOVE);
+    if (mapa == MAP_FAILED) throw std::bad_alloc();
+    linhas = static_cast<Aresta*>(mapa);
+    espaco = novo;
+  }
+
+  Aresta* linhas = nullptr;  // the lines in file order, repeats included [0,quantas)
+  std::size_t quantas = 0;   // lines kept
+  std::size_t espaco = 0;    // lines that the mapping has room for
+};
+
+#endif
