@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes bench/RESULTS.md, bench/benchmarks.png, bench/escala.png and bench/graus.png from one
 # session's runs:
-#   - the DIMACS graphs of ../shared/data over ten pinned seconds (bench/experimento.sh), beside
+#   - the DIMACS graphs of data/ over ten pinned seconds (bench/experimento.sh), beside
 #     their best known counts and networkx's DSATUR (bench/dsatur.py); each run's colouring is
 #     written and checked by tools/verifica_coloracao.py against the count it reports;
 #   - this commit against an earlier one (--antes REV, by default the last commit before the
@@ -22,7 +22,7 @@
 set -eu
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
-dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
+dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"
 antes=fdadf24
 if [ $# -gt 0 ]; then
   if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
@@ -426,7 +426,7 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "quilvar over ten runs with the clock pinned to the seconds 1 to 10 (\`bench/experimento.sh\`;"
   echo "the shuffles and tenures depend only on the second), beside the best known count"
-  echo "(\`../shared/data/best-known.txt\`) and networkx $(python3 -c 'import networkx; print(networkx.__version__)') DSATUR"
+  echo "(\`data/best-known.txt\`) and networkx $(python3 -c 'import networkx; print(networkx.__version__)') DSATUR"
   echo "(\`bench/dsatur.py\`: \`greedy_color(G, strategy=\"DSATUR\")\`, reading left out of its time)."
   echo
   cat "$tmp/benchmarks.tab"

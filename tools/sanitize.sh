@@ -9,7 +9,7 @@
 set -eu
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
-dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/../shared/data}"
+dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"
 "$raiz/tools/deps.sh" "to build the test suite" libgtest-dev
 constroi -q release gera_grafo
 gera="$obras/release/bench/gera_grafo"
