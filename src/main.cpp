@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <streambuf>
@@ -98,6 +99,11 @@ int Executa() {
     return 1;
   } catch (const EstadoDivergente& divergencia) {
     std::cout << "estado da busca divergente na " << divergencia.what() << std::endl;
+    return 1;
+  } catch (const std::exception& falha) {
+    // Nothing else is thrown by design; whatever is, ends the run with its own words rather
+    // than in std::terminate with the output redirected.
+    std::cout << "erro interno: " << falha.what() << std::endl;
     return 1;
   }
   return 0;
