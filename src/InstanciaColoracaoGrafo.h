@@ -29,20 +29,31 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Grafo.h"
 #include "Memoria.h"
 
-// The lines of a file, numbered from 1, scanned a byte at a time from a block of fixed size: a
-// line that does not fit in it streams through it. Only the true end of the file ends the
-// lines: a read error is kept apart, with its errno, so that no reader takes it for the end.
-// The lines read the file ahead of the scan, a block at a time, so the file serves one
-// LinhasInstancia only.
+// The bytes that a LinhasInstancia reads at a time. Large enough that a read costs little next to
+// scanning what it brought and that nearly every line lies whole in a block; small enough to
+// stay in the cache between the read and the scan. The tests make it small, so that lines cross
+// its blocks.
+inline std::size_t capacidadeLinhasInstancia = std::size_t{1} << 18;
+
+// The lines of a file, numbered from 1, read into a block of fixed size on the heap: a line that
+// does not fit in it streams through it. A line can be scanned a byte at a time (Proxima, Atual,
+// Avanca), or, when it lies whole in the block, taken as it stands there (ProximaNoBloco). Only
+// the true end of the file ends the lines: a read error is kept apart, with its errno, so that no
+// reader takes it for the end. The lines read the file ahead of the scan, a block at a time, so
+// the file serves one LinhasInstancia only.
 class LinhasInstancia {
  private:
-  static constexpr std::size_t capacidade = std::size_t{1} << 16;
   std::FILE* fonte;
+  std::size_t capacidade;
+  // Not zeroed: only bloco[0, fim) is ever looked at. Null when it could not be had, which
+  // reads as a lack of memory at the first line.
+  std::unique_ptr<char[]> bloco;
   std::size_t inicio = 0;      // bloco[inicio] is the byte under the scan
   std::size_t fim = 0;         // bloco[0, fim) was read from the file
   std::size_t fimDaLinha = 0;  // the newline of the latest line in bloco, or fim if not there
@@ -52,13 +63,18 @@ class LinhasInstancia {
   long linhaDoErro = 0;        // the line that the failed read left unread or incomplete
   bool terminada = true;       // the latest line's newline is behind the scan, or the file ended
   char atual = '\0';           // the byte under the scan; '\0' once the scan of the line is over
-  char bloco[capacidade];
 
-  // Reads into bloco[fim, capacidade); false when nothing came.
+  // Reads into bloco[fim, capacidade); false when nothing came. A request of a whole block is
+  // larger than the stream's own buffer, so fread passes it to read(2), straight into bloco.
   bool LeMais() {
     if (esgotada || fim == capacidade) return false;
+    if (!bloco) {
+      esgotada = true;
+      erroLeitura = ENOMEM;
+      return false;
+    }
     errno = 0;
-    const std::size_t lidos = std::fread(bloco + fim, 1, capacidade - fim, fonte);
+    const std::size_t lidos = std::fread(bloco.get() + fim, 1, capacidade - fim, fonte);
     if (fim + lidos < capacidade) {
       esgotada = true;
       if (std::ferror(fonte)) erroLeitura = errno != 0 ? errno : EIO;
@@ -77,9 +93,23 @@ class LinhasInstancia {
   }
 
   void AchaFimDaLinha() {
-    const void* novaLinha = std::memchr(bloco + inicio, '\n', fim - inicio);
-    fimDaLinha =
-        novaLinha ? static_cast<std::size_t>(static_cast<const char*>(novaLinha) - bloco) : fim;
+    const void* novaLinha =
+        inicio < fim ? std::memchr(bloco.get() + inicio, '\n', fim - inicio) : nullptr;
+    fimDaLinha = novaLinha
+                     ? static_cast<std::size_t>(static_cast<const char*>(novaLinha) - bloco.get())
+                     : fim;
+  }
+
+  // The line at inicio goes on past the block: moved to its front, it may fit once the rest is
+  // read. Then finds its end again.
+  void Recua() {
+    if (inicio > 0 && !esgotada) {
+      std::memmove(bloco.get(), bloco.get() + inicio, fim - inicio);
+      fim -= inicio;
+      inicio = 0;
+      LeMais();
+    }
+    AchaFimDaLinha();
   }
 
   // Puts bloco[inicio] under the scan, reading the next block first when the line goes on past
@@ -104,7 +134,10 @@ class LinhasInstancia {
   }
 
  public:
-  explicit LinhasInstancia(std::FILE* arquivo) : fonte(arquivo) {}
+  explicit LinhasInstancia(std::FILE* arquivo)
+      : fonte(arquivo),
+        capacidade(capacidadeLinhasInstancia),
+        bloco(new (std::nothrow) char[capacidadeLinhasInstancia]) {}
   LinhasInstancia(const LinhasInstancia&) = delete;
   LinhasInstancia& operator=(const LinhasInstancia&) = delete;
 
@@ -124,18 +157,34 @@ class LinhasInstancia {
     atual = '\0';
     if (!Enche()) return false;
     AchaFimDaLinha();
-    if (fimDaLinha == fim && inicio > 0 && !esgotada) {
-      // The line goes on past the block: moved to its front, it may fit once the rest is read.
-      std::memmove(bloco, bloco + inicio, fim - inicio);
-      fim -= inicio;
-      inicio = 0;
-      LeMais();
-      AchaFimDaLinha();
-    }
+    if (fimDaLinha == fim) Recua();
     numero++;
     terminada = false;
     Carrega();
     return true;
+  }
+
+  // Skips what is left of the latest line and, when the next one lies whole in the block with
+  // its newline, takes it: returns its first byte, and the line is over for the scan. Else
+  // nullptr, and nothing is taken: Proxima then reads that line, or finds the end of the file.
+  [[nodiscard]] const char* ProximaNoBloco() {
+    if (!terminada) {
+      if (fimDaLinha == fim) return nullptr;
+      inicio = fimDaLinha + 1;
+      terminada = true;
+      atual = '\0';
+    }
+    const void* novaLinha =
+        inicio < fim ? std::memchr(bloco.get() + inicio, '\n', fim - inicio) : nullptr;
+    if (novaLinha == nullptr) {
+      Recua();
+      if (fimDaLinha == fim) return nullptr;
+      novaLinha = bloco.get() + fimDaLinha;
+    }
+    const char* linha = bloco.get() + inicio;
+    inicio = static_cast<std::size_t>(static_cast<const char*>(novaLinha) - bloco.get()) + 1;
+    numero++;
+    return linha;
   }
 
   // The byte under the scan, '\0' when the scan of the line is over.
@@ -182,6 +231,9 @@ struct NumeroInstancia {
   std::string Texto() const { return std::string(escrito, tamanho) + (cortado ? "..." : ""); }
 };
 
+// A number is read up to this, then stays: far outside int, and far from overflowing.
+inline constexpr long long tetoNumeroInstancia = 1LL << 40;
+
 inline bool EspacoInstancia(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -209,11 +261,10 @@ template <typename Leitura>
     leitura.Avanca();
   }
   if (leitura.Atual() < '0' || leitura.Atual() > '9') return false;
-  constexpr long long teto = 1LL << 40;
   long long valor = 0;
   bool cortado = false;
   for (char c = leitura.Atual(); c >= '0' && c <= '9'; leitura.Avanca(), c = leitura.Atual()) {
-    if (valor < teto) valor = valor * 10 + (c - '0');
+    if (valor < tetoNumeroInstancia) valor = valor * 10 + (c - '0');
     if (tamanho < mostrado) {
       texto[tamanho++] = c;
     } else {
@@ -234,6 +285,42 @@ inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
   p = texto.p;
   if (!LeNumeroDe(texto, numero)) return false;
   p = texto.p;
+  return true;
+}
+
+// A scan over a line that lies whole in the block, up to its newline, as LinhasInstancia scans
+// it.
+struct LinhaNoBloco {
+  const char* p;
+  char Atual() const { return *p == '\n' ? '\0' : *p; }
+  void Avanca() {
+    if (Atual() != '\0') p++;
+  }
+};
+
+// The blanks of EspacoInstancia but the newline, which ends a line that lies whole in the block.
+inline bool EspacoNaLinha(char c) {
+  return c == ' ' || (static_cast<unsigned char>(c - '\t') <= '\r' - '\t' && c != '\n');
+}
+
+// LeNumeroDe over a line that lies whole in the block, for the value alone: the same fields,
+// the same saturation, without the text, which LeNumeroDe over a LinhaNoBloco from `texto`
+// gives again when a message needs it. Returns false when no digit follows; `p` is then left
+// where LeNumeroDe leaves its scan, else past the digits, and `texto` at the sign or the first
+// digit.
+inline bool LeValorNoBloco(const char*& p, long long& valor, const char*& texto) {
+  while (EspacoNaLinha(*p)) p++;
+  texto = p;
+  const bool negativo = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  unsigned digito = static_cast<unsigned char>(*p) - unsigned{'0'};
+  if (digito > 9) return false;
+  long long v = 0;
+  do {
+    if (v < tetoNumeroInstancia) v = v * 10 + digito;
+    digito = static_cast<unsigned char>(*++p) - unsigned{'0'};
+  } while (digito <= 9);
+  valor = negativo ? -v : v;
   return true;
 }
 
@@ -464,25 +551,51 @@ struct ProblemaInstancia {
   // budget does not change while they are read, so the count that fits is worked out once.
   const std::size_t cabem = G.ArestasQueCabem();
   std::size_t arestas = 0;
-  if (comeca) {
-    while (linhas.Proxima()) {
-      if (linhas.Atual() != 'e') continue;
-      linhas.Avanca();
-      NumeroInstancia v, w;
-      if (!LeNumeroDe(linhas, v)) continue;
-      if (!v.cabeEmInt) return foraDoIntervalo(v);
-      if (!LeNumeroDe(linhas, w)) continue;
-      if (!valido(v)) return foraDoIntervalo(v);
-      if (!valido(w)) return foraDoIntervalo(w);
-      if (v.valor == w.valor) continue;
-      if (arestas == cabem) {
-        return FalhaInstancia(
-            linhas.Numero(), "as arestas lidas até aqui precisam de " +
-                                 MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
-      }
-      G.AdicionaAresta(static_cast<int>(v.valor), static_cast<int>(w.valor));
-      arestas++;
+  // Adds the edge of a line whose two numbers are in range; false when it does not fit.
+  auto acrescenta = [&](long long v, long long w) {
+    if (v == w) return true;
+    if (arestas == cabem) {
+      return FalhaInstancia(
+          linhas.Numero(), "as arestas lidas até aqui precisam de " +
+                               MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
     }
+    G.AdicionaAresta(static_cast<int>(v), static_cast<int>(w));
+    arestas++;
+    return true;
+  };
+  // The number of a line that lies whole in the block, whose text begins at `texto`, for its
+  // message.
+  auto numeroNoBloco = [](const char* texto) {
+    LinhaNoBloco linha{texto};
+    NumeroInstancia numero;
+    (void)LeNumeroDe(linha, numero);
+    return numero;
+  };
+  while (comeca) {
+    // Nearly every line lies whole in the block, and is scanned there as it stands; the rest
+    // stream through the block a byte at a time. Both scans follow the same rules.
+    if (const char* p = linhas.ProximaNoBloco()) {
+      if (*p++ != 'e') continue;
+      long long v, w;
+      const char *textoV, *textoW;
+      if (!LeValorNoBloco(p, v, textoV)) continue;
+      if (v < INT_MIN || v > INT_MAX) return foraDoIntervalo(numeroNoBloco(textoV));
+      if (!LeValorNoBloco(p, w, textoW)) continue;
+      if (v < 1 || v > n) return foraDoIntervalo(numeroNoBloco(textoV));
+      if (w < 1 || w > n) return foraDoIntervalo(numeroNoBloco(textoW));
+      if (!acrescenta(v, w)) return false;
+      continue;
+    }
+    if (!linhas.Proxima()) break;
+    if (linhas.Atual() != 'e') continue;
+    linhas.Avanca();
+    NumeroInstancia v, w;
+    if (!LeNumeroDe(linhas, v)) continue;
+    if (!v.cabeEmInt) return foraDoIntervalo(v);
+    if (!LeNumeroDe(linhas, w)) continue;
+    if (!valido(v)) return foraDoIntervalo(v);
+    if (!valido(w)) return foraDoIntervalo(w);
+    if (!acrescenta(v.valor, w.valor)) return false;
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
   return true;
