@@ -42,6 +42,7 @@ enum class Saida { arquivo, discoCheio, fechada, tuboSemLeitor };
 // How a run is made.
 struct Opcoes {
   rlim_t limiteMemoria = RLIM_INFINITY;  // of address space, in bytes
+  rlim_t limitePilha = RLIM_INFINITY;    // of the stack, in bytes
   Saida saida = Saida::arquivo;
   const char* entradaPorTubo = nullptr;  // standard input: a pipe holding this text
   // When set, the program stops between its two reads of the instance, this runs, and then the
@@ -121,6 +122,8 @@ class Bancada {
       }
       const rlimit limite{opcoes.limiteMemoria, opcoes.limiteMemoria};
       if (opcoes.limiteMemoria != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limite) != 0) _exit(119);
+      const rlimit pilha{opcoes.limitePilha, opcoes.limitePilha};
+      if (opcoes.limitePilha != RLIM_INFINITY && setrlimit(RLIMIT_STACK, &pilha) != 0) _exit(119);
       if (chdir(trabalho.c_str()) != 0) _exit(120);
       if (!freopen(erro.c_str(), "w", stderr)) _exit(121);
       switch (opcoes.saida) {
@@ -342,6 +345,19 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
   Execucao r = bancada.Executa();
   EsperaRelatorio(r, "star");
   EXPECT_EQ(r.saida.rfind("K-coloracao do Grafo: 2\nFuncao Objetivo: 2\n", 0), 0u) << r.saida;
+}
+
+// Nothing large lives on the stack: under a stack of 64 KiB, set before the program starts, a run
+// reads, colours and reports as under any stack.
+TEST(Quilvar, RunsUnderAStackOf64KiB) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's frames and its own start need more stack than the limit";
+#endif
+  Opcoes opcoes;
+  opcoes.limitePilha = rlim_t{64} << 10;
+  Bancada bancada;
+  bancada.ColocaArquivo(std::string(QUILVAR_DADOS) + "/DSJC125.1.col");
+  EsperaRelatorio(bancada.Executa(opcoes), "DSJC125.1 under 64 KiB of stack");
 }
 
 // A line is scanned as it streams in: a comment, a problem line or an edge line of 64 MiB, with
