@@ -9,15 +9,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apoio.h"
 #include "entradas.h"
@@ -47,6 +50,26 @@ struct Leitura {
   std::vector<int> grau;
   std::string saida;
 };
+
+// Holds capacidadeLinhasInstancia, the bytes that the readers read at a time, for the life of
+// the object.
+class BlocoFixo {
+ public:
+  explicit BlocoFixo(std::size_t bytes) : anterior(capacidadeLinhasInstancia) {
+    capacidadeLinhasInstancia = bytes;
+  }
+  ~BlocoFixo() { capacidadeLinhasInstancia = anterior; }
+  BlocoFixo(const BlocoFixo&) = delete;
+  BlocoFixo& operator=(const BlocoFixo&) = delete;
+
+ private:
+  std::size_t anterior;
+};
+
+// The blocks that the files of the tests are read with: so small that every line crosses or
+// outgrows the block and is scanned a byte at a time as it streams in, a few lines' worth, and
+// the program's own, in which nearly every line lies whole and is taken where it stands.
+const std::size_t blocos[] = {1, 2, 7, 64, 4096, capacidadeLinhasInstancia};
 
 Leitura Le(const std::string& caminho) {
   Leitura r;
@@ -84,13 +107,16 @@ TEST(Leitores, ReadableFiles) {
       {"comentario-longo.col", 3, 2, {{1, 2}, {2, 3}}},
       {"sem-fim-de-linha.col", 3, 1, {{1, 3}}},
   };
-  for (const Caso& c : casos) {
-    Leitura r = Le(Entrada(c.arquivo));
-    EXPECT_TRUE(r.lido) << c.arquivo << ": " << r.saida;
-    EXPECT_EQ(r.saida, "") << c.arquivo;
-    EXPECT_EQ(r.vertices, c.vertices) << c.arquivo;
-    EXPECT_EQ(r.arestas, c.arestas) << c.arquivo;
-    EXPECT_EQ(r.pares, c.pares) << c.arquivo;
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    for (const Caso& c : casos) {
+      Leitura r = Le(Entrada(c.arquivo));
+      EXPECT_TRUE(r.lido) << c.arquivo << ", block " << bloco << ": " << r.saida;
+      EXPECT_EQ(r.saida, "") << c.arquivo << ", block " << bloco;
+      EXPECT_EQ(r.vertices, c.vertices) << c.arquivo << ", block " << bloco;
+      EXPECT_EQ(r.arestas, c.arestas) << c.arquivo << ", block " << bloco;
+      EXPECT_EQ(r.pares, c.pares) << c.arquivo << ", block " << bloco;
+    }
   }
 }
 
@@ -100,14 +126,18 @@ TEST(Leitores, RepeatedEdgesRaiseTheDegreeEachTime) {
 }
 
 TEST(Leitores, RefusedFilesSayWhyOnOneLine) {
-  for (const EntradaRuim& c : entradasRuins) {
-    Leitura r = Le(Entrada(c.arquivo));
-    EXPECT_FALSE(r.lido) << c.arquivo;
-    if (c.soOInicio) {
-      EXPECT_EQ(r.saida.rfind(c.mensagem, 0), 0u) << c.arquivo << ": " << r.saida;
-      EXPECT_EQ(r.saida.find('\n'), r.saida.size() - 1) << c.arquivo;
-    } else {
-      EXPECT_EQ(r.saida, c.mensagem + "\n") << c.arquivo;
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    for (const EntradaRuim& c : entradasRuins) {
+      Leitura r = Le(Entrada(c.arquivo));
+      EXPECT_FALSE(r.lido) << c.arquivo << ", block " << bloco;
+      if (c.soOInicio) {
+        EXPECT_EQ(r.saida.rfind(c.mensagem, 0), 0u)
+            << c.arquivo << ", block " << bloco << ": " << r.saida;
+        EXPECT_EQ(r.saida.find('\n'), r.saida.size() - 1) << c.arquivo << ", block " << bloco;
+      } else {
+        EXPECT_EQ(r.saida, c.mensagem + "\n") << c.arquivo << ", block " << bloco;
+      }
     }
   }
 }
@@ -325,11 +355,101 @@ TEST(Leitores, LinesOfAnyLengthWhereverTheReadsCutThem) {
   conteudo += std::string("e 2 ") + blancos + '\0' + "5\n";  // one number before the NUL
   conteudo += std::string("e 3") + '\0' + " 9\n";
   ArquivoTemporario arquivo(conteudo);
-  Leitura r = Le(arquivo.Caminho());
-  EXPECT_TRUE(r.lido) << r.saida;
-  EXPECT_EQ(r.vertices, 400);
-  EXPECT_EQ(r.arestas, 7);
-  EXPECT_EQ(r.pares, esperados);
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    Leitura r = Le(arquivo.Caminho());
+    EXPECT_TRUE(r.lido) << "block " << bloco << ": " << r.saida;
+    EXPECT_EQ(r.vertices, 400) << "block " << bloco;
+    EXPECT_EQ(r.arestas, 7) << "block " << bloco;
+    EXPECT_EQ(r.pares, esperados) << "block " << bloco;
+  }
+}
+
+namespace {
+
+// Lines made of pieces whose meaning is known as they are drawn: edge lines with any blanks,
+// signs and zeros in front of their numbers, text or a NUL byte after them, CRLF, a long run of
+// blanks now and then; edge lines with fewer than two numbers; lines of other kinds. `grau` and
+// `pares` receive what the lines add to a graph of `n` vertices.
+std::string LinhasSorteadas(int linhas, int n, std::vector<int>& grau, Pares& pares) {
+  std::mt19937 sorteio(20261225);
+  auto um = [&](const std::vector<std::string>& opcoes) {
+    return opcoes[sorteio() % opcoes.size()];
+  };
+  const std::string longo(5000, ' ');
+  const std::vector<std::string> antes{"", " ", "\t", " \r ", "\v\f", "  "};
+  const std::vector<std::string> entre{" ", "\t", " \r ", "\v\f", "   "};
+  const std::vector<std::string> sinais{"", "", "+"};
+  const std::vector<std::string> zeros{"", "", "0", "000"};
+  // After a single number: nothing that a scan takes for a second one.
+  const std::vector<std::string> depoisDeUm{"", " ", "\r", " x 3", std::string(" \0 3", 4)};
+  const std::vector<std::string> depoisDeDois{
+      "", " ", "\r", " x y", " 7 8", "\t9", std::string("\0 3", 3)};
+  const std::vector<std::string> outras{
+      "c e 1 2", " e 1 2",  "x 1 2",   "",        std::string("\0e 1 2", 6),
+      "e",       "e x 1 2", "e - 1 2", "e + 1 2", "E 1 2"};
+  grau.assign(static_cast<std::size_t>(n), 0);
+  std::string texto = "p edge " + std::to_string(n) + " 0\n";
+  for (int k = 0; k < linhas; k++) {
+    const unsigned tipo = sorteio() % 10;
+    const std::string fimDeLinha = sorteio() % 4 == 0 ? "\r\n" : "\n";
+    auto numero = [&](int valor) { return um(sinais) + um(zeros) + std::to_string(valor); };
+    const int v = 1 + static_cast<int>(sorteio() % static_cast<unsigned>(n));
+    const int w = 1 + static_cast<int>(sorteio() % static_cast<unsigned>(n));
+    const std::string primeiro = sorteio() % 50 == 0 ? longo : um(antes);
+    const std::string segundo = sorteio() % 50 == 0 ? longo : um(entre);
+    if (tipo < 7) {
+      texto += "e" + primeiro + numero(v) + segundo + numero(w) + um(depoisDeDois) + fimDeLinha;
+      if (v != w) {
+        grau[static_cast<std::size_t>(v - 1)]++;
+        grau[static_cast<std::size_t>(w - 1)]++;
+        pares.insert({std::min(v, w), std::max(v, w)});
+      }
+    } else if (tipo < 8) {
+      texto += "e" + primeiro + numero(v) + um(depoisDeUm) + fimDeLinha;
+    } else {
+      texto += um(outras) + fimDeLinha;
+    }
+  }
+  return texto;
+}
+
+}  // namespace
+
+// Whether a line lies whole in the block or crosses it, it adds what its pieces say; and the
+// line of a fault is named by its number wherever the block stands.
+TEST(Leitores, EveryBlockReadsTheSameEdgesAndNamesTheSameLine) {
+  std::vector<int> grau;
+  Pares pares;
+  const int linhas = 3000;
+  const std::string texto = LinhasSorteadas(linhas, 40, grau, pares);
+  ArquivoTemporario bom(texto);
+  // The fault on the line after the drawn ones, line linhas + 2.
+  const std::string linha = "linha " + std::to_string(linhas + 2) + ": ";
+  struct Caso {
+    const char* linha;
+    std::string mensagem;
+  } faltas[] = {
+      {"e 3 41\n", "vértice 41 fora de 1..40"},
+      {"e\t-0 3\n", "vértice -0 fora de 1..40"},
+      {"e 00000000000000000000000000000007 +0041 x\r\n", "vértice +0041 fora de 1..40"},
+      {"e 4294967297\n", "vértice 4294967297 fora de 1..40"},
+      {"e 123456789012345678901234567890 2\n", "vértice 123456789012345678901234... fora de 1..40"},
+      {"e 2 -2147483649\n", "vértice -2147483649 fora de 1..40"},
+  };
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    Leitura r = Le(bom.Caminho());
+    EXPECT_TRUE(r.lido) << "block " << bloco << ": " << r.saida;
+    EXPECT_EQ(r.grau, grau) << "block " << bloco;
+    EXPECT_EQ(r.pares, pares) << "block " << bloco;
+    for (const Caso& c : faltas) {
+      ArquivoTemporario ruim(texto + c.linha + "e 1 2\n");
+      Leitura falha = Le(ruim.Caminho());
+      EXPECT_FALSE(falha.lido) << c.linha << ", block " << bloco;
+      EXPECT_EQ(falha.saida, linha + c.mensagem + "\n") << c.linha << ", block " << bloco;
+    }
+  }
 }
 
 // The edge reader never takes the line that ends the comment skipping as an edge.
@@ -546,19 +666,22 @@ TEST(Leitores, ALineThatCannotBeReadIsNoEndOfFile) {
       {"edge line cut short", false, "p edge 3 1\ne 1 0", EIO,
        "linha 2: erro de leitura do arquivo (erro de entrada e saída)"},
   };
-  for (const Caso& c : casos) {
-    FonteQueFalha fonte{c.texto, c.erro};
-    std::FILE* f = AbreFonteQueFalha(fonte);
-    ASSERT_NE(f, nullptr);
-    SaidaCapturada saida;
-    int vertices = -7, arestas = -7;
-    Grafo g(3);
-    const bool lido = c.cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
-                                  : LeArquivoInstanciaColoracaoGrafo(f, g);
-    std::fclose(f);
-    EXPECT_FALSE(lido) << c.nome;
-    EXPECT_EQ(saida.Texto(), c.mensagem + "\n") << c.nome;
-    EXPECT_EQ(vertices, -7) << c.nome;
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    for (const Caso& c : casos) {
+      FonteQueFalha fonte{c.texto, c.erro};
+      std::FILE* f = AbreFonteQueFalha(fonte);
+      ASSERT_NE(f, nullptr);
+      SaidaCapturada saida;
+      int vertices = -7, arestas = -7;
+      Grafo g(3);
+      const bool lido = c.cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
+                                    : LeArquivoInstanciaColoracaoGrafo(f, g);
+      std::fclose(f);
+      EXPECT_FALSE(lido) << c.nome << ", block " << bloco;
+      EXPECT_EQ(saida.Texto(), c.mensagem + "\n") << c.nome << ", block " << bloco;
+      EXPECT_EQ(vertices, -7) << c.nome << ", block " << bloco;
+    }
   }
 }
 
