@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes as an instance file, through both readers and the building of the
-// graph; graphs of up to 50 vertices are also coloured, with the clock pinned, by the search
-// checked move by move against the oracle-driven search, and the result checked against a
-// recount. Anything the readers accept must colour without a fault.
+// graph, with the program's block and again with a block of a few bytes, through which every line
+// streams: the two must give the same verdict, message and graph; graphs of up to 50 vertices are
+// also coloured, with the clock pinned, by the search checked move by move against the
+// oracle-driven search, and the result checked against a recount. Anything the readers accept must
+// colour without a fault.
 
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   f = Abre(dados, tamanho);
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
+  const std::string mensagem = silencio.str();
+
+  // The same bytes through a block that no line but an empty one fits in whole.
+  {
+    const std::size_t capacidade = capacidadeLinhasInstancia;
+    capacidadeLinhasInstancia = 1 + tamanho % 7;
+    silencio.str("");
+    int outrosVertices = -7, outrasArestas = -7;
+    f = Abre(dados, tamanho);
+    const bool outroCabecalho =
+        LeCabecalhoInstanciaColoracaoGrafo(f, outrosVertices, outrasArestas);
+    std::fclose(f);
+    if (!outroCabecalho || outrosVertices != vertices || outrasArestas != arestas) std::abort();
+    Grafo h(vertices);
+    f = Abre(dados, tamanho);
+    const bool outroLido = LeArquivoInstanciaColoracaoGrafo(f, h);
+    std::fclose(f);
+    capacidadeLinhasInstancia = capacidade;
+    if (outroLido != lido || silencio.str() != mensagem) std::abort();
+    if (h.Vista().grau != g.Vista().grau) std::abort();
+    if (lido && h.Vista().plana.vizinhos != g.Vista().plana.vizinhos) std::abort();
+  }
   if (!lido) return 0;
   if (g.Vista().maiorCor < 1 || g.Vista().maiorCor > vertices) std::abort();
   if (vertices > maiorColorido) return 0;
