@@ -551,18 +551,6 @@ struct ProblemaInstancia {
   // budget does not change while they are read, so the count that fits is worked out once.
   const std::size_t cabem = G.ArestasQueCabem();
   std::size_t arestas = 0;
-  // Adds the edge of a line whose two numbers are in range; false when it does not fit.
-  auto acrescenta = [&](long long v, long long w) {
-    if (v == w) return true;
-    if (arestas == cabem) {
-      return FalhaInstancia(
-          linhas.Numero(), "as arestas lidas até aqui precisam de " +
-                               MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
-    }
-    G.AdicionaAresta(static_cast<int>(v), static_cast<int>(w));
-    arestas++;
-    return true;
-  };
   // The number of a line that lies whole in the block, whose text begins at `texto`, for its
   // message.
   auto numeroNoBloco = [](const char* texto) {
@@ -572,30 +560,38 @@ struct ProblemaInstancia {
     return numero;
   };
   while (comeca) {
+    long long v, w;  // the two numbers of an edge line, in range
     // Nearly every line lies whole in the block, and is scanned there as it stands; the rest
     // stream through the block a byte at a time. Both scans follow the same rules.
     if (const char* p = linhas.ProximaNoBloco()) {
       if (*p++ != 'e') continue;
-      long long v, w;
       const char *textoV, *textoW;
       if (!LeValorNoBloco(p, v, textoV)) continue;
       if (v < INT_MIN || v > INT_MAX) return foraDoIntervalo(numeroNoBloco(textoV));
       if (!LeValorNoBloco(p, w, textoW)) continue;
       if (v < 1 || v > n) return foraDoIntervalo(numeroNoBloco(textoV));
       if (w < 1 || w > n) return foraDoIntervalo(numeroNoBloco(textoW));
-      if (!acrescenta(v, w)) return false;
-      continue;
+    } else {
+      if (!linhas.Proxima()) break;
+      if (linhas.Atual() != 'e') continue;
+      linhas.Avanca();
+      NumeroInstancia primeiro, segundo;
+      if (!LeNumeroDe(linhas, primeiro)) continue;
+      if (!primeiro.cabeEmInt) return foraDoIntervalo(primeiro);
+      if (!LeNumeroDe(linhas, segundo)) continue;
+      if (!valido(primeiro)) return foraDoIntervalo(primeiro);
+      if (!valido(segundo)) return foraDoIntervalo(segundo);
+      v = primeiro.valor;
+      w = segundo.valor;
     }
-    if (!linhas.Proxima()) break;
-    if (linhas.Atual() != 'e') continue;
-    linhas.Avanca();
-    NumeroInstancia v, w;
-    if (!LeNumeroDe(linhas, v)) continue;
-    if (!v.cabeEmInt) return foraDoIntervalo(v);
-    if (!LeNumeroDe(linhas, w)) continue;
-    if (!valido(v)) return foraDoIntervalo(v);
-    if (!valido(w)) return foraDoIntervalo(w);
-    if (!acrescenta(v.valor, w.valor)) return false;
+    if (v == w) continue;
+    if (arestas == cabem) {
+      return FalhaInstancia(
+          linhas.Numero(), "as arestas lidas até aqui precisam de " +
+                               MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
+    }
+    G.AdicionaAresta(static_cast<int>(v), static_cast<int>(w));
+    arestas++;
   }
   if (linhas.FalhouLeitura()) return FalhaLeituraInstancia(linhas);
   return true;
