@@ -45,11 +45,13 @@ inline std::size_t capacidadeLinhasInstancia = std::size_t{1} << 18;
 // does not fit in it streams through it. A line can be scanned a byte at a time (Proxima, Atual,
 // Avanca), or, when it lies whole in the block, taken as it stands there (ProximaNoBloco). Only
 // the true end of the file ends the lines: a read error is kept apart, with its errno, so that no
-// reader takes it for the end. The lines read the file ahead of the scan, a block at a time, so
-// the file serves one LinhasInstancia only.
+// reader takes it for the end. The lines read the file ahead of the scan, a block at a time, and
+// a stream on a descriptor past its own buffer, so the stream must be unread, and serves one
+// LinhasInstancia only.
 class LinhasInstancia {
  private:
   std::FILE* fonte;
+  int descritor;  // of fonte, or -1 when it has none
   std::size_t capacidade;
   // Not zeroed: only bloco[0, fim) is ever looked at. Null when it could not be had, which
   // reads as a lack of memory at the first line.
@@ -57,15 +59,16 @@ class LinhasInstancia {
   std::size_t inicio = 0;      // bloco[inicio] is the byte under the scan
   std::size_t fim = 0;         // bloco[0, fim) was read from the file
   std::size_t fimDaLinha = 0;  // the newline of the latest line in bloco, or fim if not there
-  bool esgotada = false;       // fread has met the end of the file or an error
+  bool esgotada = false;       // a read has met the end of the file or an error
   long numero = 0;             // number of the latest line
   int erroLeitura = 0;         // errno of the read that failed, 0 while none
   long linhaDoErro = 0;        // the line that the failed read left unread or incomplete
   bool terminada = true;       // the latest line's newline is behind the scan, or the file ended
   char atual = '\0';           // the byte under the scan; '\0' once the scan of the line is over
 
-  // Reads into bloco[fim, capacidade); false when nothing came. A request of a whole block is
-  // larger than the stream's own buffer, so fread passes it to read(2), straight into bloco.
+  // Reads into bloco[fim, capacidade); false when nothing came. A stream on a descriptor is read
+  // by read(2), straight into bloco, past the stream's own buffer; another (a stream in memory,
+  // or the failing streams of the tests) by fread.
   bool LeMais() {
     if (esgotada || fim == capacidade) return false;
     if (!bloco) {
@@ -73,14 +76,31 @@ class LinhasInstancia {
       erroLeitura = ENOMEM;
       return false;
     }
-    errno = 0;
-    const std::size_t lidos = std::fread(bloco.get() + fim, 1, capacidade - fim, fonte);
-    if (fim + lidos < capacidade) {
-      esgotada = true;
-      if (std::ferror(fonte)) erroLeitura = errno != 0 ? errno : EIO;
+    const std::size_t antes = fim;
+    if (descritor >= 0) {
+      while (fim < capacidade) {
+        errno = 0;
+        const ssize_t lidos = read(descritor, bloco.get() + fim, capacidade - fim);
+        if (lidos > 0) {
+          fim += static_cast<std::size_t>(lidos);
+        } else if (lidos < 0 && errno == EINTR) {
+          continue;
+        } else {
+          esgotada = true;
+          if (lidos < 0) erroLeitura = errno != 0 ? errno : EIO;
+          break;
+        }
+      }
+    } else {
+      errno = 0;
+      const std::size_t lidos = std::fread(bloco.get() + fim, 1, capacidade - fim, fonte);
+      if (fim + lidos < capacidade) {
+        esgotada = true;
+        if (std::ferror(fonte)) erroLeitura = errno != 0 ? errno : EIO;
+      }
+      fim += lidos;
     }
-    fim += lidos;
-    return lidos > 0;
+    return fim > antes;
   }
 
   // True when a byte is left to scan; reads a new block when the latest one is scanned.
@@ -136,6 +156,7 @@ class LinhasInstancia {
  public:
   explicit LinhasInstancia(std::FILE* arquivo)
       : fonte(arquivo),
+        descritor(fileno(arquivo)),
         capacidade(capacidadeLinhasInstancia),
         bloco(new (std::nothrow) char[capacidadeLinhasInstancia]) {}
   LinhasInstancia(const LinhasInstancia&) = delete;

@@ -685,6 +685,26 @@ TEST(Leitores, ALineThatCannotBeReadIsNoEndOfFile) {
   }
 }
 
+// A stream on a descriptor is read by read(2) past the stream: a descriptor that read(2) refuses
+// (a directory's) is a read error of the first line for either reader, not an empty file.
+TEST(Leitores, ADescriptorThatCannotBeReadIsNoEndOfFile) {
+  PastaTemporaria pasta;
+  for (const bool cabecalho : {true, false}) {
+    const int descritor = open(pasta.Caminho().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(descritor, 0);
+    std::FILE* f = fdopen(descritor, "rb");
+    ASSERT_NE(f, nullptr);
+    SaidaCapturada saida;
+    int vertices = -7, arestas = -7;
+    Grafo g(3);
+    const bool lido = cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
+                                : LeArquivoInstanciaColoracaoGrafo(f, g);
+    std::fclose(f);
+    EXPECT_FALSE(lido) << cabecalho;
+    EXPECT_EQ(saida.Texto(), "linha 1: erro de leitura do arquivo (é um diretório)\n") << cabecalho;
+  }
+}
+
 TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {
   struct Caso {
     const char* texto;
