@@ -350,9 +350,6 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 // Nothing large lives on the stack: under a stack of 64 KiB, set before the program starts, a run
 // reads, colours and reports as under any stack.
 TEST(Quilvar, RunsUnderAStackOf64KiB) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's frames and its own start need more stack than the limit";
-#endif
   Opcoes opcoes;
   opcoes.limitePilha = rlim_t{64} << 10;
   Bancada bancada;
