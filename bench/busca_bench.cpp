@@ -86,12 +86,13 @@ void Oraculo(Grafo& g) {
 void Leitura(benchmark::State& state, const std::string& caminho) {
   for (auto _ : state) {
     int n = 0, m = 0;
-    if (!LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), n, m)) {
+    InstanciaAberta instancia;
+    if (!LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), n, m, instancia)) {
       state.SkipWithError("the header cannot be read");
       break;
     }
     Grafo g(n);
-    if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g)) {
+    if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g, instancia)) {
       state.SkipWithError("the edges cannot be read");
       break;
     }

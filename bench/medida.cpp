@@ -89,13 +89,14 @@ int main(int argc, char** argv) {
   }
 
   int vertice = 0, aresta = 0;
-  if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta)) return 1;
+  InstanciaAberta instancia;
+  if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia)) return 1;
   std::optional<Grafo> g(std::in_place, vertice);
   Timer leitura, construcao;
   {
     leitura.start();
-    ArquivoInstancia f = AbreArquivoInstancia(arquivo);
-    if (!f || !OrcamentoInstancia(*g) || !LeArestasInstancia(f.get(), *g)) return 1;
+    if (!LeArestasDaInstancia(arquivo, *g, instancia)) return 1;
+    instancia = InstanciaAberta();
     leitura.stop();
     construcao.start();
     if (!FechaGrafoInstancia(*g)) return 1;

@@ -19,6 +19,7 @@
 // file, and the reader returns false; the caller then ends the run without a report.
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "Grafo.h"
 #include "Memoria.h"
@@ -351,13 +353,18 @@ struct FechaArquivoInstancia {
 using ArquivoInstancia = std::unique_ptr<std::FILE, FechaArquivoInstancia>;
 
 // What tells one file from another, or from itself once written: a file put in its place
-// changes the device or the inode, and a write changes the size or the modification time.
+// changes the device or the inode, and a write changes the size, the modification time or the
+// change time. The change time cannot be put back as the modification time can (touch -r,
+// cp -p), but where timestamps are coarse a write within the same second keeps both:
+// VigiaInstancia watches for that.
 struct IdentidadeInstancia {
   dev_t dispositivo = 0;
   ino_t inode = 0;
   off_t tamanho = 0;
   long long segundos = 0;  // of the modification time
   long nanossegundos = 0;
+  long long segundosDaMudanca = 0;  // of the change time
+  long nanossegundosDaMudanca = 0;
 
   IdentidadeInstancia() = default;
   explicit IdentidadeInstancia(const struct stat& estado)
@@ -365,8 +372,53 @@ struct IdentidadeInstancia {
         inode(estado.st_ino),
         tamanho(estado.st_size),
         segundos(estado.st_mtim.tv_sec),
-        nanossegundos(estado.st_mtim.tv_nsec) {}
+        nanossegundos(estado.st_mtim.tv_nsec),
+        segundosDaMudanca(estado.st_ctim.tv_sec),
+        nanossegundosDaMudanca(estado.st_ctim.tv_nsec) {}
   bool operator==(const IdentidadeInstancia&) const = default;
+};
+
+// A watch on an open file for writes to it (inotify), from when it is made until it is asked:
+// a write is seen whatever the resolution of the file system's timestamps. Without inotify (no
+// watches left, a kernel without it) there is no watch, and the identity alone tells.
+class VigiaInstancia {
+ public:
+  VigiaInstancia() = default;
+  // Watches the file open on `descritor`, through its name in /proc, which leads to the file
+  // itself whatever path opened it.
+  explicit VigiaInstancia(int descritor) : fila(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fila < 0) return;
+    const std::string nome = "/proc/self/fd/" + std::to_string(descritor);
+    if (inotify_add_watch(fila, nome.c_str(), IN_MODIFY) < 0) {
+      close(fila);
+      fila = -1;
+    }
+  }
+  ~VigiaInstancia() {
+    if (fila >= 0) close(fila);
+  }
+  VigiaInstancia(VigiaInstancia&& outra) noexcept : fila(std::exchange(outra.fila, -1)) {}
+  VigiaInstancia& operator=(VigiaInstancia&& outra) noexcept {
+    std::swap(fila, outra.fila);
+    return *this;
+  }
+  VigiaInstancia(const VigiaInstancia&) = delete;
+  VigiaInstancia& operator=(const VigiaInstancia&) = delete;
+
+  bool Vigiando() const { return fila >= 0; }
+  // Whether the file has been written since the watch was made. Nothing is read of it but the
+  // watch's own queue, without waiting.
+  bool Escrito() {
+    if (fila < 0) return false;
+    alignas(inotify_event) char eventos[4096];
+    const ssize_t lidos = read(fila, eventos, sizeof eventos);
+    if (lidos > 0) escrito = true;
+    return escrito;
+  }
+
+ private:
+  int fila = -1;         // the inotify queue, -1 without a watch
+  bool escrito = false;  // a write has been seen
 };
 
 inline std::string CausaInstancia(int erro) {
@@ -607,9 +659,9 @@ struct ProblemaInstancia {
     }
     if (v == w) continue;
     if (arestas == cabem) {
-      return FalhaInstancia(
-          linhas.Numero(), "as arestas lidas até aqui precisam de " +
-                               MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
+      return FalhaInstancia(linhas.Numero(),
+                            "as arestas lidas até aqui precisam de " +
+                                MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
     }
     G.AdicionaAresta(static_cast<int>(v), static_cast<int>(w));
     arestas++;
@@ -661,53 +713,81 @@ struct ProblemaInstancia {
   return OrcamentoInstancia(G) && LeArestasInstancia(arquivo, G) && FechaGrafoInstancia(G);
 }
 
-// The file that the header reader read last, and its problem line, for the edge reader to meet
-// again.
-struct CabecalhoLidoInstancia {
-  std::string caminho;
+// The instance between its two reads: the file that the header reader opened, held open until
+// the edges are read from it too, its identity and problem line as they were, and a watch for
+// writes made before the first read. So the edge reader reads the very file that the header
+// reader read, and knows whether it is still the file at the path and what it was.
+struct InstanciaAberta {
+  ArquivoInstancia arquivo;
   IdentidadeInstancia identidade;
   ProblemaInstancia problema;
+  VigiaInstancia vigia;
 };
-inline CabecalhoLidoInstancia cabecalhoLido;
 
 // Called by the edge reader before it opens the file again. The program does nothing there;
 // its end-to-end tests change the file there.
 inline void (*antesDaSegundaLeitura)() = [] {};
 
-// Reads the counts of the problem line. False, after its message, when the file cannot be
-// opened or holds no usable problem line; the counts are then left as they were.
+// Reads the counts of the problem line, and holds the file open in `instancia` for the edge
+// reader. False, after its message, when the file cannot be opened or holds no usable problem
+// line; the counts are then left as they were.
 [[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
-                                                             int& numAresta) {
-  cabecalhoLido = CabecalhoLidoInstancia();
-  IdentidadeInstancia identidade;
-  ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);
-  ProblemaInstancia problema;
-  if (!f || !LeCabecalhoInstancia(f.get(), numVertice, numAresta, problema)) return false;
-  cabecalhoLido = {arquivo, identidade, problema};
+                                                             int& numAresta,
+                                                             InstanciaAberta& instancia) {
+  instancia = InstanciaAberta();
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo, &instancia.identidade);
+  if (!f) return false;
+  instancia.vigia = VigiaInstancia(fileno(f.get()));
+  if (!LeCabecalhoInstancia(f.get(), numVertice, numAresta, instancia.problema)) return false;
+  instancia.arquivo = std::move(f);
   return true;
 }
 
-// Reads every edge line into G, built for the vertex count of the problem line, then fixes its
-// colour bound. False, after its message, on the first fault. When the header reader read this
-// path last, the file must be the one it read, unchanged until the end of its edges, with the
-// same problem line.
-[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
+// The same, for a caller that reads the header alone.
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
+                                                             int& numAresta) {
+  InstanciaAberta instancia;
+  return LeCabecalhoInstanciaColoracaoGrafo(arquivo, numVertice, numAresta, instancia);
+}
+
+// Reads every edge line into G, built for the vertex count of the problem line, without
+// sorting them yet (FechaGrafoInstancia). False, after its message, on the first fault. The
+// edges are read again from the file that the header reader holds in `instancia`, which must
+// still be the file at the path, unwritten since before the header was read and until the end
+// of its edges, with the same problem line.
+[[nodiscard]] inline bool LeArestasDaInstancia(const char* arquivo, Grafo& G,
+                                               InstanciaAberta& instancia) {
   antesDaSegundaLeitura();
   IdentidadeInstancia identidade;
-  ArquivoInstancia f = AbreArquivoInstancia(arquivo, &identidade);
-  if (!f) return false;
-  const bool conhecido = cabecalhoLido.caminho == arquivo;
-  if (conhecido && identidade != cabecalhoLido.identidade) return MudouInstancia();
-  if (!OrcamentoInstancia(G) ||
-      !LeArestasInstancia(f.get(), G, conhecido ? &cabecalhoLido.problema : nullptr)) {
-    return false;
-  }
+  if (!AbreArquivoInstancia(arquivo, &identidade)) return false;
+  std::FILE* f = instancia.arquivo.get();
   struct stat estado;
-  if (conhecido && (fstat(fileno(f.get()), &estado) != 0 ||
-                    IdentidadeInstancia(estado) != cabecalhoLido.identidade)) {
-    return MudouInstancia();
+  auto mudou = [&] {
+    return instancia.vigia.Escrito() || fstat(fileno(f), &estado) != 0 ||
+           IdentidadeInstancia(estado) != instancia.identidade;
+  };
+  if (f == nullptr || identidade != instancia.identidade || mudou()) return MudouInstancia();
+  if (std::fseek(f, 0, SEEK_SET) != 0) {
+    return FalhaInstancia(1, "erro de leitura do arquivo (" + CausaInstancia(errno) + ")");
   }
-  return FechaGrafoInstancia(G);
+  if (!OrcamentoInstancia(G) || !LeArestasInstancia(f, G, &instancia.problema)) return false;
+  if (mudou()) return MudouInstancia();
+  return true;
+}
+
+// Reads every edge line into G as LeArestasDaInstancia does, then sorts them into rows and fixes
+// its colour bound.
+[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G,
+                                                           InstanciaAberta& instancia) {
+  return LeArestasDaInstancia(arquivo, G, instancia) && FechaGrafoInstancia(G);
+}
+
+// Reads every edge line of the file at `arquivo` into G, with no header read before it: the
+// first line that is not a comment is skipped, whatever it is.
+[[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
+  antesDaSegundaLeitura();
+  ArquivoInstancia f = AbreArquivoInstancia(arquivo);
+  return f && LeArquivoInstanciaColoracaoGrafo(f.get(), G);
 }
 
 #endif

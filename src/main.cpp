@@ -79,9 +79,11 @@ int Executa() {
   int vertice = 0;
   int aresta = 0;
   try {
-    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta)) return 1;
+    InstanciaAberta instancia;  // the file, held open from the first read to the end of the second
+    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia)) return 1;
     Grafo g(vertice);
-    if (!LeArquivoInstanciaColoracaoGrafo(arquivo, g)) return 1;
+    if (!LeArquivoInstanciaColoracaoGrafo(arquivo, g, instancia)) return 1;
+    instancia = InstanciaAberta();
     Timer t;
     t.start();
     g.ColoreGrafoBuscaTabu();

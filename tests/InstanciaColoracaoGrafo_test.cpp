@@ -74,9 +74,10 @@ const std::size_t blocos[] = {1, 2, 7, 64, 4096, capacidadeLinhasInstancia};
 Leitura Le(const std::string& caminho) {
   Leitura r;
   SaidaCapturada saida;
-  if (LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.vertices, r.arestas)) {
+  InstanciaAberta instancia;
+  if (LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.vertices, r.arestas, instancia)) {
     Grafo g(r.vertices);
-    r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g);
+    r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g, instancia);
     r.pares = ParesDe(g);
     r.grau = g.Vista().grau;
   }
@@ -254,6 +255,12 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
       {"edge count gone, same size and time",
        [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5  \ne 1 2\ne 2 3\ne 1 3\n"); },
        false, false},
+      {"other edges, same size, problem line and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 3\ne 1 2\ne 2 3\ne 1 4\n"); },
+       false, false},
+      {"an edge appended, time put back",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, triangulo + "e 4 5\n"); }, false,
+       false},
       {"the same bytes written again",
        [](const std::string& c) {
          const timespec umSegundoDepois[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
@@ -292,7 +299,9 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     caminhoDoGancho = arquivo.Caminho();
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
-    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas))
+    InstanciaAberta instancia;
+    ASSERT_TRUE(
+        LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas, instancia))
         << c.nome;
     c.entreAsLeituras(arquivo.Caminho());
     Grafo g(vertices);
@@ -300,7 +309,7 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     {
       // The memory left is asked for once the file is open again, and before its edges are read.
       MemoriaFixa memoria(c.depoisDeAbrir ? AcrescentaUmaAresta : [] { return SIZE_MAX; });
-      lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g);
+      lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g, instancia);
     }
     EXPECT_EQ(lido, c.lido) << c.nome;
     if (c.lido) {
@@ -309,6 +318,41 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     } else {
       EXPECT_EQ(saida.Texto(), "o arquivo mudou durante a leitura\n") << c.nome;
     }
+  }
+}
+
+// The watch on an open file sees a write to it, through its path or another name of it, and
+// nothing else: reading it, or writing another file.
+TEST(Leitores, TheWatchSeesWritesToTheFileAlone) {
+  struct Caso {
+    const char* nome;
+    void (*faz)(const std::string& caminho, const std::string& outro);
+    bool escrito;
+  } casos[] = {
+      {"nothing", [](const std::string&, const std::string&) {}, false},
+      {"read", [](const std::string& c, const std::string&) { (void)LeArquivo(c); }, false},
+      {"another file written",
+       [](const std::string&, const std::string& o) { std::ofstream(o) << "e 1 2\n"; }, false},
+      {"the same bytes written again",
+       [](const std::string& c, const std::string&) { std::ofstream(c) << triangulo; }, true},
+      {"written through another name",
+       [](const std::string& c, const std::string&) {
+         const std::string ligacao = c + ".ligacao";
+         ASSERT_EQ(link(c.c_str(), ligacao.c_str()), 0);
+         Acrescenta(ligacao, "e 1 2\n");
+         unlink(ligacao.c_str());
+       },
+       true},
+  };
+  for (const Caso& c : casos) {
+    ArquivoTemporario arquivo(triangulo), outro("");
+    ArquivoInstancia f = AbreArquivoInstancia(arquivo.Caminho().c_str());
+    ASSERT_TRUE(f);
+    VigiaInstancia vigia(fileno(f.get()));
+    ASSERT_TRUE(vigia.Vigiando()) << "no inotify here";
+    c.faz(arquivo.Caminho(), outro.Caminho());
+    EXPECT_EQ(vigia.Escrito(), c.escrito) << c.nome;
+    EXPECT_EQ(vigia.Escrito(), c.escrito) << c.nome << ", asked again";
   }
 }
 
