@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -29,6 +30,19 @@
 #include "PassoDeClasse.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
+
+// A step of a graph's life called before the steps that it needs: one line on standard error,
+// then the process stops, in every build. A step out of order would read tables that are not
+// there; nothing the program does calls one so.
+[[noreturn]] inline void ForaDeOrdem(const char* passo, const char* falta) {
+  std::fprintf(stderr, "quilvar: %s chamado %s\n", passo, falta);
+  std::fflush(stderr);
+  std::abort();
+}
+#define QUILVAR_EXIGE(condicao, passo, falta)   \
+  do {                                          \
+    if (!(condicao)) ForaDeOrdem(passo, falta); \
+  } while (0)
 
 // The search ends after this many iterations in a row without an improvement.
 inline constexpr int iteracoesSemMelhora = 101;
@@ -67,6 +81,7 @@ class Grafo {
   // far cheaper than inserting them as they come.
   ArestasLidas pendentes;          // ends numbered from 0 [0,edge lines)
   std::size_t bytesDasLinhas = 0;  // what the rows hold, as counted in orcamento
+  bool limiteFixado = false;       // AtualizaMaiorCor has run since the last edge was added
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
@@ -103,7 +118,9 @@ class Grafo {
   // each set once but still raises both degrees.
   void AdicionaAresta(int a, int b) {
     assert(a >= 1 && a <= numVertice && b >= 1 && b <= numVertice && a != b);
+    QUILVAR_EXIGE(!busca && kcoloracao == 0, "AdicionaAresta", "depois da coloração");
     pendentes.Acrescenta(a - 1, b - 1);
+    limiteFixado = false;
   }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
@@ -144,6 +161,7 @@ class Grafo {
       if (!grafo.Vizinhos(v).empty()) grafo.DaEntrada(v);
     }
     maiorCor = CalculaLimiteSuperiorColoracao();
+    limiteFixado = true;
   }
 
   // ---- Memory that a graph takes (MemoriaGrafo.h), against its budget ----
@@ -187,6 +205,7 @@ class Grafo {
   // ---- Initial colouring, one colour class at a time ----
 
   void CriaMatrizColoracao(int gMaior) {
+    QUILVAR_EXIGE(limiteFixado, "CriaMatrizColoracao", "antes de AtualizaMaiorCor");
     matrizColoracao = std::make_unique<Matriz>(numVertice, gMaior, true);
     matrizColoracao->GeraMatrizValor(-1);
   }
@@ -201,6 +220,7 @@ class Grafo {
   // whose neighbour colour counts take its cells over; a column beyond it is a class that no
   // vertex joined, 0 for every vertex (VistaGrafo::Decisao).
   void ColoreGrafoClasse() {
+    QUILVAR_EXIGE(limiteFixado, "ColoreGrafoClasse", "antes de AtualizaMaiorCor");
     DaEntradaATodosOsVertices();
     passo.Inicia(numVertice);
     int semCor = numVertice;
@@ -240,6 +260,7 @@ class Grafo {
   // ---- Tabu search ----
 
   void CriaListaTabu(int gMaior) {
+    QUILVAR_EXIGE(limiteFixado, "CriaListaTabu", "antes de AtualizaMaiorCor");
     listaTabu = std::make_unique<Matriz>(numVertice, gMaior);
     listaTabu->GeraMatrizValor(0);
   }
@@ -256,6 +277,7 @@ class Grafo {
   // another evaluation of the moves can be compared with this one move by move.
   template <class Vizinhanca>
   void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
+    QUILVAR_EXIGE(limiteFixado, "ColoreGrafoBuscaTabu", "antes de AtualizaMaiorCor");
     ColoreGrafoClasse();
     CriaListaTabu(matrizColoracao->Colunas());
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
@@ -299,6 +321,7 @@ class Grafo {
   void MelhorVizinhoBuscaTabu(const int* solucao, int& melhorVertice, int& melhorCor,
                               int& foVizinho, int iter) {
     (void)solucao;  // the search's own working colouring
+    QUILVAR_EXIGE(busca, "MelhorVizinhoBuscaTabu", "fora da busca");
     const Movimento melhor = busca->MelhorMovimento(iter);
     if (melhor.vertice >= 0) {
       melhorVertice = melhor.vertice;
@@ -314,6 +337,7 @@ class Grafo {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
   int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
+    QUILVAR_EXIGE(busca, "CalculaFOTroca", "fora da busca");
     return busca->CalculaFOTroca(vertice, cor, reduzCor);
   }
 #pragma GCC diagnostic pop

@@ -93,6 +93,49 @@ TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
   EXPECT_TRUE(vista.fVerticeSemCor.empty());
 }
 
+// A step called before the steps that it needs stops the process with one line, in every build:
+// a colouring of a graph whose colour bound is not fixed, or that has edges added since, would
+// read tables that are not there; an edge added to a coloured graph would leave its search
+// behind; a move valued outside a search has no state to read.
+TEST(GrafoDeathTest, AStepOutOfOrderStopsWithOneLine) {
+  struct Caso {
+    const char* nome;
+    void (*passo)();
+    const char* linha;
+  } casos[] = {
+      {"search before the bound", [] { Grafo(3).ColoreGrafoBuscaTabu(); },
+       "quilvar: ColoreGrafoBuscaTabu chamado antes de AtualizaMaiorCor"},
+      {"classes before the bound", [] { Grafo(3).ColoreGrafoClasse(); },
+       "quilvar: ColoreGrafoClasse chamado antes de AtualizaMaiorCor"},
+      {"search after an edge added since the bound",
+       [] {
+         Grafo g = GrafoDeArestas(3, {{1, 2}});
+         g.AdicionaAresta(2, 3);
+         g.ColoreGrafoBuscaTabu();
+       },
+       "quilvar: ColoreGrafoBuscaTabu chamado antes de AtualizaMaiorCor"},
+      {"tabu matrix before the bound", [] { Grafo(3).CriaListaTabu(3); },
+       "quilvar: CriaListaTabu chamado antes de AtualizaMaiorCor"},
+      {"edge after the colouring",
+       [] {
+         SegundoFixo relogio(3);
+         Grafo g = GrafoDeArestas(3, {{1, 2}});
+         g.ColoreGrafoClasse();
+         g.AdicionaAresta(2, 3);
+       },
+       "quilvar: AdicionaAresta chamado depois da coloração"},
+      {"a move valued outside a search",
+       [] {
+         int reduz = 0;
+         (void)GrafoDeArestas(3, {{1, 2}}).CalculaFOTroca(0, 1, reduz);
+       },
+       "quilvar: CalculaFOTroca chamado fora da busca"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_DEATH(c.passo(), std::string("^") + c.linha + "\n$") << c.nome;
+  }
+}
+
 // The sets and degrees are brought up to date when reading is over; a graph may be read further
 // after that.
 TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
