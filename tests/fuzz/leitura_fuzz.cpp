@@ -1,0 +1,71 @@
+// libFuzzer target of the readers alone: any bytes as an instance file, through both readers and
+// the building of the rows, with nothing coloured, so that it runs thousands of inputs a second
+// where the target that colours against the oracle (leitor_fuzz.cpp) runs tens. What the readers
+// accept must give rows that are ascending, free of repeats, within the graph and symmetric,
+// degrees that count the rows' members at least once each, and a colour bound in [1,n]; what
+// they refuse must leave the counts alone and say why in one line.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Grafo.h"
+#include "InstanciaColoracaoGrafo.h"
+
+namespace {
+
+// Larger graphs are refused by the target: their arrays would only slow the fuzzer down.
+constexpr int maiorGrafo = 5000;
+
+std::FILE* Abre(const std::uint8_t* dados, std::size_t tamanho) {
+  // fmemopen needs a writable buffer of at least one byte; the readers only read it.
+  static std::string copia;
+  copia.assign(reinterpret_cast<const char*>(dados), tamanho);
+  if (copia.empty()) return std::fopen("/dev/null", "rb");
+  return fmemopen(copia.data(), copia.size(), "rb");
+}
+
+// One line, and only one, ends a refusal.
+bool UmaLinha(const std::string& texto) {
+  return !texto.empty() && texto.find('\n') == texto.size() - 1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
+  static std::ostringstream silencio;
+  std::cout.rdbuf(silencio.rdbuf());
+  silencio.str("");
+
+  int vertices = -7, arestas = -7;
+  std::FILE* f = Abre(dados, tamanho);
+  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas);
+  std::fclose(f);
+  if (!lido) {
+    if (vertices != -7 || arestas != -7 || !UmaLinha(silencio.str())) std::abort();
+    return 0;
+  }
+  if (vertices <= 0 || !silencio.str().empty()) std::abort();
+  if (vertices > maiorGrafo) return 0;
+
+  Grafo g(vertices);
+  f = Abre(dados, tamanho);
+  lido = LeArquivoInstanciaColoracaoGrafo(f, g);
+  std::fclose(f);
+  if (!lido) {
+    if (!UmaLinha(silencio.str())) std::abort();
+    return 0;
+  }
+  const VistaGrafo vista = g.Vista();
+  if (vista.maiorCor < 1 || vista.maiorCor > vertices) std::abort();
+  if (!g.VerificaBusca().empty()) std::abort();
+  for (int v = 0; v < vertices; v++) {
+    const VizinhosGrafo vizinhos = vista.grafo.Vizinhos(v);
+    if (vista.grau[v] < static_cast<int>(vizinhos.size())) std::abort();
+    if (vista.grafo.TemEntrada(v) == vizinhos.empty()) std::abort();
+  }
+  return 0;
+}
