@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -168,6 +169,9 @@ TEST(Leitores, OnlyARegularFileIsRead) {
   ASSERT_EQ(pipe(tubo), 0);
   ASSERT_EQ(write(tubo[1], "p edge 3 0\n", 11), 11);
   const int escritor = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // a writer of the FIFO
+  // A block device of its own (the first loop device's numbers), which root may make.
+  const fs::path bloco = pasta.Caminho() / "bloco.col";
+  ASSERT_EQ(mknod(bloco.c_str(), S_IFBLK | 0600, makedev(7, 0)), 0) << "mknod needs root";
   struct Caso {
     const char* nome;
     std::string caminho;
@@ -178,6 +182,7 @@ TEST(Leitores, OnlyARegularFileIsRead) {
       {"pipe", "/proc/self/fd/" + std::to_string(tubo[0]), "é um FIFO ou pipe"},
       {"link to /dev/zero", zero.string(), "é um dispositivo de caracteres"},
       {"socket", soquete.string(), "é um socket"},
+      {"block device", bloco.string(), "é um dispositivo de blocos"},
   };
   for (int vez = 0; vez < 2; vez++) {
     for (const Caso& c : casos) {

@@ -3,7 +3,9 @@
 #include "PaginasGrandes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -42,6 +44,21 @@ TEST(PaginasGrandes, BlocksAreAlignedZeroedAndWhollyWritable) {
   std::size_t paginas[] = {1, 2, 3, 1};
   for (std::size_t k = 0; k < blocos.size(); k++) {
     DevolvePaginasGrandes(blocos[k], paginas[k] * doisMiB);
+  }
+}
+
+// The mapping is taken a large page longer than the block, to align it, and what lies past the
+// block is given back: the page just after a block, of whatever size, is mapped no more.
+TEST(PaginasGrandes, NothingStaysMappedPastTheBlock) {
+  for (std::size_t paginas : {1, 2, 3}) {
+    const std::size_t bytes = paginas * doisMiB;
+    char* bloco = static_cast<char*>(MapeiaPaginasGrandes(bytes));
+    unsigned char residente = 0;
+    errno = 0;
+    EXPECT_EQ(mincore(bloco + bytes, 4096, &residente), -1) << paginas;
+    EXPECT_EQ(errno, ENOMEM) << paginas << ": the page after the block is still mapped";
+    EXPECT_EQ(mincore(bloco + bytes - 4096, 4096, &residente), 0) << paginas;
+    DevolvePaginasGrandes(bloco, bytes);
   }
 }
 
