@@ -724,10 +724,6 @@ struct InstanciaAberta {
   VigiaInstancia vigia;
 };
 
-// Called by the edge reader before it opens the file again. The program does nothing there;
-// its end-to-end tests change the file there.
-inline void (*antesDaSegundaLeitura)() = [] {};
-
 // Reads the counts of the problem line, and holds the file open in `instancia` for the edge
 // reader. False, after its message, when the file cannot be opened or holds no usable problem
 // line; the counts are then left as they were.
@@ -757,7 +753,6 @@ inline void (*antesDaSegundaLeitura)() = [] {};
 // of its edges, with the same problem line.
 [[nodiscard]] inline bool LeArestasDaInstancia(const char* arquivo, Grafo& G,
                                                InstanciaAberta& instancia) {
-  antesDaSegundaLeitura();
   IdentidadeInstancia identidade;
   if (!AbreArquivoInstancia(arquivo, &identidade)) return false;
   std::FILE* f = instancia.arquivo.get();
@@ -785,7 +780,6 @@ inline void (*antesDaSegundaLeitura)() = [] {};
 // Reads every edge line of the file at `arquivo` into G, with no header read before it: the
 // first line that is not a comment is skipped, whatever it is.
 [[nodiscard]] inline bool LeArquivoInstanciaColoracaoGrafo(const char* arquivo, Grafo& G) {
-  antesDaSegundaLeitura();
   ArquivoInstancia f = AbreArquivoInstancia(arquivo);
   return f && LeArquivoInstanciaColoracaoGrafo(f.get(), G);
 }

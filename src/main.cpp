@@ -11,11 +11,6 @@
 #include "InstanciaColoracaoGrafo.h"
 #include "Timer.h"
 
-#ifdef QUILVAR_PAUSA_DE_TESTE
-#include <csignal>
-#include <cstdlib>
-#endif
-
 // The path of the instance file, relative to the working directory of a run, comes from the
 // build (CMake's QUILVAR_INSTANCE).
 #ifndef QUILVAR_INSTANCE
@@ -64,14 +59,6 @@ class SaidaVigiada : public std::streambuf {
   int erro = 0;
 };
 
-#ifdef QUILVAR_PAUSA_DE_TESTE
-// The copy of the program that the end-to-end tests run stops itself before it reads the
-// instance again, when they ask for it, so that they can change the file there.
-void PausaEntreAsLeituras() {
-  if (std::getenv("QUILVAR_PAUSA_ENTRE_LEITURAS")) std::raise(SIGSTOP);
-}
-#endif
-
 // Read the instance, build the graph, time the colouring, report. A run that cannot go on says
 // why on standard output and gives status 1.
 int Executa() {
@@ -119,9 +106,6 @@ int Executa() {
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
-#ifdef QUILVAR_PAUSA_DE_TESTE
-  antesDaSegundaLeitura = PausaEntreAsLeituras;
-#endif
   SaidaVigiada saida(std::cout.rdbuf());
   std::cout.rdbuf(&saida);
   const int status = Executa();

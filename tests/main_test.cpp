@@ -49,6 +49,7 @@ struct Opcoes {
   // program goes on.
   std::function<void()> entreAsLeituras;
   int segundo = -1;  // when 0 or more, the program's clock pinned to it (tools/relogio_fixo.cpp)
+  const char* programa = QUILVAR_BINARIO;  // the program run
 };
 
 // No run of a test takes this long: beyond it the run is killed, rather than hang the suite.
@@ -115,9 +116,18 @@ class Bancada {
     const std::string segundo = std::to_string(opcoes.segundo);
     pid_t filho = fork();
     if (filho == 0) {
+      // The libraries preloaded: the clock pinned, and the stop between the two reads.
+      std::string bibliotecas;
       if (opcoes.segundo >= 0) {
-        setenv("LD_PRELOAD", QUILVAR_RELOGIO_FIXO, 1);
+        bibliotecas = QUILVAR_RELOGIO_FIXO;
         setenv("QUILVAR_SEGUNDO", segundo.c_str(), 1);
+      }
+      if (opcoes.entreAsLeituras) {
+        bibliotecas += (bibliotecas.empty() ? "" : ":") + std::string(QUILVAR_PAUSA_LEITURAS);
+        setenv("QUILVAR_PAUSA_ENTRE_LEITURAS", "1", 1);
+      }
+      if (!bibliotecas.empty()) {
+        setenv("LD_PRELOAD", bibliotecas.c_str(), 1);
         setenv("ASAN_OPTIONS", opcoesAsan.c_str(), 1);
       }
       const rlimit limite{opcoes.limiteMemoria, opcoes.limiteMemoria};
@@ -150,11 +160,10 @@ class Bancada {
         close(entrada[1]);
       }
       signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
-      if (opcoes.entreAsLeituras) setenv("QUILVAR_PAUSA_ENTRE_LEITURAS", "1", 1);
-      std::vector<char*> argv{const_cast<char*>(QUILVAR_BINARIO)};
+      std::vector<char*> argv{const_cast<char*>(opcoes.programa)};
       for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(QUILVAR_BINARIO, argv.data());
+      execv(opcoes.programa, argv.data());
       _exit(122);
     }
     if (opcoes.saida == Saida::tuboSemLeitor) close(tubo[1]);
@@ -269,19 +278,25 @@ TEST(Quilvar, APinnedClockGivesTheKnownReport) {
        "K-coloracao do Grafo: 14\nFuncao Objetivo: 14\n0 Vertice(s) sem cor\nConflitos: 0\n"},
   };
   const std::regex tempo("Tempo: [0-9.e+-]+ ms\n$");
-  for (const auto& c : casos) {
-    const std::string nome = c.grafo + " at second " + std::to_string(c.segundo);
-    Bancada bancada;
-    bancada.ColocaArquivo(c.grafo);
-    Opcoes opcoes;
-    opcoes.segundo = c.segundo;
-    const Execucao r = bancada.Executa(opcoes);
-    EXPECT_EQ(r.status, 0) << nome;
-    EXPECT_EQ(r.erro, "") << nome;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.saida, m, tempo)) << nome << ":\n" << r.saida;
-    EXPECT_EQ(m.prefix().str(), c.esperado) << nome;
-  }
+  // The tests' copy of the program, and the program that ships when it reads the same path.
+  std::vector<const char*> programas{QUILVAR_BINARIO};
+  if (*QUILVAR_PROGRAMA != '\0') programas.push_back(QUILVAR_PROGRAMA);
+  for (const char* programa : programas)
+    for (const auto& c : casos) {
+      const std::string nome =
+          std::string(programa) + ": " + c.grafo + " at second " + std::to_string(c.segundo);
+      Bancada bancada;
+      bancada.ColocaArquivo(c.grafo);
+      Opcoes opcoes;
+      opcoes.segundo = c.segundo;
+      opcoes.programa = programa;
+      const Execucao r = bancada.Executa(opcoes);
+      EXPECT_EQ(r.status, 0) << nome;
+      EXPECT_EQ(r.erro, "") << nome;
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(r.saida, m, tempo)) << nome << ":\n" << r.saida;
+      EXPECT_EQ(m.prefix().str(), c.esperado) << nome;
+    }
 }
 
 TEST(Quilvar, ArgumentsChangeNothing) {
