@@ -1,0 +1,328 @@
+// The floor against which a whole run of quilvar is measured: a lean program that only reads a
+// DIMACS edge file, builds the rows and colours first-fit in vertex order, with none of
+// quilvar's code.
+//
+//   piso [--boost] GRAPH
+//
+// Prints one line, "cores K leitura_ms A linhas_ms B coloracao_ms C": the colour count, then the
+// milliseconds of reading and parsing the file, of building the rows, and of the colouring. With
+// --boost (built only where Boost's graph headers are found) the rows are Boost's
+// compressed_sparse_row_graph built from the edges and the colouring is Boost's
+// sequential_vertex_coloring, which is first-fit in vertex order too: the same count.
+//
+// The file: comment lines "c ...", one problem line "p <word> <n> <m>" before any edge, edge
+// lines "e <v> <w>" with 1 <= v, w <= n, blank lines; blanks (a CR too) around the fields. A
+// self-loop is dropped and a repeated edge counts once. Anything else ends the run with
+// "linha N: ..." on standard output and status 1, as quilvar's reader words it; a wrong
+// argument prints the usage on standard error with status 2.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef QUILVAR_PISO_BOOST
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/sequential_vertex_coloring.hpp>
+#include <boost/property_map/property_map.hpp>
+#endif
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double Ms(Relogio::time_point de, Relogio::time_point ate) {
+  return std::chrono::duration<double, std::milli>(ate - de).count();
+}
+
+const char* const kUso = "uso: piso [--boost] GRAFO\n";
+
+// Writes the whole text to the stream and flushes it; false when any of it could not be written
+// (a full disk, a closed stream).
+bool Escreve(std::FILE* f, const std::string& texto) {
+  return std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0 &&
+         !std::ferror(f);
+}
+
+// A message of a run that cannot go on: on standard output, as quilvar prints its own; status 1
+// also when even that cannot be written.
+int Falha(const std::string& mensagem) {
+  if (!Escreve(stdout, mensagem + "\n")) {
+    std::fprintf(stderr, "piso: erro ao escrever: %s\n", std::strerror(errno != 0 ? errno : EIO));
+  }
+  return 1;
+}
+
+// The whole file in one buffer. A regular file is read in one block of its size (plus one byte,
+// so that the end is seen by the first read that returns 0); anything else, or a file that grew,
+// in blocks that double. Empty string and `erro` set when the file cannot be opened or read.
+std::string LeArquivo(const char* caminho, int& erro) {
+  erro = 0;
+  const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    erro = errno;
+    return {};
+  }
+  struct stat st {};
+  std::size_t capacidade = std::size_t{1} << 20;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    capacidade = static_cast<std::size_t>(st.st_size) + 1;
+  }
+  std::string texto;
+  texto.resize(capacidade);
+  std::size_t lidos = 0;
+  for (;;) {
+    if (lidos == texto.size()) texto.resize(texto.size() * 2);
+    const ssize_t r = ::read(fd, texto.data() + lidos, texto.size() - lidos);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      erro = errno;
+      break;
+    }
+    lidos += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  texto.resize(lidos);
+  return texto;
+}
+
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Splits a line at blanks into at most `maximo` fields; the count of fields, or maximo + 1 when
+// there are more.
+std::size_t Campos(std::string_view linha, std::string_view* campos, std::size_t maximo) {
+  std::size_t k = 0, i = 0;
+  while (i < linha.size()) {
+    while (i < linha.size() && Branco(linha[i])) i++;
+    if (i == linha.size()) break;
+    std::size_t fim = i;
+    while (fim < linha.size() && !Branco(linha[fim])) fim++;
+    if (k == maximo) return maximo + 1;
+    campos[k++] = linha.substr(i, fim - i);
+    i = fim;
+  }
+  return k;
+}
+
+// A decimal number that fills the whole field and fits in 64 bits.
+bool Numero(std::string_view campo, std::uint64_t& valor) {
+  const auto [fim, ec] = std::from_chars(campo.data(), campo.data() + campo.size(), valor);
+  return ec == std::errc{} && fim == campo.data() + campo.size();
+}
+
+struct Arestas {
+  std::uint32_t n = 0;
+  std::vector<std::uint32_t> pontas;  // v0 w0 v1 w1 ..., from 0, self-loops left out
+};
+
+// Parses the file; an empty string when it is sound, else the message of the line that is not.
+std::string Analisa(std::string_view texto, Arestas& g) {
+  bool problema = false;
+  std::uint64_t numero = 0;
+  std::string_view campos[4];
+  std::size_t inicio = 0;
+  while (inicio < texto.size()) {
+    numero++;
+    std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) fim = texto.size();
+    const std::string_view linha = texto.substr(inicio, fim - inicio);
+    inicio = fim + 1;
+    const std::string prefixo = "linha " + std::to_string(numero) + ": ";
+    if (!linha.empty() && linha[0] == 'c') continue;
+    const std::size_t k = Campos(linha, campos, 4);
+    if (k == 0) continue;
+    if (campos[0] == "p") {
+      if (problema) return prefixo + "segunda linha de problema";
+      std::uint64_t n = 0, m = 0;
+      if (k != 4 || !Numero(campos[2], n) || !Numero(campos[3], m)) {
+        return prefixo + "linha de problema fora da forma p <palavra> <vértices> <arestas>";
+      }
+      // A vertex must fit in 32 bits, and n itself too, as the colours go up to n.
+      if (n >= UINT32_MAX) return prefixo + "vértices demais: " + std::string(campos[2]);
+      g.n = static_cast<std::uint32_t>(n);
+      // The header's count only reserves room, never more than the file's lines could hold.
+      g.pontas.reserve(2 * std::min<std::uint64_t>(m, texto.size() / 6));
+      problema = true;
+    } else if (campos[0] == "e") {
+      if (!problema) return prefixo + "aresta antes da linha de problema";
+      if (k != 3) return prefixo + "linha de aresta fora da forma e <v> <w>";
+      std::uint64_t ponta[2];
+      for (int i = 0; i < 2; i++) {
+        const std::string_view campo = campos[1 + i];
+        if (!Numero(campo, ponta[i]) || ponta[i] < 1 || ponta[i] > g.n) {
+          return prefixo + "vértice " + std::string(campo) + " fora de 1.." + std::to_string(g.n);
+        }
+      }
+      if (ponta[0] == ponta[1]) continue;
+      g.pontas.push_back(static_cast<std::uint32_t>(ponta[0] - 1));
+      g.pontas.push_back(static_cast<std::uint32_t>(ponta[1] - 1));
+    } else {
+      return prefixo + "linha que não é comentário, problema nem aresta";
+    }
+  }
+  if (!problema) return "linha " + std::to_string(numero) + ": sem linha de problema";
+  return {};
+}
+
+// Rows: vertex v's distinct neighbours, ascending, in vizinhos[inicio[v] .. inicio[v + 1]).
+struct Linhas {
+  std::vector<std::uint64_t> inicio;
+  std::vector<std::uint32_t> vizinhos;
+};
+
+// Two counting sorts: the arcs by their tail into rows in file order, then, walking those rows
+// by ascending vertex w, each neighbour u of w receives w at the end of its row, so every row
+// comes out ascending; duplicates are then adjacent, and squeezed out in place.
+Linhas ConstroiLinhas(Arestas& g) {
+  const std::size_t n = g.n;
+  Linhas l;
+  l.inicio.assign(n + 1, 0);
+  for (std::uint32_t v : g.pontas) l.inicio[v + 1]++;
+  for (std::size_t v = 0; v < n; v++) l.inicio[v + 1] += l.inicio[v];
+  std::vector<std::uint32_t> soltos(g.pontas.size());
+  {
+    std::vector<std::uint64_t> proximo(l.inicio.begin(), l.inicio.end() - 1);
+    for (std::size_t i = 0; i < g.pontas.size(); i += 2) {
+      const std::uint32_t v = g.pontas[i], w = g.pontas[i + 1];
+      soltos[proximo[v]++] = w;
+      soltos[proximo[w]++] = v;
+    }
+  }
+  std::vector<std::uint32_t>().swap(g.pontas);
+  l.vizinhos.resize(soltos.size());
+  {
+    std::vector<std::uint64_t> proximo(l.inicio.begin(), l.inicio.end() - 1);
+    for (std::size_t w = 0; w < n; w++) {
+      for (std::uint64_t i = l.inicio[w]; i < l.inicio[w + 1]; i++) {
+        l.vizinhos[proximo[soltos[i]]++] = static_cast<std::uint32_t>(w);
+      }
+    }
+  }
+  std::vector<std::uint32_t>().swap(soltos);
+  std::uint64_t escrito = 0;
+  for (std::size_t v = 0; v < n; v++) {
+    const std::uint64_t de = l.inicio[v], ate = l.inicio[v + 1];
+    l.inicio[v] = escrito;
+    for (std::uint64_t i = de; i < ate; i++) {
+      if (i == de || l.vizinhos[i] != l.vizinhos[i - 1]) l.vizinhos[escrito++] = l.vizinhos[i];
+    }
+  }
+  l.inicio[n] = escrito;
+  l.vizinhos.resize(escrito);
+  l.vizinhos.shrink_to_fit();
+  return l;
+}
+
+// First-fit in vertex order: each vertex takes the least colour that none of its coloured
+// neighbours holds. A colour is at most the vertex's degree, so at most n - 1. The count.
+std::uint32_t PrimeiroAjuste(const Linhas& l, std::uint32_t n) {
+  std::vector<std::uint32_t> cor(n);
+  // marca[c] == v + 1 while vertex v is coloured: c is held by one of v's neighbours.
+  std::vector<std::uint32_t> marca(static_cast<std::size_t>(n) + 1, 0);
+  std::uint32_t cores = 0;
+  for (std::uint32_t v = 0; v < n; v++) {
+    for (std::uint64_t i = l.inicio[v]; i < l.inicio[v + 1]; i++) {
+      const std::uint32_t w = l.vizinhos[i];
+      if (w < v) marca[cor[w]] = v + 1;
+    }
+    std::uint32_t c = 0;
+    while (marca[c] == v + 1) c++;
+    cor[v] = c;
+    cores = std::max(cores, c + 1);
+  }
+  return cores;
+}
+
+#ifdef QUILVAR_PISO_BOOST
+using GrafoBoost = boost::compressed_sparse_row_graph<boost::directedS>;
+
+// Boost's CSR graph holds arcs: each edge goes in both ways, repeats kept (they change no
+// colour).
+GrafoBoost ConstroiBoost(Arestas& g) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> arcos;
+  arcos.reserve(g.pontas.size());
+  for (std::size_t i = 0; i < g.pontas.size(); i += 2) {
+    arcos.emplace_back(g.pontas[i], g.pontas[i + 1]);
+    arcos.emplace_back(g.pontas[i + 1], g.pontas[i]);
+  }
+  std::vector<std::uint32_t>().swap(g.pontas);
+  return GrafoBoost(boost::edges_are_unsorted_multi_pass, arcos.begin(), arcos.end(), g.n);
+}
+
+std::uint32_t ColoreBoost(const GrafoBoost& grafo) {
+  std::vector<std::size_t> cor(boost::num_vertices(grafo));
+  auto mapa =
+      boost::make_iterator_property_map(cor.begin(), boost::get(boost::vertex_index, grafo));
+  return static_cast<std::uint32_t>(boost::sequential_vertex_coloring(grafo, mapa));
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") return Escreve(stdout, kUso) ? 0 : 1;
+  bool comBoost = false;
+  if (args.size() == 2 && args[0] == "--boost") {
+#ifdef QUILVAR_PISO_BOOST
+    comBoost = true;
+    args.erase(args.begin());
+#else
+    std::fputs("piso: construído sem Boost, --boost indisponível\n", stderr);
+    return 2;
+#endif
+  }
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
+    std::fputs(kUso, stderr);
+    return 2;
+  }
+
+  const auto t0 = Relogio::now();
+  int erro = 0;
+  std::string texto = LeArquivo(argv[argc - 1], erro);
+  if (erro != 0) {
+    return Falha(std::string(argv[argc - 1]) + ": " + std::strerror(erro));
+  }
+  Arestas g;
+  const std::string falha = Analisa(texto, g);
+  if (!falha.empty()) return Falha(falha);
+  std::string().swap(texto);
+  const std::uint32_t n = g.n;
+  const auto t1 = Relogio::now();
+  std::uint32_t cores = 0;
+  Relogio::time_point t2, t3;
+#ifdef QUILVAR_PISO_BOOST
+  if (comBoost) {
+    const GrafoBoost grafo = ConstroiBoost(g);
+    t2 = Relogio::now();
+    cores = ColoreBoost(grafo);
+    t3 = Relogio::now();
+  }
+#endif
+  if (!comBoost) {
+    const Linhas linhas = ConstroiLinhas(g);
+    t2 = Relogio::now();
+    cores = PrimeiroAjuste(linhas, n);
+    t3 = Relogio::now();
+  }
+  char linha[160];
+  std::snprintf(linha, sizeof linha, "cores %u leitura_ms %.3f linhas_ms %.3f coloracao_ms %.3f\n",
+                cores, Ms(t0, t1), Ms(t1, t2), Ms(t2, t3));
+  if (!Escreve(stdout, linha)) {
+    std::fprintf(stderr, "piso: erro ao escrever: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    return 1;
+  }
+  return 0;
+}
