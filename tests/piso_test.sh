@@ -1,0 +1,67 @@
+#!/bin/bash
+# tests/piso_test.sh PISO: the floor program of bench/ on a graph whose first-fit count is worked
+# by hand, on bad input, and on its arguments; with --boost too where it was built with Boost.
+set -u
+piso=$1
+# The private folder $tmp, removed on EXIT, INT, TERM, HUP and PIPE.
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/../tools/comum.sh"
+cd -- "$tmp" || exit 1
+falhas=0
+falha() {
+  echo "FAIL: $*" >&2
+  falhas=$((falhas + 1))
+}
+
+# The crown graph on a1 b1 a2 b2 a3 b3 (vertices 1 to 6), ai joined to bj for i != j: bipartite,
+# yet first-fit in vertex order gives a1 0, b1 0 (not adjacent), a2 1 (next to b1), b2 1, a3 2
+# (next to b1 and b2), b3 2 (next to a1 and a2): 3 colours. A repeated edge, one in reverse, a
+# self-loop, a blank line and CRLF endings change nothing.
+printf 'c crown graph\r\np edge 6 9\r\ne 1 4\r\ne 1 6\r\ne 3 2\r\n\r\ne 3 6\r\ne 5 2\r\ne 5 4\r\ne 4 1\r\ne 2 2\r\ne 1 4\r\n' >coroa.col
+printf 'p edge 6 2\ne 1 2\ne 1 7\n' >fora.col
+printf 'e 1 2\np edge 2 1\n' >antes.col
+printf 'p edge 3 1\ne 1 -2\n' >negativo.col
+printf 'p edge 3 1\ne 1 2 3\n' >tres.col
+printf 'p edge 3 1\nx 1 2\n' >outra.col
+
+modos=("")
+if "$piso" --boost coroa.col >/dev/null 2>&1; then
+  modos+=(--boost)
+fi
+for modo in "${modos[@]}"; do
+  # The file; its status and the start of its line on standard output.
+  while IFS=';' read -r arquivo status esperado; do
+    saida=$("$piso" ${modo:+"$modo"} "$arquivo" 2>/dev/null)
+    visto=$?
+    [ "$visto" -eq "$status" ] || falha "$modo $arquivo: status $visto, expected $status"
+    case "$saida" in
+    "$esperado"*) ;;
+    *) falha "$modo $arquivo: printed '$saida', expected '$esperado...'" ;;
+    esac
+  done <<'FIM'
+coroa.col;0;cores 3 leitura_ms 
+fora.col;1;linha 3: vértice 7 fora de 1..6
+antes.col;1;linha 1: aresta antes da linha de problema
+negativo.col;1;linha 2: vértice -2 fora de 1..3
+tres.col;1;linha 2: linha de aresta fora da forma e <v> <w>
+outra.col;1;linha 2: linha que não é comentário, problema nem aresta
+nada.col;1;nada.col: No such file or directory
+FIM
+done
+
+uso="uso: piso [--boost] GRAFO"
+[ "$("$piso" --help)" = "$uso" ] || falha "--help: '$("$piso" --help)'"
+for argumentos in "" "-x coroa.col" "coroa.col coroa.col" "--ajuda"; do
+  # shellcheck disable=SC2086 # the arguments, split at blanks
+  erro=$("$piso" $argumentos 2>&1 >/dev/null)
+  visto=$?
+  [ "$visto" -eq 2 ] || falha "'$argumentos': status $visto, expected 2"
+  [ "$erro" = "$uso" ] || falha "'$argumentos': stderr '$erro'"
+done
+if [ -w /dev/full ]; then
+  "$piso" coroa.col >/dev/full 2>/dev/null
+  visto=$?
+  [ "$visto" -eq 1 ] || falha ">/dev/full: status $visto, expected 1"
+fi
+echo "piso_test: ${#modos[@]} modes, $falhas failures"
+[ "$falhas" -eq 0 ]
