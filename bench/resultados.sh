@@ -34,19 +34,7 @@ fi
 echo "resultados.sh: needs cmake, g++, gnuplot, /usr/bin/time and Python 3 with networkx" \
   "(for DSATUR), and commit $antes in this clone; installs what is missing" >&2
 [ -d "$dados" ] || { echo "resultados.sh: $dados not found" >&2; exit 1; }
-if ! git -C "$raiz" rev-parse --git-dir >/dev/null 2>&1; then
-  echo "resultados.sh: $raiz is not a git clone: commit $antes is built from git archive" >&2
-  exit 1
-fi
-if ! git -C "$raiz" cat-file -e "$antes^{commit}" 2>/dev/null; then
-  if [ "$(git -C "$raiz" rev-parse --is-shallow-repository)" = true ]; then
-    echo "resultados.sh: commit $antes is not in this shallow clone: run" \
-      "'git -C $raiz fetch --unshallow', or give --antes REV of a commit it holds" >&2
-  else
-    echo "resultados.sh: commit $antes is not in this clone; give --antes REV" >&2
-  fi
-  exit 1
-fi
+commitPresente resultados.sh "$antes" || exit 1
 command -v gnuplot >/dev/null 2>&1 ||
   "$raiz/tools/deps.sh" "for gnuplot, which draws the plots of bench/RESULTS.md" gnuplot-nox
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which reads peak memory" time
@@ -65,13 +53,7 @@ python3 -c "import networkx" 2>/dev/null || {
 constroi -q resultados quilvar medida gera_grafo relogio_fixo
 constroi -q resultados busca_bench 2>/dev/null || true
 obra="$obras/resultados"
-fonteAntes="$obras/resultados-antes/fonte"
-rm -rf -- "$fonteAntes"
-mkdir -p -- "$fonteAntes"
-git -C "$raiz" archive "$antes" | tar -x -C "$fonteAntes"
-cmake -S "$fonteAntes" -B "$obras/resultados-antes" -DCMAKE_BUILD_TYPE=Release \
-  -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null
-cmake --build "$obras/resultados-antes" --target quilvar medida -j "$(nproc)" >/dev/null
+constroiCommit "$antes" "$obras/resultados-antes" quilvar medida
 relogio="$obra/relogio_fixo.so"
 novo="$obra/quilvar"
 velho="$obras/resultados-antes/quilvar"
@@ -81,22 +63,6 @@ gera="$obra/bench/gera_grafo"
 segundo=1000
 
 mediana() { "$raiz/tools/mediana.sh"; }
-
-# roda <quilvar> <graph> [limit s]: one whole run, clock pinned; prints "<wall s> <peak KiB>
-# <Tempo ms>", the Tempo left out when the run printed no report (its output stays in
-# $tmp/roda/saida); a run past the limit is killed.
-roda() {
-  pasta="$tmp/roda"
-  rm -rf "$pasta"
-  mkdir -p "$pasta"
-  ln -s "$2" "$pasta/grafo.col"
-  inicio=$(date +%s%N)
-  (cd "$pasta" && LD_PRELOAD="$relogio" QUILVAR_SEGUNDO=$segundo timeout "${3:-600}" \
-    /usr/bin/time -f "%M" -o "$pasta/pico" "$1" >"$pasta/saida") || true
-  fim=$(date +%s%N)
-  echo "$(awk -v a="$inicio" -v b="$fim" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
-    "$(tail -1 "$pasta/pico")" "$(sed -n 's/^Tempo: \(.*\) ms$/\1/p' "$pasta/saida")"
-}
 
 # guarda <side>: keeps the report of the last run, the time aside, as $tmp/relatorio-<side>
 guarda() { grep -v '^Tempo: ' "$tmp/roda/saida" >"$tmp/relatorio-$1" || true; }

@@ -77,3 +77,53 @@ instancia() {
   [ -f "$1.instancia" ] || return 1
   cat -- "$1.instancia"
 }
+
+# commitPresente SCRIPT REV: status 0 when the clone at $raiz holds commit REV; else one line on
+# standard error, in the name of SCRIPT, that says what to do, and status 1.
+commitPresente() {
+  if ! git -C "$raiz" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "$1: $raiz is not a git clone: commit $2 is built from git archive" >&2
+    return 1
+  fi
+  git -C "$raiz" cat-file -e "$2^{commit}" 2>/dev/null && return 0
+  if [ "$(git -C "$raiz" rev-parse --is-shallow-repository)" = true ]; then
+    echo "$1: commit $2 is not in this shallow clone: run" \
+      "'git -C $raiz fetch --unshallow', or give --antes REV of a commit it holds" >&2
+  else
+    echo "$1: commit $2 is not in this clone; give --antes REV" >&2
+  fi
+  return 1
+}
+
+# constroiCommit REV FOLDER TARGET...: the TARGETs of commit REV, from `git archive REV` in
+# FOLDER/fonte, built in FOLDER as the release preset builds them with quilvar reading grafo.col
+# from its working directory, by REV's own CMakeLists.txt, which may predate the presets.
+constroiCommit() {
+  _rev=$1
+  _pasta=$2
+  shift 2
+  rm -rf -- "$_pasta/fonte"
+  mkdir -p -- "$_pasta/fonte"
+  git -C "$raiz" archive "$_rev" | tar -x -C "$_pasta/fonte"
+  cmake -S "$_pasta/fonte" -B "$_pasta" -DCMAKE_BUILD_TYPE=Release \
+    -DQUILVAR_INSTANCE=grafo.col -DQUILVAR_TESTS=OFF -DQUILVAR_BENCHMARKS=ON >/dev/null &&
+    cmake --build "$_pasta" --target "$@" -j "$(nproc)" >/dev/null
+}
+
+# roda QUILVAR GRAPH [LIMIT]: one whole run of a quilvar that reads grafo.col, with the clock
+# pinned by the library $relogio (tools/relogio_fixo.cpp) to the second $segundo, both set by the
+# caller; prints "<wall s> <peak KiB> <Tempo ms>", the Tempo left out when the run printed no
+# report (its output stays in $tmp/roda/saida); a run past LIMIT seconds (600 by default) is
+# killed.
+roda() {
+  _pasta="$tmp/roda"
+  rm -rf -- "$_pasta"
+  mkdir -p -- "$_pasta"
+  ln -s -- "$2" "$_pasta/grafo.col"
+  _inicio=$(date +%s%N)
+  (cd -- "$_pasta" && LD_PRELOAD="${relogio:?}" QUILVAR_SEGUNDO="${segundo:?}" timeout "${3:-600}" \
+    /usr/bin/time -f "%M" -o "$_pasta/pico" "$1" >"$_pasta/saida") || true
+  _fim=$(date +%s%N)
+  echo "$(awk -v a="$_inicio" -v b="$_fim" 'BEGIN { printf "%.4f", (b - a) / 1e9 }')" \
+    "$(tail -1 "$_pasta/pico")" "$(sed -n 's/^Tempo: \(.*\) ms$/\1/p' "$_pasta/saida")"
+}
