@@ -17,6 +17,7 @@
 // argument prints the usage on standard error with status 2.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +66,87 @@ int Falha(const std::string& mensagem) {
   return 1;
 }
 
-// The whole file in one buffer. A regular file is read in one block of its size (plus one byte,
-// so that the end is seen by the first read that returns 0); anything else, or a file that grew,
-// in blocks that double. Empty string and `erro` set when the file cannot be opened or read.
-std::string LeArquivo(const char* caminho, int& erro) {
+// An array of T in a mapping of its own, which the kernel is asked to back with pages of 2 MiB
+// (madvise, a hint): with pages of 4 KiB, the faults of a large graph's arrays cost more than
+// filling them, and quilvar maps its own large arrays so too. Zeroed by the kernel; a mapping
+// that fails throws std::bad_alloc.
+template <class T>
+class Bloco {
+ public:
+  Bloco() = default;
+  explicit Bloco(std::size_t n) {
+    Reserva(n);
+    tamanho_ = n;
+  }
+  Bloco(const Bloco&) = delete;
+  Bloco& operator=(const Bloco&) = delete;
+  Bloco(Bloco&& o) noexcept { Troca(o); }
+  Bloco& operator=(Bloco&& o) noexcept {
+    Bloco velho;
+    velho.Troca(*this);
+    Troca(o);
+    return *this;
+  }
+  ~Bloco() {
+    if (dados_ != nullptr) ::munmap(dados_, bytes_);
+  }
+
+  T* data() { return dados_; }
+  const T* data() const { return dados_; }
+  std::size_t size() const { return tamanho_; }
+  std::size_t capacity() const { return bytes_ / sizeof(T); }
+  T& operator[](std::size_t i) { return dados_[i]; }
+  const T& operator[](std::size_t i) const { return dados_[i]; }
+
+  // Room for at least n elements, those held kept.
+  void Reserva(std::size_t n) {
+    if (n <= capacity()) return;
+    constexpr std::size_t pagina = std::size_t{1} << 21;
+    const std::size_t bytes = (n * sizeof(T) + pagina - 1) / pagina * pagina;
+    void* mapa =
+        ::mmap(nullptr, bytes + pagina, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapa == MAP_FAILED) throw std::bad_alloc();
+    // On a boundary of a large page, so that the kernel can back it with them.
+    char* comeco = static_cast<char*>(mapa);
+    const std::size_t antes = (pagina - reinterpret_cast<std::uintptr_t>(comeco) % pagina) % pagina;
+    if (antes > 0) ::munmap(comeco, antes);
+    ::munmap(comeco + antes + bytes, pagina - antes);
+    comeco += antes;
+#ifdef MADV_HUGEPAGE
+    ::madvise(comeco, bytes, MADV_HUGEPAGE);
+#endif
+    if (tamanho_ > 0) std::memcpy(comeco, dados_, tamanho_ * sizeof(T));
+    if (dados_ != nullptr) ::munmap(dados_, bytes_);
+    dados_ = reinterpret_cast<T*>(comeco);
+    bytes_ = bytes;
+  }
+  void push_back(T x) {
+    if (tamanho_ == capacity()) [[unlikely]]
+      Cresce();
+    dados_[tamanho_++] = x;
+  }
+  // Fewer elements, or more up to the capacity, which the caller fills.
+  void Redimensiona(std::size_t n) { tamanho_ = n; }
+
+ private:
+  // Out of the line, so that push_back stays small enough to be inlined.
+  [[gnu::noinline]] void Cresce() { Reserva(2 * tamanho_ + 1); }
+  void Troca(Bloco& o) noexcept {
+    std::swap(dados_, o.dados_);
+    std::swap(tamanho_, o.tamanho_);
+    std::swap(bytes_, o.bytes_);
+  }
+
+  T* dados_ = nullptr;
+  std::size_t tamanho_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// The whole file in one buffer. A regular file is
+// read into one block of its size (plus one byte, so that the end is seen by the first read that
+// returns 0); anything else, or a file that grew, in blocks that double. Empty and `erro` set
+// when the file cannot be opened or read.
+Bloco<char> LeArquivo(const char* caminho, int& erro) {
   erro = 0;
   const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -79,23 +158,21 @@ std::string LeArquivo(const char* caminho, int& erro) {
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     capacidade = static_cast<std::size_t>(st.st_size) + 1;
   }
-  std::string texto;
-  texto.resize(capacidade);
-  std::size_t lidos = 0;
+  Bloco<char> t;
+  t.Reserva(capacidade);
   for (;;) {
-    if (lidos == texto.size()) texto.resize(texto.size() * 2);
-    const ssize_t r = ::read(fd, texto.data() + lidos, texto.size() - lidos);
+    if (t.size() == t.capacity()) t.Reserva(2 * t.capacity());
+    const ssize_t r = ::read(fd, t.data() + t.size(), t.capacity() - t.size());
     if (r == 0) break;
     if (r < 0) {
       if (errno == EINTR) continue;
       erro = errno;
       break;
     }
-    lidos += static_cast<std::size_t>(r);
+    t.Redimensiona(t.size() + static_cast<std::size_t>(r));
   }
   ::close(fd);
-  texto.resize(lidos);
-  return texto;
+  return t;
 }
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -124,52 +201,73 @@ bool Numero(std::string_view campo, std::uint64_t& valor) {
 
 struct Arestas {
   std::uint32_t n = 0;
-  std::vector<std::uint32_t> pontas;  // v0 w0 v1 w1 ..., from 0, self-loops left out
+  Bloco<std::uint32_t> pontas;  // v0 w0 v1 w1 ..., from 0, self-loops left out
 };
 
+// The end of the field that starts at p: the next blank, or the end of the line.
+const char* FimDoCampo(const char* p, const char* fim) {
+  while (p < fim && !Branco(*p)) p++;
+  return p;
+}
+
 // Parses the file; an empty string when it is sound, else the message of the line that is not.
+// Edge lines, nearly all of the file, are parsed in place; the rest through Campos.
 std::string Analisa(std::string_view texto, Arestas& g) {
   bool problema = false;
   std::uint64_t numero = 0;
   std::string_view campos[4];
-  std::size_t inicio = 0;
-  while (inicio < texto.size()) {
+  const char* p = texto.data();
+  const char* const fimDoTexto = p + texto.size();
+  while (p < fimDoTexto) {
     numero++;
-    std::size_t fim = texto.find('\n', inicio);
-    if (fim == std::string_view::npos) fim = texto.size();
-    const std::string_view linha = texto.substr(inicio, fim - inicio);
-    inicio = fim + 1;
-    const std::string prefixo = "linha " + std::to_string(numero) + ": ";
-    if (!linha.empty() && linha[0] == 'c') continue;
-    const std::size_t k = Campos(linha, campos, 4);
-    if (k == 0) continue;
-    if (campos[0] == "p") {
-      if (problema) return prefixo + "segunda linha de problema";
-      std::uint64_t n = 0, m = 0;
-      if (k != 4 || !Numero(campos[2], n) || !Numero(campos[3], m)) {
-        return prefixo + "linha de problema fora da forma p <palavra> <vértices> <arestas>";
-      }
-      // A vertex must fit in 32 bits, and n itself too, as the colours go up to n.
-      if (n >= UINT32_MAX) return prefixo + "vértices demais: " + std::string(campos[2]);
-      g.n = static_cast<std::uint32_t>(n);
-      // The header's count only reserves room, never more than the file's lines could hold.
-      g.pontas.reserve(2 * std::min<std::uint64_t>(m, texto.size() / 6));
-      problema = true;
-    } else if (campos[0] == "e") {
-      if (!problema) return prefixo + "aresta antes da linha de problema";
-      if (k != 3) return prefixo + "linha de aresta fora da forma e <v> <w>";
+    const char* fim = static_cast<const char*>(std::memchr(p, '\n', fimDoTexto - p));
+    if (fim == nullptr) fim = fimDoTexto;
+    const std::string_view linha(p, fim - p);
+    const char* q = p + 1;
+    p = fim + 1;
+    // Built only for a message: a string per line would cost more than the line's parsing.
+    auto prefixo = [numero] { return "linha " + std::to_string(numero) + ": "; };
+    if (linha.empty()) continue;
+    if (linha[0] == 'c') continue;
+    if (linha[0] == 'e' && linha.size() > 1 && Branco(linha[1])) {
+      if (!problema) return prefixo() + "aresta antes da linha de problema";
       std::uint64_t ponta[2];
       for (int i = 0; i < 2; i++) {
-        const std::string_view campo = campos[1 + i];
-        if (!Numero(campo, ponta[i]) || ponta[i] < 1 || ponta[i] > g.n) {
-          return prefixo + "vértice " + std::string(campo) + " fora de 1.." + std::to_string(g.n);
+        while (q < fim && Branco(*q)) q++;
+        if (q == fim) return prefixo() + "linha de aresta fora da forma e <v> <w>";
+        const char* fimDoCampo = FimDoCampo(q, fim);
+        const auto [depois, ec] = std::from_chars(q, fimDoCampo, ponta[i]);
+        if (ec != std::errc{} || depois != fimDoCampo || ponta[i] < 1 || ponta[i] > g.n) {
+          return prefixo() + "vértice " + std::string(q, fimDoCampo) + " fora de 1.." +
+                 std::to_string(g.n);
         }
+        q = fimDoCampo;
       }
+      while (q < fim && Branco(*q)) q++;
+      if (q != fim) return prefixo() + "linha de aresta fora da forma e <v> <w>";
       if (ponta[0] == ponta[1]) continue;
       g.pontas.push_back(static_cast<std::uint32_t>(ponta[0] - 1));
       g.pontas.push_back(static_cast<std::uint32_t>(ponta[1] - 1));
+      continue;
+    }
+    const std::size_t k = Campos(linha, campos, 4);
+    if (k == 0) continue;
+    if (campos[0] == "p") {
+      if (problema) return prefixo() + "segunda linha de problema";
+      std::uint64_t n = 0, m = 0;
+      if (k != 4 || !Numero(campos[2], n) || !Numero(campos[3], m)) {
+        return prefixo() + "linha de problema fora da forma p <palavra> <vértices> <arestas>";
+      }
+      // A vertex must fit in 32 bits, and n itself too, as the colours go up to n.
+      if (n >= UINT32_MAX) return prefixo() + "vértices demais: " + std::string(campos[2]);
+      g.n = static_cast<std::uint32_t>(n);
+      // The header's count only reserves room, never more than the file's lines could hold.
+      g.pontas.Reserva(2 * std::min<std::uint64_t>(m, texto.size() / 6));
+      problema = true;
+    } else if (campos[0] == "e") {
+      return prefixo() + "linha de aresta fora da forma e <v> <w>";
     } else {
-      return prefixo + "linha que não é comentário, problema nem aresta";
+      return prefixo() + "linha que não é comentário, problema nem aresta";
     }
   }
   if (!problema) return "linha " + std::to_string(numero) + ": sem linha de problema";
@@ -178,8 +276,8 @@ std::string Analisa(std::string_view texto, Arestas& g) {
 
 // Rows: vertex v's distinct neighbours, ascending, in vizinhos[inicio[v] .. inicio[v + 1]).
 struct Linhas {
-  std::vector<std::uint64_t> inicio;
-  std::vector<std::uint32_t> vizinhos;
+  Bloco<std::uint64_t> inicio;
+  Bloco<std::uint32_t> vizinhos;
 };
 
 // Two counting sorts: the arcs by their tail into rows in file order, then, walking those rows
@@ -188,29 +286,31 @@ struct Linhas {
 Linhas ConstroiLinhas(Arestas& g) {
   const std::size_t n = g.n;
   Linhas l;
-  l.inicio.assign(n + 1, 0);
-  for (std::uint32_t v : g.pontas) l.inicio[v + 1]++;
+  l.inicio = Bloco<std::uint64_t>(n + 1);
+  for (std::size_t i = 0; i < g.pontas.size(); i++) l.inicio[g.pontas[i] + 1]++;
   for (std::size_t v = 0; v < n; v++) l.inicio[v + 1] += l.inicio[v];
-  std::vector<std::uint32_t> soltos(g.pontas.size());
+  Bloco<std::uint32_t> soltos(g.pontas.size());
+  Bloco<std::uint64_t> proximo(n);
   {
-    std::vector<std::uint64_t> proximo(l.inicio.begin(), l.inicio.end() - 1);
+    std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
     for (std::size_t i = 0; i < g.pontas.size(); i += 2) {
       const std::uint32_t v = g.pontas[i], w = g.pontas[i + 1];
       soltos[proximo[v]++] = w;
       soltos[proximo[w]++] = v;
     }
   }
-  std::vector<std::uint32_t>().swap(g.pontas);
-  l.vizinhos.resize(soltos.size());
+  g.pontas = {};
+  l.vizinhos = Bloco<std::uint32_t>(soltos.size());
   {
-    std::vector<std::uint64_t> proximo(l.inicio.begin(), l.inicio.end() - 1);
+    std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
     for (std::size_t w = 0; w < n; w++) {
       for (std::uint64_t i = l.inicio[w]; i < l.inicio[w + 1]; i++) {
         l.vizinhos[proximo[soltos[i]]++] = static_cast<std::uint32_t>(w);
       }
     }
   }
-  std::vector<std::uint32_t>().swap(soltos);
+  soltos = {};
+  proximo = {};
   std::uint64_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
     const std::uint64_t de = l.inicio[v], ate = l.inicio[v + 1];
@@ -220,17 +320,16 @@ Linhas ConstroiLinhas(Arestas& g) {
     }
   }
   l.inicio[n] = escrito;
-  l.vizinhos.resize(escrito);
-  l.vizinhos.shrink_to_fit();
+  l.vizinhos.Redimensiona(escrito);
   return l;
 }
 
 // First-fit in vertex order: each vertex takes the least colour that none of its coloured
 // neighbours holds. A colour is at most the vertex's degree, so at most n - 1. The count.
 std::uint32_t PrimeiroAjuste(const Linhas& l, std::uint32_t n) {
-  std::vector<std::uint32_t> cor(n);
+  Bloco<std::uint32_t> cor(n);
   // marca[c] == v + 1 while vertex v is coloured: c is held by one of v's neighbours.
-  std::vector<std::uint32_t> marca(static_cast<std::size_t>(n) + 1, 0);
+  Bloco<std::uint32_t> marca(static_cast<std::size_t>(n) + 1);
   std::uint32_t cores = 0;
   for (std::uint32_t v = 0; v < n; v++) {
     for (std::uint64_t i = l.inicio[v]; i < l.inicio[v + 1]; i++) {
@@ -257,7 +356,7 @@ GrafoBoost ConstroiBoost(Arestas& g) {
     arcos.emplace_back(g.pontas[i], g.pontas[i + 1]);
     arcos.emplace_back(g.pontas[i + 1], g.pontas[i]);
   }
-  std::vector<std::uint32_t>().swap(g.pontas);
+  g.pontas = {};
   return GrafoBoost(boost::edges_are_unsorted_multi_pass, arcos.begin(), arcos.end(), g.n);
 }
 
@@ -269,36 +368,18 @@ std::uint32_t ColoreBoost(const GrafoBoost& grafo) {
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") return Escreve(stdout, kUso) ? 0 : 1;
-  bool comBoost = false;
-  if (args.size() == 2 && args[0] == "--boost") {
-#ifdef QUILVAR_PISO_BOOST
-    comBoost = true;
-    args.erase(args.begin());
-#else
-    std::fputs("piso: construído sem Boost, --boost indisponível\n", stderr);
-    return 2;
-#endif
-  }
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    std::fputs(kUso, stderr);
-    return 2;
-  }
-
+// The measured run of the file at `caminho`; the status of the program.
+int Roda(const char* caminho, bool comBoost) {
   const auto t0 = Relogio::now();
   int erro = 0;
-  std::string texto = LeArquivo(argv[argc - 1], erro);
+  Bloco<char> texto = LeArquivo(caminho, erro);
   if (erro != 0) {
-    return Falha(std::string(argv[argc - 1]) + ": " + std::strerror(erro));
+    return Falha(std::string(caminho) + ": " + std::strerror(erro));
   }
   Arestas g;
-  const std::string falha = Analisa(texto, g);
+  const std::string falha = Analisa({texto.data(), texto.size()}, g);
   if (!falha.empty()) return Falha(falha);
-  std::string().swap(texto);
+  texto = {};
   const std::uint32_t n = g.n;
   const auto t1 = Relogio::now();
   std::uint32_t cores = 0;
@@ -325,4 +406,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") return Escreve(stdout, kUso) ? 0 : 1;
+  bool comBoost = false;
+  if (args.size() == 2 && args[0] == "--boost") {
+#ifdef QUILVAR_PISO_BOOST
+    comBoost = true;
+    args.erase(args.begin());
+#else
+    std::fputs("piso: construído sem Boost, --boost indisponível\n", stderr);
+    return 2;
+#endif
+  }
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
+    std::fputs(kUso, stderr);
+    return 2;
+  }
+
+  try {
+    return Roda(argv[argc - 1], comBoost);
+  } catch (const std::bad_alloc&) {
+    return Falha("memória insuficiente");
+  }
 }
