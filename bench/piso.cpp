@@ -28,10 +28,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef QUILVAR_PISO_BOOST
@@ -292,7 +292,7 @@ Linhas ConstroiLinhas(Arestas& g) {
   Bloco<std::uint32_t> soltos(g.pontas.size());
   Bloco<std::uint64_t> proximo(n);
   {
-    std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
+    if (n > 0) std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
     for (std::size_t i = 0; i < g.pontas.size(); i += 2) {
       const std::uint32_t v = g.pontas[i], w = g.pontas[i + 1];
       soltos[proximo[v]++] = w;
@@ -302,7 +302,7 @@ Linhas ConstroiLinhas(Arestas& g) {
   g.pontas = {};
   l.vizinhos = Bloco<std::uint32_t>(soltos.size());
   {
-    std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
+    if (n > 0) std::memcpy(proximo.data(), l.inicio.data(), n * sizeof(std::uint64_t));
     for (std::size_t w = 0; w < n; w++) {
       for (std::uint64_t i = l.inicio[w]; i < l.inicio[w + 1]; i++) {
         l.vizinhos[proximo[soltos[i]]++] = static_cast<std::uint32_t>(w);

@@ -23,6 +23,7 @@ printf 'e 1 2\np edge 2 1\n' >antes.col
 printf 'p edge 3 1\ne 1 -2\n' >negativo.col
 printf 'p edge 3 1\ne 1 2 3\n' >tres.col
 printf 'p edge 3 1\nx 1 2\n' >outra.col
+printf 'c no vertex at all\np edge 0 0\n' >vazio.col
 
 modos=("")
 if "$piso" --boost coroa.col >/dev/null 2>&1; then
@@ -40,6 +41,7 @@ for modo in "${modos[@]}"; do
     esac
   done <<'FIM'
 coroa.col;0;cores 3 leitura_ms 
+vazio.col;0;cores 0 leitura_ms 
 fora.col;1;linha 3: vértice 7 fora de 1..6
 antes.col;1;linha 1: aresta antes da linha de problema
 negativo.col;1;linha 2: vértice -2 fora de 1..3
