@@ -158,7 +158,7 @@ celula() {
   if [ -f "$tmp/falha-$1" ]; then
     sed 's/|/\\|/g' "$tmp/falha-$1"
   else
-    echo "$(coluna "$tmp/$1" 1) s, $(mib "$(coluna "$tmp/$1" 2)") MiB"
+    echo "$(segundos "$(coluna "$tmp/$1" 1)") s, $(mib "$(coluna "$tmp/$1" 2)") MiB"
   fi
 }
 # parte SIDE C: the median of column C of the side's runs, "-" when one failed
@@ -169,9 +169,11 @@ parte() {
 dois() {
   if [ "$1" = - ] || [ "$2" = - ]; then echo -; else razao "$1" "$2"; fi
 }
+# ms X, segundos X: X for the tables, "-" as it is
 ms() {
-  if [ "$1" = - ]; then echo -; else awk -v x="$1" 'BEGIN { printf "%.1f", x }'; fi
+  if [ "$1" = - ]; then echo -; else awk -v x="$1" 'BEGIN { printf (x < 10 ? "%.3g" : "%.1f"), x }'; fi
 }
+segundos() { awk -v x="$1" 'BEGIN { printf (x < 1 ? "%.3f" : "%.2f"), x }'; }
 
 falhou=nao
 : >"$tmp/tabela"
@@ -197,7 +199,7 @@ for grafo in "$@"; do
     fi
     ;;
   esac
-  tamanho=$(sed -n 's/^p [^ ]* \([0-9]*\) \([0-9]*\).*/\1 vertices, \2 edge lines/p;/^p /q' "$arquivo")
+  tamanho="$(sed -n 's/^p [^ ]* \([0-9]*\).*/\1/p;/^p /q' "$arquivo") vertices, $(grep -c '^e' "$arquivo" || true) edge lines"
   # One file of figures per program, a line per run; a program whose run fails is run no more
   # on this graph and its cell says why.
   for lado in a b c; do
@@ -289,6 +291,9 @@ echo "This commit ($(git -C "$raiz" rev-parse --short HEAD)$(git -C "$raiz" diff
 echo "medians of wall time (whole process) and peak resident memory; both quilvars with the clock"
 echo "pinned to one second. Ratios of medians: now over the floor, now over \`$antes\`. Colours:"
 echo "quilvar's report now / \`$antes\` / the floor's first-fit."
+if cmp -s "$novo" "$velho"; then
+  echo "The two quilvars are the same binary: their ratio is the noise of this machine."
+fi
 echo
 echo "| graph | now | $antes | floor | now/floor, wall | now/floor, memory | now/$antes, wall | colours | runs |"
 echo "|---|---|---|---|---|---|---|---|---|"
