@@ -38,7 +38,7 @@ Instancia LeInstancia(const std::string& caminho) {
   int m = 0;
   SaidaCapturada silencio;
   if (!LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.n, m)) return {};
-  Grafo g(r.n);
+  Grafo g(r.n, ContextoDeTeste());
   if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g)) return {};
   for (const auto& [v, vizinhos] : g.Vista().grafo) {
     for (int w : vizinhos) {
@@ -91,7 +91,7 @@ void Leitura(benchmark::State& state, const std::string& caminho) {
       state.SkipWithError("the header cannot be read");
       break;
     }
-    Grafo g(n);
+    Grafo g(n, ContextoDeTeste());
     if (!LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g, instancia)) {
       state.SkipWithError("the edges cannot be read");
       break;

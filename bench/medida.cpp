@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   const bool oraculo = posicionais.size() == 3 && std::string(posicionais[2]) == "oraculo";
   char* fimDoSegundo = nullptr;
   errno = 0;
-  static std::time_t segundo =
+  const std::time_t segundo =
       posicionais.size() >= 2 ? std::strtoll(posicionais[1], &fimDoSegundo, 10) : 0;
   const bool segundoLido = fimDoSegundo != nullptr && fimDoSegundo != posicionais[1] &&
                            *fimDoSegundo == '\0' && errno == 0;
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* arquivo = posicionais[0];
-  segundoCalendario = [] { return segundo; };
+  ContextoExecucao contexto;  // the clock pinned to the second given
+  contexto.segundo = [segundo] { return segundo; };
   if (coloracao && MesmoArquivo(coloracao, arquivo)) {
     std::cout << "medida: coloração não escrita em " << coloracao << ": é o arquivo da instância"
               << std::endl;
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
 
   int vertice = 0, aresta = 0;
   InstanciaAberta instancia;
-  if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia)) return 1;
-  std::optional<Grafo> g(std::in_place, vertice);
+  if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia, contexto)) {
+    return 1;
+  }
+  std::optional<Grafo> g(std::in_place, vertice, contexto);
   Timer leitura, construcao;
   {
     leitura.start();

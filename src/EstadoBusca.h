@@ -60,8 +60,8 @@ struct Movimento {
 class EstadoBusca {
  private:
   const AdjacenciaPlana* adjacencia;
-  OrcamentoMemoria orcamentoProprio;  // the budget of a state made without a run's
-  OrcamentoMemoria* orcamento;        // what the widenings of the tables draw on
+  OrcamentoMemoria semLimite{SIZE_MAX};  // the budget of a state made without one
+  OrcamentoMemoria* orcamento;           // what the widenings of the tables draw on
   Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c); -1 (outside)
                  // for a colour never held
   int numVertice;
@@ -156,12 +156,11 @@ class EstadoBusca {
   // wide, with colour c in slot c, and take over `celulas` when it is given: the decision cells
   // of the initial colouring, n x that width, already in memory, 1 at (v, inicial[v]) and 0
   // elsewhere. The widenings draw on `doGrafo`, the run's budget, which holds the tables as they
-  // are made; without it, on a budget of the state's own from what the process can take now.
+  // are made; without it, on no limit.
   EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
               CelulasZeradas celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
       : adjacencia(&plana),
-        orcamentoProprio(doGrafo ? 0 : memoriaDisponivel()),
-        orcamento(doGrafo ? doGrafo : &orcamentoProprio),
+        orcamento(doGrafo ? doGrafo : &semLimite),
         tabu(&listaTabu),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ArestasLidas.h"
+#include "ContextoExecucao.h"
 #include "EntradasGrafo.h"
 #include "EstadoBusca.h"
 #include "Matriz.h"
@@ -59,6 +60,7 @@ struct EstadoDivergente : std::logic_error {
 // Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
 class Grafo {
  private:
+  ContextoExecucao contexto;                // the run's clock, memory probe and read block
   OrcamentoMemoria orcamento;               // the run's memory: what is left of the room
   int numVertice;                           // n, vertex count
   int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
@@ -90,9 +92,10 @@ class Grafo {
   SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
 
  public:
-  // numVertices must be positive.
-  explicit Grafo(int numVertices)
-      : orcamento(OrcamentoInicial(numVertices, memoriaDisponivel())),
+  // numVertices must be positive. The graph takes its clock and its memory from `execucao`.
+  explicit Grafo(int numVertices, ContextoExecucao execucao = ContextoExecucao())
+      : contexto(std::move(execucao)),
+        orcamento(OrcamentoInicial(numVertices, contexto.memoriaDisponivel())),
         numVertice(numVertices),
         maiorCor(0),
         cor(numVertices, -1),
@@ -179,6 +182,7 @@ class Grafo {
     return orcamento.Tomado() <= disponivel;
   }
   const OrcamentoMemoria& Orcamento() const { return orcamento; }
+  const ContextoExecucao& Contexto() const { return contexto; }
 
   // What sorting the waiting edge lines and `mais` more into rows takes at its peak
   // (ConsolidaArestas), the lines themselves included.
@@ -239,8 +243,7 @@ class Grafo {
   // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
   // the number of vertices that joined it (PassoDeClasse).
   int ColoreClasseCorRandomico(int classeCor) {
-    const int membros =
-        passo.Preenche(classeCor, segundoCalendario(), sorteio, grafo.Linhas(), cor);
+    const int membros = passo.Preenche(classeCor, contexto.segundo(), sorteio, grafo.Linhas(), cor);
     if (membros > 0 && corUtilizada[classeCor] == 0) {
       corUtilizada[classeCor] = 1;
       kcoloracao++;
@@ -253,7 +256,7 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const VetorGrande<int>& permutacao = sorteio.Permutacao(segundoCalendario(), tam);
+    const VetorGrande<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
     std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 
@@ -294,7 +297,7 @@ class Grafo {
       int foVizinho = INT_MAX;
       melhorVizinho(busca->Trabalho().data(), melhorVertice, melhorCor, foVizinho, iter);
       if (melhorVertice < 0) continue;  // every move tabu or none to make: wait it out
-      busca->FazMovimento(melhorVertice, melhorCor, iter, sorteio.Tenure(segundoCalendario()));
+      busca->FazMovimento(melhorVertice, melhorCor, iter, sorteio.Tenure(contexto.segundo()));
 #ifdef QUILVAR_VERIFICA
       if (std::string diferenca = VerificaBusca(); !diferenca.empty()) {
         throw EstadoDivergente("iteração " + std::to_string(iter) + ": " + diferenca);

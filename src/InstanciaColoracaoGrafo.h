@@ -34,14 +34,9 @@
 #include <string>
 #include <utility>
 
+#include "ContextoExecucao.h"
 #include "Grafo.h"
 #include "Memoria.h"
-
-// The bytes that a LinhasInstancia reads at a time. Large enough that a read costs little next to
-// scanning what it brought and that nearly every line lies whole in a block; small enough to
-// stay in the cache between the read and the scan. The tests make it small, so that lines cross
-// its blocks.
-inline std::size_t capacidadeLinhasInstancia = std::size_t{1} << 18;
 
 // The lines of a file, numbered from 1, read into a block of fixed size on the heap: a line that
 // does not fit in it streams through it. A line can be scanned a byte at a time (Proxima, Atual,
@@ -156,11 +151,15 @@ class LinhasInstancia {
   }
 
  public:
-  explicit LinhasInstancia(std::FILE* arquivo)
+  // Reads `arquivo` through a block of `bytes` (ContextoExecucao::blocoDeLeitura: large enough
+  // that a read costs little next to scanning what it brought and that nearly every line lies
+  // whole in a block; small enough to stay in the cache between the read and the scan; the tests
+  // make it small, so that lines cross its blocks).
+  LinhasInstancia(std::FILE* arquivo, std::size_t bytes)
       : fonte(arquivo),
         descritor(fileno(arquivo)),
-        capacidade(capacidadeLinhasInstancia),
-        bloco(new (std::nothrow) char[capacidadeLinhasInstancia]) {}
+        capacidade(bytes),
+        bloco(new (std::nothrow) char[bytes]) {}
   LinhasInstancia(const LinhasInstancia&) = delete;
   LinhasInstancia& operator=(const LinhasInstancia&) = delete;
 
@@ -564,8 +563,9 @@ struct ProblemaInstancia {
 // Reads the problem line into `problema` and its counts into numVertice and numAresta, after
 // comparing what the vertices will take with the memory left.
 [[nodiscard]] inline bool LeCabecalhoInstancia(std::FILE* arquivo, int& numVertice, int& numAresta,
-                                               ProblemaInstancia& problema) {
-  LinhasInstancia linhas(arquivo);
+                                               ProblemaInstancia& problema,
+                                               const ContextoExecucao& contexto) {
+  LinhasInstancia linhas(arquivo, contexto.blocoDeLeitura);
   long numero = 0;
   std::string falha;
   const bool lido = LeProblemaInstancia(linhas, problema, numero, falha);
@@ -574,7 +574,7 @@ struct ProblemaInstancia {
   }
   if (!lido) return FalhaInstancia(numero, falha);
   const std::size_t necessaria = BytesPorVertices(static_cast<int>(problema.vertices));
-  const std::size_t disponivel = memoriaDisponivel();
+  const std::size_t disponivel = contexto.memoriaDisponivel();
   if (necessaria > disponivel) {
     return FalhaInstancia(numero, std::to_string(problema.vertices) + " vértices precisam de " +
                                       MemoriaInstancia(necessaria, disponivel));
@@ -584,10 +584,11 @@ struct ProblemaInstancia {
   return true;
 }
 
-[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(std::FILE* arquivo, int& numVertice,
-                                                             int& numAresta) {
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(
+    std::FILE* arquivo, int& numVertice, int& numAresta,
+    const ContextoExecucao& contexto = ContextoExecucao()) {
   ProblemaInstancia problema;
-  return LeCabecalhoInstancia(arquivo, numVertice, numAresta, problema);
+  return LeCabecalhoInstancia(arquivo, numVertice, numAresta, problema, contexto);
 }
 
 // Reads the edge lines into G. Everything that reading and the colouring add to the graph built
@@ -597,7 +598,7 @@ struct ProblemaInstancia {
 // without it, that line is skipped, whatever it is.
 [[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G,
                                              const ProblemaInstancia* esperado = nullptr) {
-  LinhasInstancia linhas(arquivo);
+  LinhasInstancia linhas(arquivo, G.Contexto().blocoDeLeitura);
   const int n = G.Vista().numVertice;
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
     if (linhas.LinhaIncompleta()) return FalhaLeituraInstancia(linhas);
@@ -702,7 +703,7 @@ struct ProblemaInstancia {
 // Starts G's budget from what the process can take now, before the first large allocation of
 // the run; false, after its message, when the vertices alone do not fit.
 [[nodiscard]] inline bool OrcamentoInstancia(Grafo& G) {
-  const std::size_t disponivel = memoriaDisponivel();
+  const std::size_t disponivel = G.Contexto().memoriaDisponivel();
   if (G.FixaOrcamento(disponivel)) return true;
   std::cout << G.Vista().numVertice << " vértices precisam de "
             << MemoriaInstancia(G.Orcamento().Tomado(), disponivel) << std::endl;
@@ -727,23 +728,26 @@ struct InstanciaAberta {
 // Reads the counts of the problem line, and holds the file open in `instancia` for the edge
 // reader. False, after its message, when the file cannot be opened or holds no usable problem
 // line; the counts are then left as they were.
-[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
-                                                             int& numAresta,
-                                                             InstanciaAberta& instancia) {
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(
+    const char* arquivo, int& numVertice, int& numAresta, InstanciaAberta& instancia,
+    const ContextoExecucao& contexto = ContextoExecucao()) {
   instancia = InstanciaAberta();
   ArquivoInstancia f = AbreArquivoInstancia(arquivo, &instancia.identidade);
   if (!f) return false;
   instancia.vigia = VigiaInstancia(fileno(f.get()));
-  if (!LeCabecalhoInstancia(f.get(), numVertice, numAresta, instancia.problema)) return false;
+  if (!LeCabecalhoInstancia(f.get(), numVertice, numAresta, instancia.problema, contexto)) {
+    return false;
+  }
   instancia.arquivo = std::move(f);
   return true;
 }
 
 // The same, for a caller that reads the header alone.
-[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(const char* arquivo, int& numVertice,
-                                                             int& numAresta) {
+[[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(
+    const char* arquivo, int& numVertice, int& numAresta,
+    const ContextoExecucao& contexto = ContextoExecucao()) {
   InstanciaAberta instancia;
-  return LeCabecalhoInstanciaColoracaoGrafo(arquivo, numVertice, numAresta, instancia);
+  return LeCabecalhoInstanciaColoracaoGrafo(arquivo, numVertice, numAresta, instancia, contexto);
 }
 
 // Reads every edge line into G, built for the vertex count of the problem line, without

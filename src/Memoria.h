@@ -161,10 +161,6 @@ inline std::size_t MemoriaDisponivelInstancia() {
   return MemoriaDisponivelDe("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
 }
 
-// What the readers compare a graph's needs with. The program always asks the machine; the tests
-// set a small figure here to reach the refusals with small files.
-inline std::size_t (*memoriaDisponivel)() = MemoriaDisponivelInstancia;
-
 // "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large; the
 // need is rounded up and what is available down, so the figures never look as if it fitted.
 inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel) {

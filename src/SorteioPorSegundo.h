@@ -13,10 +13,6 @@
 
 #include "PaginasGrandes.h"
 
-// The calendar second that seeds every shuffle and every tenure draw. The program always reads
-// the real clock; the tests pin the second here.
-inline std::time_t (*segundoCalendario)() = [] { return std::time(nullptr); };
-
 // Tabu tenures are drawn from 0 to tenureMaxima - 1.
 inline constexpr int tenureMaxima = 50;
 

@@ -66,9 +66,11 @@ int Executa() {
   int vertice = 0;
   int aresta = 0;
   try {
+    const ContextoExecucao contexto;  // the real clock and the kernel's memory figures
     InstanciaAberta instancia;  // the file, held open from the first read to the end of the second
-    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia)) return 1;
-    Grafo g(vertice);
+    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia, contexto))
+      return 1;
+    Grafo g(vertice, contexto);
     if (!LeArquivoInstanciaColoracaoGrafo(arquivo, g, instancia)) return 1;
     instancia = InstanciaAberta();
     Timer t;

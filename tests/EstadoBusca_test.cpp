@@ -28,11 +28,13 @@ int ColunasMinimas(const std::vector<int>& inicial) {
 struct Estado {
   Grafo g;
   Matriz tabu;
+  OrcamentoMemoria orcamento;  // what the memory left of the tests' context gives
   EstadoBusca e;
   Estado(int n, const Arestas& arestas, const std::vector<int>& inicial, int colunas = 0)
       : g(GrafoDeArestas(n, arestas)),
         tabu(n, colunas > 0 ? colunas : ColunasMinimas(inicial)),
-        e(g.Vista().plana, g.Vista().maiorCor, inicial.data(), tabu) {}
+        orcamento(ContextoDeTeste().memoriaDisponivel()),
+        e(g.Vista().plana, g.Vista().maiorCor, inicial.data(), tabu, {}, &orcamento) {}
   Estado(const Estado&) = delete;
   Estado& operator=(const Estado&) = delete;
 

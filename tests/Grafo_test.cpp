@@ -81,7 +81,7 @@ Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<in
 // ---- The graph as read ----
 
 TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
-  Grafo g(4);
+  Grafo g(4, ContextoDeTeste());
   const VistaGrafo vista = g.Vista();
   EXPECT_EQ(vista.cor, std::vector<int>({-1, -1, -1, -1}));
   EXPECT_EQ(vista.grau, std::vector<int>(4, 0));
@@ -139,7 +139,7 @@ TEST(GrafoDeathTest, AStepOutOfOrderStopsWithOneLine) {
 // The sets and degrees are brought up to date when reading is over; a graph may be read further
 // after that.
 TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
-  Grafo g(5);
+  Grafo g(5, ContextoDeTeste());
   g.AdicionaAresta(3, 5);
   g.AtualizaMaiorCor();
   EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
@@ -171,7 +171,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
       {2147483647, 1, {0, 2147483647, 0}},
   };
   for (const Caso& c : casos) {
-    Grafo g(3);
+    Grafo g(3, ContextoDeTeste());
     g.DefineGrau(1, c.grauInicial);
     g.AdicionaAresta(1, 2);
     g.AdicionaAresta(2, 3);
@@ -179,7 +179,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
     EXPECT_EQ(g.Vista().grau, c.grau) << c.grauInicial;
     EXPECT_EQ(g.Vista().plana.vizinhos.size(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
     // Closing the graph without the reader refuses it alike.
-    Grafo fechado(3);
+    Grafo fechado(3, ContextoDeTeste());
     fechado.DefineGrau(1, c.grauInicial);
     fechado.AdicionaAresta(1, 2);
     fechado.AdicionaAresta(2, 3);
@@ -264,7 +264,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
 // ---- Initial colouring ----
 
 TEST(EmbaralhaVetor, SameSecondSamePermutation) {
-  Grafo g(1);
+  Grafo g(1, ContextoDeTeste());
   for (std::time_t segundo : {0, 1, 77, 1700000000}) {
     SegundoFixo relogio(segundo);
     std::vector<int> a = Embaralhado(g, 50);
@@ -277,7 +277,7 @@ TEST(EmbaralhaVetor, SameSecondSamePermutation) {
 
 // tam/2 exchanges of two drawn positions: one exchange for 2 and for 3 entries.
 TEST(EmbaralhaVetor, SmallSizesMakeOneExchange) {
-  Grafo g(1);
+  Grafo g(1, ContextoDeTeste());
   std::set<std::vector<int>> de2, de3;
   for (std::time_t segundo = 0; segundo < 200; segundo++) {
     SegundoFixo relogio(segundo);
@@ -298,7 +298,7 @@ TEST(EmbaralhaVetor, EqualsTheDirectDrawsWhateverTheOrderOfSecondsAndSizes) {
   // 4099 draws its exchanges in more than one block.
   const int tamanhos[] = {1, 2, 3, 7, 50, 51, 4099, 1000};
   SegundoFixo relogio(0);
-  Grafo g(1);
+  Grafo g(1, ContextoDeTeste());
   for (int k = 0; k < 400; k++) {
     const std::time_t segundo = 1700000000 + k / 3 + (k % 7 == 0 ? 1000 : 0);
     const int tam = tamanhos[(k / 2) % 8];
@@ -552,8 +552,9 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
     SegundoFixo relogio(c.segundo);
     SaidaCapturada saida;
     int vertices = 0, arestas = 0;
-    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.c_str(), vertices, arestas));
-    Grafo g(vertices);
+    ASSERT_TRUE(
+        LeCabecalhoInstanciaColoracaoGrafo(arquivo.c_str(), vertices, arestas, ContextoDeTeste()));
+    Grafo g(vertices, ContextoDeTeste());
     ASSERT_TRUE(LeArquivoInstanciaColoracaoGrafo(arquivo.c_str(), g));
     g.ColoreGrafoBuscaTabu();
     g.ImprimeFuncaoObjetivo();

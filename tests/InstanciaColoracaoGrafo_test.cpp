@@ -52,32 +52,18 @@ struct Leitura {
   std::string saida;
 };
 
-// Holds capacidadeLinhasInstancia, the bytes that the readers read at a time, for the life of
-// the object.
-class BlocoFixo {
- public:
-  explicit BlocoFixo(std::size_t bytes) : anterior(capacidadeLinhasInstancia) {
-    capacidadeLinhasInstancia = bytes;
-  }
-  ~BlocoFixo() { capacidadeLinhasInstancia = anterior; }
-  BlocoFixo(const BlocoFixo&) = delete;
-  BlocoFixo& operator=(const BlocoFixo&) = delete;
-
- private:
-  std::size_t anterior;
-};
-
 // The blocks that the files of the tests are read with: so small that every line crosses or
 // outgrows the block and is scanned a byte at a time as it streams in, a few lines' worth, and
 // the program's own, in which nearly every line lies whole and is taken where it stands.
-const std::size_t blocos[] = {1, 2, 7, 64, 4096, capacidadeLinhasInstancia};
+const std::size_t blocos[] = {1, 2, 7, 64, 4096, ContextoExecucao().blocoDeLeitura};
 
 Leitura Le(const std::string& caminho) {
   Leitura r;
   SaidaCapturada saida;
   InstanciaAberta instancia;
-  if (LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.vertices, r.arestas, instancia)) {
-    Grafo g(r.vertices);
+  if (LeCabecalhoInstanciaColoracaoGrafo(caminho.c_str(), r.vertices, r.arestas, instancia,
+                                         ContextoDeTeste())) {
+    Grafo g(r.vertices, ContextoDeTeste());
     r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g, instancia);
     r.pares = ParesDe(g);
     r.grau = g.Vista().grau;
@@ -305,11 +291,11 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
     InstanciaAberta instancia;
-    ASSERT_TRUE(
-        LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas, instancia))
+    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas,
+                                                   instancia, ContextoDeTeste()))
         << c.nome;
     c.entreAsLeituras(arquivo.Caminho());
-    Grafo g(vertices);
+    Grafo g(vertices, ContextoDeTeste());
     bool lido = false;
     {
       // The memory left is asked for once the file is open again, and before its edges are read.
@@ -505,7 +491,7 @@ TEST(Leitores, EveryBlockReadsTheSameEdgesAndNamesTheSameLine) {
 TEST(Leitores, FirstLineAfterTheCommentsIsNeverAnEdge) {
   char texto[] = "c x\ne 1 2\ne 2 3\n";
   std::FILE* f = fmemopen(texto, sizeof texto - 1, "r");
-  Grafo g(3);
+  Grafo g(3, ContextoDeTeste());
   SaidaCapturada saida;
   EXPECT_TRUE(LeArquivoInstanciaColoracaoGrafo(f, g));
   std::fclose(f);
@@ -622,7 +608,7 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
        "o grafo de 1000 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
-    Grafo g(1000);
+    Grafo g(1000, ContextoDeTeste());
     ASSERT_TRUE(g.FixaOrcamento(c.bytes));
     for (int v = 1; v <= 10; v++) g.AdicionaAresta(v, v + 1);
     SaidaCapturada saida;
@@ -632,7 +618,7 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
 }
 
 TEST(Leitores, RefuseADegreePastTheLargestInt) {
-  Grafo g(3);
+  Grafo g(3, ContextoDeTeste());
   g.DefineGrau(1, 2147483646);
   g.AdicionaAresta(1, 2);
   g.AdicionaAresta(3, 2);
@@ -655,7 +641,7 @@ TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
   EXPECT_EQ(r.grau[0], 70000);
   SegundoFixo relogio(4);
   SaidaCapturada saida;
-  Grafo g(1000);
+  Grafo g(1000, ContextoDeTeste());
   ASSERT_TRUE(LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g));
   EXPECT_EQ(g.Vista().plana.vizinhos.size(), 2u);
   g.ColoreGrafoBuscaTabu();
@@ -723,9 +709,10 @@ TEST(Leitores, ALineThatCannotBeReadIsNoEndOfFile) {
       ASSERT_NE(f, nullptr);
       SaidaCapturada saida;
       int vertices = -7, arestas = -7;
-      Grafo g(3);
-      const bool lido = c.cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
-                                    : LeArquivoInstanciaColoracaoGrafo(f, g);
+      Grafo g(3, ContextoDeTeste());
+      const bool lido =
+          c.cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, ContextoDeTeste())
+                      : LeArquivoInstanciaColoracaoGrafo(f, g);
       std::fclose(f);
       EXPECT_FALSE(lido) << c.nome << ", block " << bloco;
       EXPECT_EQ(saida.Texto(), c.mensagem + "\n") << c.nome << ", block " << bloco;
@@ -745,9 +732,10 @@ TEST(Leitores, ADescriptorThatCannotBeReadIsNoEndOfFile) {
     ASSERT_NE(f, nullptr);
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
-    Grafo g(3);
-    const bool lido = cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas)
-                                : LeArquivoInstanciaColoracaoGrafo(f, g);
+    Grafo g(3, ContextoDeTeste());
+    const bool lido =
+        cabecalho ? LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, ContextoDeTeste())
+                  : LeArquivoInstanciaColoracaoGrafo(f, g);
     std::fclose(f);
     EXPECT_FALSE(lido) << cabecalho;
     EXPECT_EQ(saida.Texto(), "linha 1: erro de leitura do arquivo (é um diretório)\n") << cabecalho;

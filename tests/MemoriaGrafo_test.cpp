@@ -18,7 +18,7 @@
 TEST(MemoriaGrafo, MemberIsWhatTheRowsTake) {
   auto vivosDoGrafo = [](const Arestas& arestas) {
     ContagemAlocacoes contagem;
-    Grafo g(1000);
+    Grafo g(1000, ContextoDeTeste());
     contagem.Pausa();
     for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
     contagem.Retoma();
@@ -56,7 +56,7 @@ std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
   SegundoFixo relogio(3);
   SaidaDescartada silencio;
   ContagemAlocacoes contagem;
-  Grafo g(n);
+  Grafo g(n, ContextoDeTeste());
   contagem.Pausa();
   for (int v = 1; v <= n; v++) {
     for (int w = v + 1; w <= n; w++) {

@@ -183,7 +183,8 @@ TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
     ASSERT_NE(f, nullptr);
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
-    EXPECT_EQ(LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas), c.lido) << c.disponivel;
+    EXPECT_EQ(LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, ContextoDeTeste()), c.lido)
+        << c.disponivel;
     std::fclose(f);
     EXPECT_EQ(saida.Texto(), c.saida) << c.disponivel;
   }
@@ -193,7 +194,7 @@ TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
 TEST(MemoriaInstancia, AFixedFigureIsGivenBack) {
   {
     MemoriaFixa memoria(5);
-    EXPECT_EQ(memoriaDisponivel(), 5u);
+    EXPECT_EQ(ContextoDeTeste().memoriaDisponivel(), 5u);
   }
-  EXPECT_EQ(memoriaDisponivel, &MemoriaDisponivelInstancia);
+  EXPECT_FALSE(pinos::memoria) << "the machine's figure again";
 }

@@ -10,7 +10,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -18,61 +20,91 @@
 #include <utility>
 #include <vector>
 
+#include "ContextoExecucao.h"
 #include "Grafo.h"
 
-// Puts `relogio` in the place of segundoCalendario for the life of the object.
+// The seams of the tests. A context of the tests (ContextoDeTeste) takes its second, its memory
+// left and its read block from here when they are pinned, by the objects below for their life,
+// and from the machine when not. Its functions read them when they are called, so that a figure
+// changed during a run is seen at once.
+namespace pinos {
+inline std::function<std::time_t()> relogio;                   // the calendar second, when pinned
+inline std::function<std::size_t()> memoria;                   // the memory left, when pinned
+inline std::size_t bloco = ContextoExecucao().blocoDeLeitura;  // the readers' block
+}  // namespace pinos
+
+inline ContextoExecucao ContextoDeTeste() {
+  ContextoExecucao contexto;
+  contexto.segundo = [] { return pinos::relogio ? pinos::relogio() : std::time(nullptr); };
+  contexto.memoriaDisponivel = [] {
+    return pinos::memoria ? pinos::memoria() : MemoriaDisponivelInstancia();
+  };
+  contexto.blocoDeLeitura = pinos::bloco;
+  return contexto;
+}
+
+// Puts `relogio` in the place of the calendar second for the life of the object.
 class RelogioTrocado {
  public:
-  explicit RelogioTrocado(std::time_t (*relogio)()) : anterior(segundoCalendario) {
-    segundoCalendario = relogio;
+  explicit RelogioTrocado(std::function<std::time_t()> relogio) : anterior(pinos::relogio) {
+    pinos::relogio = std::move(relogio);
   }
-  ~RelogioTrocado() { segundoCalendario = anterior; }
+  ~RelogioTrocado() { pinos::relogio = anterior; }
   RelogioTrocado(const RelogioTrocado&) = delete;
   RelogioTrocado& operator=(const RelogioTrocado&) = delete;
 
  private:
-  std::time_t (*anterior)();
+  std::function<std::time_t()> anterior;
 };
 
-// Holds segundoCalendario at one second for the life of the object.
+// Holds the calendar second at one second for the life of the object.
 class SegundoFixo {
  public:
-  explicit SegundoFixo(std::time_t segundo) : anterior(segundoCalendario) {
-    fixo = segundo;
-    segundoCalendario = [] { return fixo; };
+  explicit SegundoFixo(std::time_t segundo) : fixo(std::make_shared<std::time_t>(segundo)) {
+    pinos::relogio = [fixo = fixo] { return *fixo; };
   }
-  ~SegundoFixo() { segundoCalendario = anterior; }
+  ~SegundoFixo() { pinos::relogio = anterior; }
   // Moves the pinned clock to another second.
-  void Muda(std::time_t segundo) { fixo = segundo; }
+  void Muda(std::time_t segundo) { *fixo = segundo; }
   SegundoFixo(const SegundoFixo&) = delete;
   SegundoFixo& operator=(const SegundoFixo&) = delete;
 
  private:
-  static inline std::time_t fixo = 0;
-  std::time_t (*anterior)();
+  std::function<std::time_t()> anterior = pinos::relogio;
+  std::shared_ptr<std::time_t> fixo;
 };
 
-// Holds memoriaDisponivel, what the readers take as the memory left, at a number of bytes for
-// the life of the object.
+// Holds what the contexts of the tests take as the memory left at a number of bytes for the life
+// of the object.
 class MemoriaFixa {
  public:
-  explicit MemoriaFixa(std::size_t bytes) : anterior(memoriaDisponivel) {
-    fixa = bytes;
-    memoriaDisponivel = [] { return fixa; };
+  explicit MemoriaFixa(std::size_t bytes) : fixa(std::make_shared<std::size_t>(bytes)) {
+    pinos::memoria = [fixa = fixa] { return *fixa; };
   }
   // Takes the figure from `sonda` instead.
-  explicit MemoriaFixa(std::size_t (*sonda)()) : anterior(memoriaDisponivel) {
-    memoriaDisponivel = sonda;
-  }
-  ~MemoriaFixa() { memoriaDisponivel = anterior; }
+  explicit MemoriaFixa(std::function<std::size_t()> sonda) { pinos::memoria = std::move(sonda); }
+  ~MemoriaFixa() { pinos::memoria = anterior; }
   // Sets another figure.
-  void Muda(std::size_t bytes) { fixa = bytes; }
+  void Muda(std::size_t bytes) { *fixa = bytes; }
   MemoriaFixa(const MemoriaFixa&) = delete;
   MemoriaFixa& operator=(const MemoriaFixa&) = delete;
 
  private:
-  static inline std::size_t fixa = 0;
-  std::size_t (*anterior)();
+  std::function<std::size_t()> anterior = pinos::memoria;
+  std::shared_ptr<std::size_t> fixa = std::make_shared<std::size_t>(0);
+};
+
+// Holds the bytes that the readers of the contexts of the tests read at a time, for the life of
+// the object.
+class BlocoFixo {
+ public:
+  explicit BlocoFixo(std::size_t bytes) : anterior(pinos::bloco) { pinos::bloco = bytes; }
+  ~BlocoFixo() { pinos::bloco = anterior; }
+  BlocoFixo(const BlocoFixo&) = delete;
+  BlocoFixo& operator=(const BlocoFixo&) = delete;
+
+ private:
+  std::size_t anterior;
 };
 
 // Collects what is written to std::cout for the life of the object.
@@ -146,7 +178,7 @@ inline Arestas PotenciaChungLu(int n, int m, double expoente, unsigned semente) 
 
 // A graph built from its edges with its colour bound fixed, as reading leaves it.
 inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
-  Grafo g(n);
+  Grafo g(n, ContextoDeTeste());
   for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
   g.AtualizaMaiorCor();
   return g;

@@ -37,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   static std::ostringstream silencio;
   std::cout.rdbuf(silencio.rdbuf());
   silencio.str("");
-  segundoCalendario = [] { return std::time_t{1}; };
+  ContextoExecucao contexto;  // the clock pinned
+  contexto.segundo = [] { return std::time_t{1}; };
 
   int vertices = -7, arestas = -7;
   std::FILE* f = Abre(dados, tamanho);
-  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas);
+  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, contexto);
   std::fclose(f);
   if (!lido) {
     if (vertices != -7) std::abort();  // a refused header leaves the counts alone
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   if (vertices <= 0) std::abort();
   if (vertices > maiorGrafo) return 0;
 
-  Grafo g(vertices);
+  Grafo g(vertices, contexto);
   f = Abre(dados, tamanho);
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
@@ -58,20 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 
   // The same bytes through a block that no line but an empty one fits in whole.
   {
-    const std::size_t capacidade = capacidadeLinhasInstancia;
-    capacidadeLinhasInstancia = 1 + tamanho % 7;
+    ContextoExecucao pequeno = contexto;
+    pequeno.blocoDeLeitura = 1 + tamanho % 7;
     silencio.str("");
     int outrosVertices = -7, outrasArestas = -7;
     f = Abre(dados, tamanho);
     const bool outroCabecalho =
-        LeCabecalhoInstanciaColoracaoGrafo(f, outrosVertices, outrasArestas);
+        LeCabecalhoInstanciaColoracaoGrafo(f, outrosVertices, outrasArestas, pequeno);
     std::fclose(f);
     if (!outroCabecalho || outrosVertices != vertices || outrasArestas != arestas) std::abort();
-    Grafo h(vertices);
+    Grafo h(vertices, pequeno);
     f = Abre(dados, tamanho);
     const bool outroLido = LeArquivoInstanciaColoracaoGrafo(f, h);
     std::fclose(f);
-    capacidadeLinhasInstancia = capacidade;
     if (outroLido != lido || silencio.str() != mensagem) std::abort();
     if (h.Vista().grau != g.Vista().grau) std::abort();
     if (lido && h.Vista().plana.vizinhos != g.Vista().plana.vizinhos) std::abort();

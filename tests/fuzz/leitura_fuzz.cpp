@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 
   int vertices = -7, arestas = -7;
   std::FILE* f = Abre(dados, tamanho);
-  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas);
+  bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, ContextoExecucao());
   std::fclose(f);
   if (!lido) {
     if (vertices != -7 || arestas != -7 || !UmaLinha(silencio.str())) std::abort();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   if (vertices <= 0 || !silencio.str().empty()) std::abort();
   if (vertices > maiorGrafo) return 0;
 
-  Grafo g(vertices);
+  Grafo g(vertices, ContextoExecucao());
   f = Abre(dados, tamanho);
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
