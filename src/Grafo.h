@@ -59,6 +59,8 @@ struct EstadoDivergente : std::logic_error {
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
 // Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
 class Grafo {
+  friend struct PortaDeTeste;  // the tests' one door to the state, beside Vista
+
  private:
   ContextoExecucao contexto;                // the run's clock, memory probe and read block
   OrcamentoMemoria orcamento;               // the run's memory: what is left of the room
@@ -392,7 +394,7 @@ class Grafo {
     std::cout << "Funcao Objetivo: " << foStar << std::endl;
   }
 
-  // ---- The state, seen and set by hand ----
+  // ---- The state, seen ----
 
   // The whole state, read-only, as it stands; see VistaGrafo for how long each part holds.
   VistaGrafo Vista() const {
@@ -411,31 +413,6 @@ class Grafo {
             .plana = grafo.Linhas(),
             .busca = busca.get(),
             .iteracoes = iteracoes};
-  }
-
-  // Puts `coloracao` in the place of the colouring found, so that the report (CalculaConflito)
-  // counts on a colouring made elsewhere; the colour counts and the objective value are left as
-  // they were. One entry per vertex, each a colour or -1; anything else is refused by
-  // std::invalid_argument and changes nothing.
-  void DefineColoracao(const std::vector<int>& coloracao) {
-    if (coloracao.size() != cor.size() ||
-        std::any_of(coloracao.begin(), coloracao.end(), [](int c) { return c < -1; })) {
-      throw std::invalid_argument("coloração sem uma cor ou -1 por vértice");
-    }
-    cor = coloracao;
-  }
-
-  // Sets the degree of v (numbered from 0) to `arestas`, as though that many edge lines had named
-  // it, and leaves the rows and the sets alone; the edges added later count from it. This is how
-  // a degree near INT_MAX, where ConsolidaArestas starts refusing edges, is reached without a
-  // file of billions of lines. A vertex out of range or a negative count is refused by
-  // std::invalid_argument and changes nothing.
-  void DefineGrau(int v, int arestas) {
-    if (v < 0 || v >= numVertice || arestas < 0) {
-      throw std::invalid_argument("grau " + std::to_string(arestas) + " para o vértice " +
-                                  std::to_string(v));
-    }
-    grau[static_cast<std::size_t>(v)] = arestas;
   }
 
  private:

@@ -9,14 +9,14 @@
 
 // Wall-clock stopwatch with the microsecond resolution of gettimeofday, read in milliseconds.
 class Timer {
+  friend struct PortaDeTeste;  // the tests set the two instants by hand
+
  private:
   timeval t1;  // instant of the latest start
   timeval t2;  // instant of the latest stop
 
  public:
   Timer() : t1{0, 0}, t2{0, 0} {}
-  // A stopwatch that already holds a start and a stop instant.
-  Timer(const timeval& inicio, const timeval& fim) : t1(inicio), t2(fim) {}
 
   void start() { gettimeofday(&t1, nullptr); }
   void stop() { gettimeofday(&t2, nullptr); }

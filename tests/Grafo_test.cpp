@@ -21,6 +21,7 @@
 #include "InstanciaColoracaoGrafo.h"
 #include "apoio.h"
 #include "oraculo.h"
+#include "porta_de_teste.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
   };
   for (const Caso& c : casos) {
     Grafo g(3, ContextoDeTeste());
-    g.DefineGrau(1, c.grauInicial);
+    PortaDeTeste::DefineGrau(g, 1, c.grauInicial);
     g.AdicionaAresta(1, 2);
     g.AdicionaAresta(2, 3);
     EXPECT_EQ(g.ConsolidaArestas(), c.recusado) << c.grauInicial;
@@ -180,7 +181,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
     EXPECT_EQ(g.Vista().plana.vizinhos.size(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
     // Closing the graph without the reader refuses it alike.
     Grafo fechado(3, ContextoDeTeste());
-    fechado.DefineGrau(1, c.grauInicial);
+    PortaDeTeste::DefineGrau(fechado, 1, c.grauInicial);
     fechado.AdicionaAresta(1, 2);
     fechado.AdicionaAresta(2, 3);
     if (c.recusado < 0) {
@@ -673,32 +674,13 @@ TEST(CalculaConflito, CountsEachConflictingEdgeOnce) {
   };
   for (const Caso& c : casos) {
     Grafo g = GrafoDeArestas(c.n, c.arestas);
-    g.DefineColoracao(c.cor);
+    PortaDeTeste::DefineColoracao(g, c.cor);
     for (int vez = 0; vez < 2; vez++) {
       SaidaCapturada saida;
       EXPECT_EQ(g.CalculaConflito(), c.conflitos) << c.nome;
       EXPECT_EQ(saida.Texto(), std::to_string(c.semCor) + " Vertice(s) sem cor\n") << c.nome;
     }
   }
-}
-
-// A colouring or a degree set by hand that does not fit the graph is refused and changes
-// nothing.
-TEST(Grafo, ColouringAndDegreeSetByHandMustFitTheGraph) {
-  Grafo g = GrafoDeArestas(3, {{1, 2}});
-  EXPECT_THROW(g.DefineColoracao({0, 1}), std::invalid_argument);
-  EXPECT_THROW(g.DefineColoracao({0, -2, 1}), std::invalid_argument);
-  EXPECT_EQ(g.Vista().cor, std::vector<int>({-1, -1, -1}));
-  g.DefineColoracao({0, -1, 0});
-  EXPECT_EQ(g.Vista().cor, std::vector<int>({0, -1, 0}));
-  EXPECT_EQ(g.Vista().kcoloracao, 0) << "the colour counts stay as they were";
-  EXPECT_THROW(g.DefineGrau(3, 1), std::invalid_argument);
-  EXPECT_THROW(g.DefineGrau(-1, 1), std::invalid_argument);
-  EXPECT_THROW(g.DefineGrau(0, -1), std::invalid_argument);
-  EXPECT_EQ(g.Vista().grau, std::vector<int>({1, 1, 0}));
-  g.DefineGrau(2, 7);
-  EXPECT_EQ(g.Vista().grau, std::vector<int>({1, 1, 7}));
-  EXPECT_EQ(g.Vista().plana.vizinhos.size(), 2u) << "the rows stay as they were";
 }
 
 // Before the initial colouring a vertex that no edge names has no entry, and does not count.

@@ -25,6 +25,7 @@
 
 #include "apoio.h"
 #include "entradas.h"
+#include "porta_de_teste.h"
 
 namespace fs = std::filesystem;
 
@@ -619,7 +620,7 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
 
 TEST(Leitores, RefuseADegreePastTheLargestInt) {
   Grafo g(3, ContextoDeTeste());
-  g.DefineGrau(1, 2147483646);
+  PortaDeTeste::DefineGrau(g, 1, 2147483646);
   g.AdicionaAresta(1, 2);
   g.AdicionaAresta(3, 2);
   SaidaCapturada saida;

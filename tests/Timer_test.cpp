@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apoio.h"
+#include "porta_de_teste.h"
 
 TEST(Timer, NeverStartedGivesZero) {
   Timer t;
@@ -24,7 +25,7 @@ TEST(Timer, MicrosecondsAreNotNormalised) {
       {{0, 0}, {2, 0}, 2000.0},
   };
   for (const Caso& c : casos)
-    EXPECT_DOUBLE_EQ(Timer(c.inicio, c.fim).getElapsedTimeInMilliSec(), c.ms);
+    EXPECT_DOUBLE_EQ(PortaDeTeste::Cronometro(c.inicio, c.fim).getElapsedTimeInMilliSec(), c.ms);
 }
 
 TEST(Timer, PrintsSixSignificantDigits) {
@@ -33,7 +34,7 @@ TEST(Timer, PrintsSixSignificantDigits) {
     const char* texto;
   } casos[] = {{123457, "123.457 ms\n"}, {500, "0.5 ms\n"}, {2000000000, "2e+06 ms\n"}};
   for (const Caso& c : casos) {
-    Timer t({0, 0}, {c.usec / 1000000, c.usec % 1000000});
+    const Timer t = PortaDeTeste::Cronometro({0, 0}, {c.usec / 1000000, c.usec % 1000000});
     SaidaCapturada saida;
     t.printElapsedTimeInMilliSec();
     EXPECT_EQ(saida.Texto(), c.texto);

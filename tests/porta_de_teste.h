@@ -1,0 +1,37 @@
+#ifndef QUILVAR_TESTS_PORTA_DE_TESTE_H
+#define QUILVAR_TESTS_PORTA_DE_TESTE_H
+
+// The tests' one door into the state of the program's classes, which name it their friend:
+// what a test sets by hand that no run sets so, kept out of the classes' own interface.
+
+#include <sys/time.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "EstadoBusca.h"
+#include "Grafo.h"
+#include "Timer.h"
+
+struct PortaDeTeste {
+  // Puts `coloracao`, a colour or -1 per vertex, in the place of the colouring found, so that
+  // the report counts on a colouring made elsewhere; the colour counts and the objective value
+  // are left as they were.
+  static void DefineColoracao(Grafo& g, const std::vector<int>& coloracao) { g.cor = coloracao; }
+
+  // Sets the degree of v (from 0) as though that many edge lines had named it, the rows left
+  // alone: a degree near INT_MAX is reached without a file of billions of lines.
+  static void DefineGrau(Grafo& g, int v, int arestas) {
+    g.grau[static_cast<std::size_t>(v)] = arestas;
+  }
+
+  // A stopwatch that already holds a start and a stop instant.
+  static Timer Cronometro(const timeval& inicio, const timeval& fim) {
+    Timer t;
+    t.t1 = inicio;
+    t.t2 = fim;
+    return t;
+  }
+};
+
+#endif
