@@ -40,6 +40,8 @@
 #include "AdjacenciaPlana.h"
 #include "Matriz.h"
 #include "Memoria.h"
+#include "MenorPorBlocos.h"
+#include "NiveisLinhas.h"
 #include "OrcamentoMemoria.h"
 #include "VarreduraLinha.h"
 
@@ -100,20 +102,29 @@ class EstadoBusca {
   };
   std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
 
-  // The cache of every row, for the admissible moves of iteration iterAtual: the best move over
-  // the colours other than v's own and not tabu, as its colour (the lowest of equal ones) and
-  // its value less the working colouring's value. Within a row that value orders the moves as
-  // their keys do. Values are kept in 64 bits: a hub's move into the colour of its many
-  // neighbours is worth far more than an int holds.
-  int iterAtual = 0;                 // the iteration of the last selection
-  std::vector<long long> pontuacao;  // LLONG_MAX for no admissible move [0,n)
-  // The least of pontuacao over the rows of each block of linhasPorBloco rows, so that a
-  // selection reads the blocks and one block rather than every row.
-  static constexpr int linhasPorBloco = 64;
-  std::vector<long long> menorDoBloco;  // least pontuacao of rows [64b,64b+64), kept for every
-                                        // block that is not in blocosSujos [0,ceil(n/64))
-  std::vector<int> blocosSujos;         // blocks whose pontuacao changed since the selection
-  std::vector<char> blocoSujo;          // 1 when block b is in blocosSujos [0,ceil(n/64))
+  // The value of every row, for the admissible moves of iteration iterAtual: the best move over
+  // the colours other than v's own and not tabu, its value less the working colouring's value,
+  // LLONG_MAX for no admissible move. Values are kept in 64 bits: a hub's move into the colour
+  // of its many neighbours is worth far more than an int holds.
+  //
+  // The key of a colour in a row puts the best move of the row in one of three classes,
+  // strictly ordered: Z, a colour in use that no neighbour holds, of key 1 - Solo(v); else U, a
+  // colour without holder, of key 2 - Solo(v); else L, a colour that a neighbour holds. Of a row
+  // without a tabu entry in force every colour is admissible, so its class follows its level
+  // (NiveisLinhas) and k, the colours in use: Z below k - 1, else U while some colour has no
+  // holder, else L. In Z and U its value is its base, or the base and 1: it needs no scan, and
+  // its colour (the lowest colour in use free of its neighbours, or the lowest without holder)
+  // is found when the row is selected. A colour coming into use or leaving it changes the
+  // class of whole levels of rows, and their value with it, but their cache not at all.
+  //
+  // The other rows, with an entry in force (at most 48, in linhasTabu) or in class L, are kept
+  // exact: their best move's colour and key in CacheLinha, brought up to date move by move;
+  // those of the tabu rows also when a colour comes into use or leaves it. A row's value
+  // follows from its key and its own conflicts, both in its cache.
+  int iterAtual = 0;  // the iteration of the last selection
+  NiveisLinhas niveis;
+  MenorPorBlocos menores;       // the least value over the rows
+  std::vector<int> linhasTabu;  // the rows with a tabu entry in force [0,48]
 
   // What a move reads of each of its neighbours' rows, kept together: a move walks hundreds of
   // neighbours, and one line of memory for each costs far less than one for each field, as in
@@ -124,13 +135,15 @@ class EstadoBusca {
     int chave = INT_MAX;  // the key of that move, INT_MAX for none
     int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
     int propria = 0;      // the vertex's colour in the working colouring, as in trabalho
-    int vizinhoDe = 0;    // the last move whose mover had the vertex as a neighbour
+    int proprios = 0;     // the neighbours holding the vertex's colour, at the last scan
     char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
                           // change that marks the row for a scan
     char suja = 0;        // 1 when v is in sujas
+    char exata = 0;       // 1 when the move above is kept exact: the row has a tabu entry in
+                          // force, or is in class L
+    char listada = 0;     // 1 when v is in linhasTabu
   };
   std::vector<CacheLinha> linhas;  // [0,n)
-  int movimentos = 0;              // moves made
   std::vector<int> sujas;          // rows whose cache must be scanned again before a selection
   bool tudoSujo = true;            // no row has been scanned yet
 
@@ -169,9 +182,8 @@ class EstadoBusca {
         trabalho(inicial, inicial + numVertice),
         largura(listaTabu.Colunas()),
         vizinhosNoSlot(std::move(celulas)),
-        pontuacao(numVertice, LLONG_MAX),
-        menorDoBloco((numVertice + linhasPorBloco - 1) / linhasPorBloco, LLONG_MAX),
-        blocoSujo(menorDoBloco.size(), 0),
+        niveis(numVertice, largura),
+        menores(numVertice),
         linhas(static_cast<std::size_t>(numVertice)) {
     for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
@@ -257,24 +269,21 @@ class EstadoBusca {
     while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
       const Liberacao l = liberacoes.top();
       liberacoes.pop();
-      if (!tudoSujo && !linhas[l.vertice].suja && l.cor != trabalho[l.vertice] &&
-          tabu->GetE(l.vertice, l.cor) <= iterAtual) {
+      if (!tudoSujo && linhas[l.vertice].exata && !linhas[l.vertice].suja &&
+          l.cor != trabalho[l.vertice] && tabu->GetE(l.vertice, l.cor) <= iterAtual) {
         ConsideraCor(l.vertice, l.cor);
       }
     }
+    DescartaTabusVencidos();
     AtualizaCache();
-    AtualizaBlocos();
+    const auto valor = [this](int v) { return Valor(v); };
+    menores.Atualiza(coresEmUso, valor, [this](int v) { return ValorEmZ(v); });
     long long menor;
     Movimento melhor;
-    // The first block of the least value holds the lowest row of that value.
-    const int bloco =
-        PosicaoDoMenor(menorDoBloco.data(), static_cast<int>(menorDoBloco.size()), menor);
-    if (menor == LLONG_MAX) return melhor;
-    const int primeira = bloco * linhasPorBloco;
-    const int v = primeira + PosicaoDoMenor(pontuacao.data() + primeira,
-                                            std::min(linhasPorBloco, numVertice - primeira), menor);
+    const int v = menores.Menor(coresEmUso, valor, menor);
+    if (v < 0) return melhor;
     melhor.vertice = v;
-    melhor.cor = linhas[v].melhorCor;
+    melhor.cor = CorDaLinha(v);
     melhor.fo = static_cast<int>(std::min<long long>(FoSolucao() + menor, INT_MAX - 1));
     return melhor;
   }
@@ -290,6 +299,10 @@ class EstadoBusca {
     tabu->SetE(vertice, velhaCor, iter + t);
     linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
     if (iter + t > iterAtual) liberacoes.push({iter + t, vertice, velhaCor});
+    if (linhas[vertice].tabuAte > iterAtual && !linhas[vertice].listada) {
+      linhas[vertice].listada = 1;
+      linhasTabu.push_back(vertice);
+    }
     MudaCor(vertice, novaCor);
   }
 
@@ -317,12 +330,16 @@ class EstadoBusca {
     if (std::string slots = VerificaSlots(portadores); !slots.empty()) return slots;
     int conflitos = 0;
     std::vector<int> contagem(cores);
+    std::vector<int> nivel(numVertice);
     for (int v = 0; v < numVertice; v++) {
       std::fill(contagem.begin(), contagem.end(), 0);
       for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
         const int w = adjacencia->vizinhos[k];
         contagem[trabalho[w]]++;
         if (w > v && trabalho[v] == trabalho[w]) conflitos++;
+      }
+      for (std::size_t c = 0; c < cores; c++) {
+        nivel[v] += contagem[c] > 0 && static_cast<int>(c) != trabalho[v];
       }
       for (int c = 0; c < corInedita; c++) {
         if (ContagemDe(v, c) != contagem[c]) {
@@ -337,6 +354,9 @@ class EstadoBusca {
       }
     }
     if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
+    if (!tudoSujo) {
+      if (std::string diferenca = niveis.Verifica(nivel); !diferenca.empty()) return diferenca;
+    }
     for (int v = 0; v < numVertice; v++) {
       for (int c = 0; c < tabu->Colunas(); c++) {
         if (tabu->GetE(v, c) > linhas[v].tabuAte) return "tabuAte abaixo da lista tabu";
@@ -347,28 +367,29 @@ class EstadoBusca {
       if (linhas[v].propria != trabalho[v]) {
         return "cor de " + std::to_string(v) + " na cache difere de trabalho";
       }
+      if (linhas[v].tabuAte > iterAtual && !linhas[v].listada) {
+        return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
+      }
       if (tudoSujo || linhas[v].suja) continue;
+      if (linhas[v].solo != Solo(v) || linhas[v].proprios != Linha(v)[slotDaCor[trabalho[v]]]) {
+        return "base da linha " + std::to_string(v) + " difere da recontagem";
+      }
+      if (linhas[v].exata != PrecisaExata(v)) {
+        return "linha " + std::to_string(v) + (linhas[v].exata ? "" : " não") + " mantida exata";
+      }
       int cor, chave;
       const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
-      if (valor != pontuacao[v] || (valor != LLONG_MAX && cor != linhas[v].melhorCor) ||
-          linhas[v].solo != Solo(v) || (valor != LLONG_MAX && linhas[v].chave != chave)) {
+      const int emCache = valor == LLONG_MAX ? -1 : CorDaLinha(v);
+      if (valor != Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
+          (linhas[v].exata && valor != LLONG_MAX && linhas[v].chave != chave)) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
-               std::to_string(linhas[v].melhorCor) + " valor " + std::to_string(pontuacao[v]) +
+               std::to_string(emCache) + " valor " + std::to_string(Valor(v)) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
       }
     }
-    for (std::size_t bloco = 0; bloco < menorDoBloco.size(); bloco++) {
-      if (blocoSujo[bloco]) continue;
-      long long menor = LLONG_MAX;
-      for (std::size_t v = bloco * linhasPorBloco;
-           v < std::min(pontuacao.size(), (bloco + 1) * linhasPorBloco); v++) {
-        menor = std::min(menor, pontuacao[v]);
-      }
-      if (menor != menorDoBloco[bloco]) {
-        return "menor valor do bloco " + std::to_string(bloco) + " difere da recontagem";
-      }
-    }
-    return "";
+    if (tudoSujo) return "";
+    return menores.Verifica(
+        coresEmUso, [this](int v) { return Valor(v); }, [this](int v) { return ValorEmZ(v); });
   }
 
  private:
@@ -447,8 +468,13 @@ class EstadoBusca {
 
   // The value less the working value of v's move with key `chave`.
   long long PontuacaoDaChave(int v, int chave) const {
+    return ValorDaChaveNaLinha(chave, Linha(v)[slotDaCor[trabalho[v]]]);
+  }
+
+  // The value less the working value of a move of key `chave` in a row with `proprios`
+  // neighbours holding its vertex's colour; LLONG_MAX for no move (INT_MAX).
+  static long long ValorDaChaveNaLinha(int chave, int proprios) {
     if (chave == INT_MAX) return LLONG_MAX;
-    const long long proprios = Linha(v)[slotDaCor[trabalho[v]]];
     return penalidadeConflito * (static_cast<long long>(chave >> 2) - proprios) + (chave & 3) - 1;
   }
 
@@ -512,12 +538,79 @@ class EstadoBusca {
     return linhas[v].tabuAte <= iterAtual || tabu->GetE(v, cor) <= iterAtual;
   }
 
+  // Brings row v up to date: its base, its class, and, when the row is to be kept exact, its
+  // best move by a scan.
   void EscaneiaLinha(int v) {
-    int cor, chave;
-    MudaPontuacao(v, ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave));
-    linhas[v].melhorCor = cor;
-    linhas[v].chave = chave;
     linhas[v].solo = static_cast<char>(Solo(v));
+    linhas[v].proprios = Linha(v)[slotDaCor[trabalho[v]]];
+    linhas[v].exata = static_cast<char>(PrecisaExata(v));
+    if (linhas[v].exata) {
+      int cor, chave;
+      ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
+      linhas[v].melhorCor = cor;
+      linhas[v].chave = chave;
+    }
+    menores.Suja(v);
+  }
+
+  // Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
+  // colouring with every colour in use has.
+  bool PrecisaExata(int v) const {
+    return linhas[v].tabuAte > iterAtual ||
+           (coresEmUso == maiorCor && niveis.Nivel(v) == coresEmUso - 1);
+  }
+
+  // The value of row v's best move less the working value, as its cache stands.
+  long long Valor(int v) const {
+    return ValorEmZ(v) + (!linhas[v].exata && niveis.Nivel(v) >= coresEmUso - 1 ? 1 : 0);
+  }
+
+  // The same as if the row were in class Z unless it is kept exact: its base, the value of a
+  // move into a colour in use that none of its neighbours holds.
+  long long ValorEmZ(int v) const {
+    const CacheLinha& linha = linhas[v];
+    if (linha.exata) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
+    return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
+  }
+
+  // The colour of row v's best move, as its cache stands, when the row has one.
+  int CorDaLinha(int v) const {
+    if (linhas[v].exata) return linhas[v].melhorCor;
+    if (niveis.Nivel(v) < coresEmUso - 1) {
+      return MenorCorLivreDosVizinhos(Linha(v), corDoSlot.data(), slotsUsados, trabalho[v]);
+    }
+    return menorSemPortador;
+  }
+
+  // The distinct colours of v's neighbours, its own left out.
+  int ContaNivel(int v) const {
+    const int* linha = Linha(v);
+    int nivel = 0;
+    for (int s = 0; s < slotsUsados; s++) nivel += linha[s] > 0;
+    return nivel - (linha[slotDaCor[trabalho[v]]] > 0);
+  }
+
+  void MudaNivel(int v, int nivel) {
+    niveis.Muda(v, nivel);
+    menores.Suja(v);
+  }
+
+  // The rows whose tabu entries have all ended leave linhasTabu, and those that no longer need
+  // it are no longer kept exact.
+  void DescartaTabusVencidos() {
+    std::size_t mantidas = 0;
+    for (int v : linhasTabu) {
+      if (linhas[v].tabuAte > iterAtual) {
+        linhasTabu[mantidas++] = v;
+        continue;
+      }
+      linhas[v].listada = 0;
+      if (!tudoSujo && !linhas[v].suja && linhas[v].exata && !PrecisaExata(v)) {
+        linhas[v].exata = 0;
+        menores.Suja(v);
+      }
+    }
+    linhasTabu.resize(mantidas);
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
@@ -529,45 +622,22 @@ class EstadoBusca {
   __attribute__((always_inline)) void ConsideraChave(int v, int cor, int chave) {
     const int atual = linhas[v].chave;
     if (chave < atual || (chave == atual && cor < linhas[v].melhorCor)) {
-      MudaPontuacao(v, atual == INT_MAX ? PontuacaoDaChave(v, chave)
-                                        : pontuacao[v] + ValorDaChave(chave) - ValorDaChave(atual));
+      menores.Suja(v);
       linhas[v].melhorCor = cor;
       linhas[v].chave = chave;
     }
-  }
-
-  // A key's part of the value, with the row's own conflicts left out.
-  static long long ValorDaChave(int chave) {
-    return penalidadeConflito * static_cast<long long>(chave >> 2) + (chave & 3);
-  }
-
-  void MudaPontuacao(int v, long long valor) {
-    pontuacao[v] = valor;
-    const int bloco = v / linhasPorBloco;
-    if (blocoSujo[bloco]) return;
-    blocoSujo[bloco] = 1;
-    blocosSujos.push_back(bloco);
-  }
-
-  void AtualizaBlocos() {
-    for (int bloco : blocosSujos) {
-      const int primeira = bloco * linhasPorBloco;
-      const int ate = std::min(numVertice, primeira + linhasPorBloco);
-      menorDoBloco[bloco] =
-          *std::min_element(pontuacao.begin() + primeira, pontuacao.begin() + ate);
-      blocoSujo[bloco] = 0;
-    }
-    blocosSujos.clear();
   }
 
   void MarcaSuja(int v) {
     if (linhas[v].suja) return;
     linhas[v].suja = 1;
     sujas.push_back(v);
+    menores.Suja(v);
   }
 
   void AtualizaCache() {
     if (tudoSujo) {
+      for (int v = 0; v < numVertice; v++) niveis.Muda(v, ContaNivel(v));
       for (int v = 0; v < numVertice; v++) EscaneiaLinha(v);
       tudoSujo = false;
     } else {
@@ -653,6 +723,7 @@ class EstadoBusca {
     vizinhosNoSlot.swap(contagem);
     orcamento->Devolve(BytesDeColunas(largura));
     corDoSlot.resize(nova, -1);
+    niveis.Alarga(nova);
     largura = nova;
   }
 
@@ -691,10 +762,14 @@ class EstadoBusca {
         MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
       }
       MarcaSuja(vertice);
+      // The mover's own colour, left out of its level, is now novaCor; its counts stay.
+      MudaNivel(vertice,
+                niveis.Nivel(vertice) + (Linha(vertice)[velho] > 0) - (Linha(vertice)[novo] > 0));
     }
-    const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
-    if (todas) movimentos++;
+    const bool todas = esvaziou || estreou;     // every row's keys change, not only the neighbours'
     const int novaCorVelha = esvaziou ? 2 : 1;  // velhaCor's part of a key after the move
+    // Class L is possible, now or until this move: a neighbour may enter it or leave it.
+    const bool classeL = coresEmUso == maiorCor || (esvaziou && coresEmUso + 1 == maiorCor);
     const std::size_t fim = adjacencia->inicio[vertice + 1];
     // The rows of the neighbours lie anywhere in the table: each is fetched a few neighbours
     // ahead of its update.
@@ -710,11 +785,24 @@ class EstadoBusca {
       deW[velho]--;
       deW[novo]++;
       if (!emDia) continue;
-      if (todas) linhas[w].vizinhoDe = movimentos;
-      AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
+      CacheLinha& linha = linhas[w];
+      const int propria = linha.propria;
+      const int muda =
+          (deW[novo] == 1 && propria != novaCor) - (deW[velho] == 0 && propria != velhaCor);
+      if (muda != 0) MudaNivel(w, niveis.Nivel(w) + muda);
+      if (linha.exata) {
+        AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
+      } else if (propria == velhaCor || propria == novaCor) {
+        MarcaSuja(w);
+      }
+      if (classeL && !linha.suja && linha.exata != PrecisaExata(w)) MarcaSuja(w);
     }
     if (esvaziou) LiberaSlot(velhaCor);
-    if (emDia && todas) AtualizaOutrasLinhas(esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
+    if (emDia && todas) {
+      AtualizaLinhasTabu(vertice, esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
+      // With one colour fewer in use, the rows of the level just below the top are in U now.
+      if (!estreou) niveis.ParaCada(coresEmUso - 1, [this](int w) { menores.Suja(w); });
+    }
   }
 
   // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
@@ -752,17 +840,23 @@ class EstadoBusca {
 
   // A colour that gains its first holder or loses its last changes its key in every row, also
   // in the rows of the vertices that are no neighbours of the mover, which the walk over its
-  // neighbours has not seen. In such a row no neighbour holds either colour, before or after,
-  // so only the `+1 for a colour without holder` part of its key moves:
+  // neighbours has not seen. Those kept exact for their tabu entries are weighed here; the
+  // others follow their class. In such a row no neighbour holds either colour, before or
+  // after, so only the `+1 for a colour without holder` part of its key moves:
   // - `estreou`, held for the first time, falls by 1 and may become the row's best;
   // - `esvaziou`, held no longer, rises by 1 and matters only to a row whose best it was.
-  // The rows of the neighbours have been brought up to date already. These rows are weighed
-  // from their cache alone: the key of `estreou` in them is 1 - Solo(w), and Solo(w) has not
-  // changed since the row's last scan.
-  void AtualizaOutrasLinhas(int esvaziou, int estreou) {
-    for (int w = 0; w < numVertice; w++) {
+  // These rows are weighed from their cache alone: the key of `estreou` in them is
+  // 1 - Solo(w), and Solo(w) has not changed since the row's last scan.
+  void AtualizaLinhasTabu(int vertice, int esvaziou, int estreou) {
+    const int* const vizinhos = adjacencia->vizinhos.data();
+    const int* const de = vizinhos + adjacencia->inicio[vertice];
+    const int* const ate = vizinhos + adjacencia->inicio[vertice + 1];
+    for (int w : linhasTabu) {
       const CacheLinha& linha = linhas[w];
-      if (linha.suja || linha.vizinhoDe == movimentos || linha.propria == estreou) continue;
+      if (linha.suja || !linha.exata || linha.propria == estreou || w == vertice ||
+          std::binary_search(de, ate, w)) {
+        continue;
+      }
       if (linha.melhorCor == esvaziou) {
         MarcaSuja(w);
       } else if (estreou >= 0 && Admissivel(w, estreou)) {

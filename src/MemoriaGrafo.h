@@ -13,12 +13,13 @@
 // - of the graph, 38: the colouring, the degrees, the identity, the colours used and the
 //   shuffle (4 each), the 64-bit offsets of the rows (8), the marks of the entries and the class
 //   stamps (1 each), and the uncoloured vertices (4, up to 8 as they grow by doubling);
-// - of the search, 44: the working colouring (4), the cache of each row (24), the row values
-//   (8), and the rows waiting for a scan (4, up to 8 as they grow by doubling);
-// - of the colours, 40: at most n + 1 entries of 20 bytes (the holders, their sums, the slot
-//   of each colour, the colour of each slot), but the first three grow by doubling when the
-//   search brings a colour into use, to 2n entries, and each doubling holds the old array with
-//   the new one for a moment;
+// - of the search, 40: the working colouring (4), the cache of each row (24), and the levels
+//   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
+//   own colour's count it changed, not a share of n;
+// - of the colours, 44: at most n + 1 entries of 24 bytes (the holders, their sums, the slot
+//   of each colour, the colour of each slot, the first row of each level), but the first three
+//   grow by doubling when the search brings a colour into use, to 2n entries, and each
+//   doubling holds the old array with the new one for a moment;
 // and a byte for the blocks of 64 rows and the bits of the colours without holder.
 inline constexpr std::size_t bytesPorVertice = 123;
 // A member of a neighbour set: its int in the rows.

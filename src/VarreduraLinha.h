@@ -106,15 +106,17 @@ QUILVAR_VARIANTES static int MelhorDosSlotsCompacto(const int* contagem, const i
   return menor >> 16;
 }
 
-// The first position of the least value, or -1 for an empty range. Ties go to the lowest.
-QUILVAR_VARIANTES static int PosicaoDoMenor(const long long* valores, int tamanho,
-                                            long long& menor) {
-  menor = LLONG_MAX;
-  for (int i = 0; i < tamanho; i++) menor = valores[i] < menor ? valores[i] : menor;
-  for (int i = 0; i < tamanho; i++) {
-    if (valores[i] == menor) return i;
+// The lowest colour of the slots [0,usados) that is in use, is not `propria` and has no
+// neighbour in the row `contagem`: the colour of a row's best move in class Z. INT_MAX for none.
+QUILVAR_VARIANTES static int MenorCorLivreDosVizinhos(const int* contagem, const int* corDoSlot,
+                                                      int usados, int propria) {
+  int menor = INT_MAX;
+  for (int j = 0; j < usados; j++) {
+    const int c = corDoSlot[j];
+    const int escolhe = -static_cast<int>(c >= 0 && c != propria && contagem[j] == 0);
+    menor = std::min(menor, (c & escolhe) | (INT_MAX & ~escolhe));
   }
-  return -1;
+  return menor;
 }
 
 #undef QUILVAR_VARIANTES

@@ -97,13 +97,22 @@ TEST(VarreduraLinha, BothScansEqualTheDefinitionOnRandomRows) {
   }
 }
 
-// The first position of the least value; ties to the lowest; -1 for an empty range.
-TEST(VarreduraLinha, PositionOfTheLeast) {
-  const long long valores[] = {5, 3, 9, 3, LLONG_MAX};
-  long long menor = 0;
-  EXPECT_EQ(PosicaoDoMenor(valores, 5, menor), 1);
-  EXPECT_EQ(menor, 3);
-  EXPECT_EQ(PosicaoDoMenor(valores + 4, 1, menor), 0);
-  EXPECT_EQ(menor, LLONG_MAX);
-  EXPECT_EQ(PosicaoDoMenor(valores, 0, menor), -1);
+// The lowest colour in use that no neighbour holds, the row's own left out: a row worked by
+// hand, slots 0..5 holding colours 4, free, 2, 6, 1, 3 with 0, 0, 1, 0, 0, 2 neighbours.
+TEST(VarreduraLinha, LowestColourFreeOfTheNeighbours) {
+  const int contagem[] = {0, 0, 1, 0, 0, 2};
+  const int corDoSlot[] = {4, -1, 2, 6, 1, 3};
+  struct Caso {
+    int usados, propria, cor;
+  } casos[] = {
+      {6, 2, 1},        // colours 4, 6 and 1 are free of the neighbours
+      {6, 1, 4},        // the row's own colour 1 is left out
+      {4, 3, 4},        // the slots past `usados` are not read
+      {1, 4, INT_MAX},  // the one free colour is the row's own
+      {0, 0, INT_MAX},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(MenorCorLivreDosVizinhos(contagem, corDoSlot, c.usados, c.propria), c.cor)
+        << c.usados << " slots, own colour " << c.propria;
+  }
 }

@@ -1,0 +1,88 @@
+#ifndef QUILVAR_NIVEISLINHAS_H
+#define QUILVAR_NIVEISLINHAS_H
+
+// The rows of the search grouped by level: the number of distinct colours that a vertex's
+// neighbours hold, its own colour left out.
+//
+// Every colour that a neighbour holds is in use, and so is the vertex's own, so with k colours
+// in use a level is at most k - 1; at k - 1 every other colour in use has a neighbour holding
+// it, and below it some colour in use is free of the vertex's neighbours. The search finds in
+// the group of a level the rows that move between the two when k falls, without a pass over
+// every row. A group is a list linked both ways through the rows, so that a row changes its
+// level in constant time.
+
+#include <string>
+#include <vector>
+
+class NiveisLinhas {
+ private:
+  std::vector<int> nivel;     // level of row v, -1 before it is given one [0,n)
+  std::vector<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
+  std::vector<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
+  std::vector<int> primeira;  // the first row of level l, -1 for none [0,niveis)
+
+ public:
+  // n rows without a level, and room for levels [0,niveis).
+  NiveisLinhas(int n, int niveis) : nivel(n, -1), anterior(n, -1), seguinte(n, -1) {
+    Alarga(niveis);
+  }
+
+  // Room for levels [0,niveis): a level is below the slots of the neighbour colour counts.
+  void Alarga(int niveis) {
+    if (niveis > static_cast<int>(primeira.size())) primeira.resize(niveis, -1);
+  }
+
+  int Nivel(int v) const { return nivel[v]; }
+
+  // Row v moves to level l, in [0,niveis).
+  void Muda(int v, int l) {
+    if (nivel[v] == l) return;
+    if (nivel[v] >= 0) {
+      if (anterior[v] >= 0) {
+        seguinte[anterior[v]] = seguinte[v];
+      } else {
+        primeira[nivel[v]] = seguinte[v];
+      }
+      if (seguinte[v] >= 0) anterior[seguinte[v]] = anterior[v];
+    }
+    nivel[v] = l;
+    anterior[v] = -1;
+    seguinte[v] = primeira[l];
+    if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
+    primeira[l] = v;
+  }
+
+  // Calls f(v) for every row v of level l; f does not change levels.
+  template <class F>
+  void ParaCada(int l, F f) const {
+    if (l < 0 || l >= static_cast<int>(primeira.size())) return;
+    for (int v = primeira[l]; v >= 0; v = seguinte[v]) f(v);
+  }
+
+  // The levels against `recontado`, the level of every row counted again, and the lists
+  // against the levels: "" when all agree, else the first difference.
+  std::string Verifica(const std::vector<int>& recontado) const {
+    if (recontado != nivel) {
+      for (std::size_t v = 0; v < nivel.size(); v++) {
+        if (recontado[v] != nivel[v]) {
+          return "nível da linha " + std::to_string(v) + ": " + std::to_string(nivel[v]) +
+                 ", recontado " + std::to_string(recontado[v]);
+        }
+      }
+    }
+    std::size_t listadas = 0;
+    for (std::size_t l = 0; l < primeira.size(); l++) {
+      int antes = -1;
+      for (int v = primeira[l]; v >= 0; v = seguinte[v]) {
+        if (nivel[v] != static_cast<int>(l) || anterior[v] != antes || ++listadas > nivel.size()) {
+          return "lista do nível " + std::to_string(l) + " errada na linha " + std::to_string(v);
+        }
+        antes = v;
+      }
+    }
+    if (listadas != nivel.size()) return "linhas fora das listas dos níveis";
+    return "";
+  }
+};
+
+#endif
