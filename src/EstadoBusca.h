@@ -277,10 +277,10 @@ class EstadoBusca {
     DescartaTabusVencidos();
     AtualizaCache();
     const auto valor = [this](int v) { return Valor(v); };
-    menores.Atualiza(coresEmUso, valor, [this](int v) { return ValorEmZ(v); });
+    menores.Atualiza(valor, [this](int v) { return ValorEmZ(v); });
     long long menor;
     Movimento melhor;
-    const int v = menores.Menor(coresEmUso, valor, menor);
+    const int v = menores.Menor(valor, menor);
     if (v < 0) return melhor;
     melhor.vertice = v;
     melhor.cor = CorDaLinha(v);
@@ -388,8 +388,8 @@ class EstadoBusca {
       }
     }
     if (tudoSujo) return "";
-    return menores.Verifica(
-        coresEmUso, [this](int v) { return Valor(v); }, [this](int v) { return ValorEmZ(v); });
+    return menores.Verifica([this](int v) { return Valor(v); },
+                            [this](int v) { return ValorEmZ(v); });
   }
 
  private:
@@ -590,11 +590,6 @@ class EstadoBusca {
     return nivel - (linha[slotDaCor[trabalho[v]]] > 0);
   }
 
-  void MudaNivel(int v, int nivel) {
-    niveis.Muda(v, nivel);
-    menores.Suja(v);
-  }
-
   // The rows whose tabu entries have all ended leave linhasTabu, and those that no longer need
   // it are no longer kept exact.
   void DescartaTabusVencidos() {
@@ -637,8 +632,10 @@ class EstadoBusca {
 
   void AtualizaCache() {
     if (tudoSujo) {
-      for (int v = 0; v < numVertice; v++) niveis.Muda(v, ContaNivel(v));
-      for (int v = 0; v < numVertice; v++) EscaneiaLinha(v);
+      for (int v = 0; v < numVertice; v++) {
+        niveis.Muda(v, ContaNivel(v));
+        EscaneiaLinha(v);
+      }
       tudoSujo = false;
     } else {
       for (int v : sujas) EscaneiaLinha(v);
@@ -763,11 +760,12 @@ class EstadoBusca {
       }
       MarcaSuja(vertice);
       // The mover's own colour, left out of its level, is now novaCor; its counts stay.
-      MudaNivel(vertice,
-                niveis.Nivel(vertice) + (Linha(vertice)[velho] > 0) - (Linha(vertice)[novo] > 0));
+      niveis.Muda(vertice,
+                  niveis.Nivel(vertice) + (Linha(vertice)[velho] > 0) - (Linha(vertice)[novo] > 0));
     }
-    const bool todas = esvaziou || estreou;     // every row's keys change, not only the neighbours'
-    const int novaCorVelha = esvaziou ? 2 : 1;  // velhaCor's part of a key after the move
+    const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
+    if (esvaziou != estreou) menores.NovaEpoca();  // k changes
+    const int novaCorVelha = esvaziou ? 2 : 1;     // velhaCor's part of a key after the move
     // Class L is possible, now or until this move: a neighbour may enter it or leave it.
     const bool classeL = coresEmUso == maiorCor || (esvaziou && coresEmUso + 1 == maiorCor);
     const std::size_t fim = adjacencia->inicio[vertice + 1];
@@ -789,7 +787,13 @@ class EstadoBusca {
       const int propria = linha.propria;
       const int muda =
           (deW[novo] == 1 && propria != novaCor) - (deW[velho] == 0 && propria != velhaCor);
-      if (muda != 0) MudaNivel(w, niveis.Nivel(w) + muda);
+      if (muda != 0) {
+        // The value follows the level only across the top level, k - 1. A row that stays at
+        // the top while k falls is in the top level's group, which is marked below.
+        const int antes = niveis.Nivel(w);
+        niveis.Muda(w, antes + muda);
+        if ((antes >= coresEmUso - 1) != (antes + muda >= coresEmUso - 1)) menores.Suja(w);
+      }
       if (linha.exata) {
         AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
       } else if (propria == velhaCor || propria == novaCor) {

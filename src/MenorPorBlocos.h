@@ -7,13 +7,14 @@
 //
 // A row's value depends on k, the number of colours in use: the rows give it through two
 // callables, valor(v) at the present k, and valorZ(v), its value in the class in which a
-// colour in use is free of its neighbours (EstadoBusca). A block or a group keeps the k of its
-// last recount, its least value then and its least valorZ. The caller marks (Suja) every row
-// whose value or valorZ changes other than through k, and every row whose class k changes
-// when k falls; so in a block or group none of whose rows has been marked since its recount,
-// each row is at any other k in the class of valorZ, where its value is its valorZ, and the
-// least value is the least valorZ. A rise of k, which moves whole classes of rows into that
-// class, changes nothing here.
+// colour in use is free of its neighbours (EstadoBusca). An epoch ends whenever k changes. A
+// block or a group keeps the epoch of its last recount, its least value then and its least
+// valorZ. The caller marks (Suja) every row whose valorZ changes, every row that enters
+// another class than that of valorZ, and every row that stays out of it while k changes; so
+// the rows of a block none of whose rows has been marked since its recount in an earlier
+// epoch are all in the class of valorZ, where a row's value is its valorZ, and the least value
+// of the block is its least valorZ. A rise of k, which moves whole levels of rows into that
+// class, changes nothing here but the epoch.
 
 #include <algorithm>
 #include <climits>
@@ -31,8 +32,8 @@ class MenorPorBlocos {
   struct Resumo {
     long long menor = LLONG_MAX;   // the least value at k
     long long menorZ = LLONG_MAX;  // the least valorZ
-    int k = -1;                    // the colours in use at the recount
-    long long Atual(int coresEmUso) const { return coresEmUso == k ? menor : menorZ; }
+    int epoca = -1;                // the epoch of the recount
+    long long Atual(int atual) const { return atual == epoca ? menor : menorZ; }
   };
   // The blocks or groups of one level, and those marked since their recount.
   struct Nivel {
@@ -46,6 +47,7 @@ class MenorPorBlocos {
     }
   };
   int numLinhas;
+  int epoca = 0;  // the number of changes of k
   Nivel blocos, grupos;
 
   // The first position of the least of f(i) over [de,ate), and that least value in `menor`; -1
@@ -84,7 +86,11 @@ class MenorPorBlocos {
     grupos.sujo.assign(nGrupos, 0);
   }
 
-  // The value or the class of row v has changed: its block and group are counted again.
+  // k has changed.
+  void NovaEpoca() { epoca++; }
+
+  // Row v has changed as the summary at the top requires: its block and group are counted
+  // again.
   void Suja(int v) {
     const int b = v / linhasPorBloco;
     if (blocos.sujo[b]) return;
@@ -92,58 +98,58 @@ class MenorPorBlocos {
     grupos.Suja(b / blocosPorGrupo);
   }
 
-  // Counts again every block and group marked since its recount, at k colours in use.
+  // Counts again every block and group marked since its recount.
   template <class Valor, class ValorZ>
-  void Atualiza(int k, Valor valor, ValorZ valorZ) {
+  void Atualiza(Valor valor, ValorZ valorZ) {
     for (int b : blocos.sujos) {
       int primeira;
       const int ate = LinhasDoBloco(b, primeira);
-      Resumo& r = blocos.resumos[b];
-      r = {LLONG_MAX, LLONG_MAX, k};
+      long long menor = LLONG_MAX, menorZ = LLONG_MAX;
       for (int v = primeira; v < ate; v++) {
-        r.menor = std::min(r.menor, valor(v));
-        r.menorZ = std::min(r.menorZ, valorZ(v));
+        menor = std::min(menor, valor(v));
+        menorZ = std::min(menorZ, valorZ(v));
       }
+      blocos.resumos[b] = {menor, menorZ, epoca};
       blocos.sujo[b] = 0;
     }
     blocos.sujos.clear();
     for (int g : grupos.sujos) {
       int primeiro;
       const int ate = BlocosDoGrupo(g, primeiro);
-      Resumo& r = grupos.resumos[g];
-      r = {LLONG_MAX, LLONG_MAX, k};
+      long long menor = LLONG_MAX, menorZ = LLONG_MAX;
       for (int b = primeiro; b < ate; b++) {
-        r.menor = std::min(r.menor, blocos.resumos[b].Atual(k));
-        r.menorZ = std::min(r.menorZ, blocos.resumos[b].menorZ);
+        menor = std::min(menor, blocos.resumos[b].Atual(epoca));
+        menorZ = std::min(menorZ, blocos.resumos[b].menorZ);
       }
+      grupos.resumos[g] = {menor, menorZ, epoca};
       grupos.sujo[g] = 0;
     }
     grupos.sujos.clear();
   }
 
-  // The lowest row of the least value at k colours in use, after Atualiza at that k, and the
-  // value in `menor`; -1 and LLONG_MAX when every value is LLONG_MAX.
+  // The lowest row of the least value, after Atualiza, and the value in `menor`; -1 and
+  // LLONG_MAX when every value is LLONG_MAX.
   template <class Valor>
-  int Menor(int k, Valor valor, long long& menor) const {
+  int Menor(Valor valor, long long& menor) const {
     // The first group of the least value holds the first block of that value, which holds the
     // lowest row of it.
     const int g = PosicaoDoMenor(
         0, static_cast<int>(grupos.resumos.size()),
-        [this, k](int i) { return grupos.resumos[i].Atual(k); }, menor);
+        [this](int i) { return grupos.resumos[i].Atual(epoca); }, menor);
     if (g < 0) return -1;
     int primeiro;
     const int ateBloco = BlocosDoGrupo(g, primeiro);
     const int b = PosicaoDoMenor(
-        primeiro, ateBloco, [this, k](int i) { return blocos.resumos[i].Atual(k); }, menor);
+        primeiro, ateBloco, [this](int i) { return blocos.resumos[i].Atual(epoca); }, menor);
     int primeira;
     const int ate = LinhasDoBloco(b, primeira);
     return PosicaoDoMenor(primeira, ate, valor, menor);
   }
 
-  // Every block and group not marked since its recount against its rows counted again at k:
-  // "" when all agree, else the first difference.
+  // Every block and group not marked since its recount against its rows counted again: "" when
+  // all agree, else the first difference.
   template <class Valor, class ValorZ>
-  std::string Verifica(int k, Valor valor, ValorZ valorZ) const {
+  std::string Verifica(Valor valor, ValorZ valorZ) const {
     std::vector<Resumo> recontados(blocos.resumos.size());
     for (int b = 0; b < Blocos(); b++) {
       int primeira;
@@ -154,7 +160,7 @@ class MenorPorBlocos {
         r.menorZ = std::min(r.menorZ, valorZ(v));
       }
       if (blocos.sujo[b]) continue;
-      if (blocos.resumos[b].Atual(k) != r.menor || blocos.resumos[b].menorZ != r.menorZ) {
+      if (blocos.resumos[b].Atual(epoca) != r.menor || blocos.resumos[b].menorZ != r.menorZ) {
         return "menor valor do bloco " + std::to_string(b) + " difere da recontagem";
       }
     }
@@ -168,7 +174,7 @@ class MenorPorBlocos {
         menor = std::min(menor, recontados[b].menor);
         menorZ = std::min(menorZ, recontados[b].menorZ);
       }
-      if (grupos.resumos[g].Atual(k) != menor || grupos.resumos[g].menorZ != menorZ) {
+      if (grupos.resumos[g].Atual(epoca) != menor || grupos.resumos[g].menorZ != menorZ) {
         return "menor valor do grupo " + std::to_string(g) + " difere da recontagem";
       }
     }

@@ -11,6 +11,8 @@
 // every row. A group is a list linked both ways through the rows, so that a row changes its
 // level in constant time.
 
+#include <cassert>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ class NiveisLinhas {
 
   // Row v moves to level l, in [0,niveis).
   void Muda(int v, int l) {
+    assert(l >= 0 && l < static_cast<int>(primeira.size()));
     if (nivel[v] == l) return;
     if (nivel[v] >= 0) {
       if (anterior[v] >= 0) {

@@ -411,3 +411,105 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
     }
   }
 }
+
+// ---- Colours entering and leaving use ----
+
+// Forced moves, each followed by the recount and by a selection that must be the oracle's: the
+// value of every row without a tabu entry follows its level and the colours in use, and the
+// moves below make whole levels of rows change class at once.
+TEST(Oraculo, ColoursEnteringAndLeavingUseMoveWholeLevels) {
+  struct Passo {
+    int vertice, cor, tenure;
+  };
+  Arestas bipartido;  // K_{6,6}: vertices 1..6 against 7..12
+  for (int v = 1; v <= 6; v++) {
+    for (int w = 7; w <= 12; w++) bipartido.emplace_back(v, w);
+  }
+  Arestas k4{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+  struct Caso {
+    const char* nome;
+    int n;
+    Arestas arestas;
+    std::vector<int> inicial;
+    std::vector<Passo> passos;
+  } casos[] = {
+      // Every leaf has the hub's colour among its neighbours and nothing else: all at the top
+      // level. A leaf taking colour 2 brings the other leaves into Z, and its return takes them
+      // back, colour 2 having been the best of all of them; the hub's tenure of 30 on colour 0
+      // is in force when a leaf brings colour 0 back into use.
+      {"star",
+       12,
+       Estrela(12),
+       {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {{3, 2, 5},
+        {5, 3, 0},
+        {3, 1, 1},
+        {5, 1, 7},
+        {0, 4, 30},
+        {7, 0, 2},
+        {8, 5, 3},
+        {7, 1, 0},
+        {8, 1, 4},
+        {9, 2, 0},
+        {9, 1, 0}}},
+      // Both sides at the top level, each seeing the other's one colour: colours that enter on
+      // one side leave the rows of the other at the top and those of the same side in Z.
+      {"K6,6",
+       12,
+       bipartido,
+       {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1},
+       {{0, 2, 3}, {6, 3, 3}, {1, 2, 0}, {0, 0, 6}, {1, 0, 1}, {6, 1, 2}, {7, 0, 0}, {7, 1, 9}}},
+      // The colour bound is 4: with every colour in use the rows at the top level are in
+      // class L, their best a colour that a neighbour holds, until a colour leaves use.
+      {"K4 into every colour",
+       4,
+       k4,
+       {0, 1, 2, 2},
+       {{3, 3, 2}, {0, 2, 0}, {2, 0, 5}, {0, 0, 1}, {1, 3, 0}, {3, 1, 3}}},
+      {"path into every colour", 3, {{1, 2}, {2, 3}}, {0, 1, 0}, {{2, 2, 0}, {0, 2, 4}, {2, 0, 0}}},
+  };
+  for (const Caso& c : casos) {
+    for (bool duasPassadas : {false, true}) {
+      Estado x(c.n, c.arestas, c.inicial);
+      if (duasPassadas) x.e.ForcaDuasPassadas();
+      int iter = 1;
+      ASSERT_EQ(Tupla(x.e.MelhorMovimento(iter)), Tupla(x.Oraculo(iter))) << c.nome;
+      for (std::size_t k = 0; k < c.passos.size(); k++) {
+        const Passo& p = c.passos[k];
+        const std::string onde = std::string(c.nome) + ", move " + std::to_string(k) +
+                                 (duasPassadas ? ", two passes" : "");
+        x.e.FazMovimento(p.vertice, p.cor, iter, p.tenure);
+        ASSERT_EQ(x.e.Verifica(), "") << onde;
+        iter++;
+        ASSERT_EQ(Tupla(x.e.MelhorMovimento(iter)), Tupla(x.Oraculo(iter))) << onde;
+        ASSERT_EQ(x.e.Verifica(), "") << onde;
+      }
+    }
+  }
+}
+
+// A star of 5000 vertices, more than one group of 4096 rows, its hub in colour 0 and its leaves
+// in colour 1: colours entering and leaving use move the class of every leaf at once, and the
+// recount rescans every row after each move. Worked by hand: the objective counts the colours.
+TEST(Oraculo, AColourThatEntersUseReachesEveryBlock) {
+  const int n = 5000;
+  std::vector<int> duasCores(n, 1);
+  duasCores[0] = 0;
+  Estado x(n, Estrela(n), duasCores);
+  // The hub, sole holder of its colour, into colour 2 at no cost; the leaves would add it.
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(0, 2, 2));
+  x.e.FazMovimento(4500, 2, 1, 0);  // colour 2 enters use: every leaf may take it at no cost
+  EXPECT_EQ(x.e.Verifica(), "");
+  // Leaf 4500, sole holder of colour 2, back into colour 1 empties colour 2; leaf 1 into colour
+  // 2 would keep the value 3, as would the hub into colour 3.
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(2)), std::make_tuple(4500, 1, 2));
+  x.e.FazMovimento(0, 3, 2, 10);  // colour 0 leaves use and colour 3 enters; 0 tabu for the hub
+  EXPECT_EQ(x.e.Verifica(), "");
+  // The same move: the leaves' best is colour 2 at no cost, the hub's colour 4.
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(3)), std::make_tuple(4500, 1, 2));
+  x.e.FazMovimento(4500, 1, 3, 0);  // colour 2, the best of every other leaf, leaves use
+  EXPECT_EQ(x.e.Verifica(), "");
+  // The hub into colour 2, colour 0 being tabu for it; a leaf would add a colour.
+  EXPECT_EQ(Tupla(x.e.MelhorMovimento(4)), std::make_tuple(0, 2, 2));
+  EXPECT_EQ(x.e.Verifica(), "");
+}
