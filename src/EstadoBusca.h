@@ -25,6 +25,16 @@
 // as wide as the colours held so far: an entry is written only for a colour that a vertex
 // leaves, and at most 48 are in force, so a colour that comes into use lies at most 48 above
 // the count of colours in use. Both tables widen, as a growing vector does, when they must.
+//
+// A move costs what it touches: the rows of the mover's neighbours, whose counts it changes,
+// and the rows whose best move it spoils, with a scan of the colours in use for each row that
+// must be scanned again. A colour that comes into use or leaves it changes its key in every
+// row, but a row without a tabu entry in force keeps no best move to spoil: its value follows
+// its class, which follows its level and the count of colours in use, and its colour is found
+// when it is selected. A colour coming into use takes the rows of the top level into class Z
+// as a whole, in the least values by block (MenorPorBlocos); a colour leaving use takes the
+// rows of the level below the top, whose best move it was, into class U, one by one; the rows
+// with a tabu entry in force, at most 48, are weighed one by one.
 
 #include <algorithm>
 #include <cassert>
@@ -112,10 +122,11 @@ class EstadoBusca {
   // colour without holder, of key 2 - Solo(v); else L, a colour that a neighbour holds. Of a row
   // without a tabu entry in force every colour is admissible, so its class follows its level
   // (NiveisLinhas) and k, the colours in use: Z below k - 1, else U while some colour has no
-  // holder, else L. In Z and U its value is its base, or the base and 1: it needs no scan, and
-  // its colour (the lowest colour in use free of its neighbours, or the lowest without holder)
-  // is found when the row is selected. A colour coming into use or leaving it changes the
-  // class of whole levels of rows, and their value with it, but their cache not at all.
+  // holder, else L. In Z its value is its base, -1000 x its own conflicts - Solo(v), and in U
+  // the base and 1: it needs no scan, and its colour (the lowest colour in use free of its
+  // neighbours, or the lowest without holder) is found when the row is selected. A colour
+  // coming into use or leaving it changes the class of whole levels of rows, and their value
+  // with it, but their cache not at all.
   //
   // The other rows, with an entry in force (at most 48, in linhasTabu) or in class L, are kept
   // exact: their best move's colour and key in CacheLinha, brought up to date move by move;
@@ -124,7 +135,7 @@ class EstadoBusca {
   int iterAtual = 0;  // the iteration of the last selection
   NiveisLinhas niveis;
   MenorPorBlocos menores;       // the least value over the rows
-  std::vector<int> linhasTabu;  // the rows with a tabu entry in force [0,48]
+  std::vector<int> linhasTabu;  // the rows with a tabu entry in force
 
   // What a move reads of each of its neighbours' rows, kept together: a move walks hundreds of
   // neighbours, and one line of memory for each costs far less than one for each field, as in
