@@ -61,6 +61,7 @@ inline constexpr int penalidadeConflito = 1000;
 // The most distinct neighbours that a vertex may have: a colour's key in a row, 4 x the
 // neighbours holding it + 2, must fit in an int.
 inline constexpr int maisVizinhosDistintos = (1 << 29) - 1;
+static_assert(4LL * maisVizinhosDistintos + parteSemPortador <= INT_MAX);
 
 // One move and its value; vertice -1 and fo INT_MAX when there is no admissible move.
 struct Movimento {
@@ -254,7 +255,11 @@ class EstadoBusca {
   const std::vector<int>& PortadoresCor() const { return portadoresCor; }
   int CoresEmUso() const { return coresEmUso; }
   // The objective value of the working colouring.
-  int FoSolucao() const { return coresEmUso + penalidadeConflito * arestasConflito; }
+  // In 64 bits: the conflicting edges of a colouring made by hand may number past what an int
+  // holds at 1000 each.
+  long long FoSolucao() const {
+    return coresEmUso + static_cast<long long>(penalidadeConflito) * arestasConflito;
+  }
 
   // The value of the working colouring after giving `vertice` the colour `cor`, `cor` in
   // [0,maiorCor); reduzCor is 1 when the move takes the vertex's colour out of use without
@@ -474,7 +479,8 @@ class EstadoBusca {
   // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
   int Chave(int v, int cor, int solo) const {
     const int slot = SlotDe(cor);
-    return slot < 0 ? ChaveCor(0, 2, solo) : ChaveCor(Linha(v)[slot], 1, solo);
+    return slot < 0 ? ChaveCor(0, parteSemPortador, solo)
+                    : ChaveCor(Linha(v)[slot], parteEmUso, solo);
   }
 
   // The value less the working value of v's move with key `chave`.
@@ -526,7 +532,7 @@ class EstadoBusca {
                                       tabuLinha, iter, cor);
     const int livre = SemPortadorPara(0, tabuLinha, iter);
     if (livre >= 0) {
-      const int chaveSem = ChaveCor(0, 2, solo);
+      const int chaveSem = ChaveCor(0, parteSemPortador, solo);
       if (chaveSem < chave || (chaveSem == chave && livre < cor)) {
         chave = chaveSem;
         cor = livre;
@@ -776,7 +782,8 @@ class EstadoBusca {
     }
     const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
     if (esvaziou != estreou) menores.NovaEpoca();  // k changes
-    const int novaCorVelha = esvaziou ? 2 : 1;     // velhaCor's part of a key after the move
+    const int parteVelha =
+        esvaziou ? parteSemPortador : parteEmUso;  // velhaCor's part of a key after it
     // Class L is possible, now or until this move: a neighbour may enter it or leave it.
     const bool classeL = coresEmUso == maiorCor || (esvaziou && coresEmUso + 1 == maiorCor);
     const std::size_t fim = adjacencia->inicio[vertice + 1];
@@ -806,7 +813,7 @@ class EstadoBusca {
         if ((antes >= coresEmUso - 1) != (antes + muda >= coresEmUso - 1)) menores.Suja(w);
       }
       if (linha.exata) {
-        AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], novaCorVelha);
+        AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], parteVelha);
       } else if (propria == velhaCor || propria == novaCor) {
         MarcaSuja(w);
       }
@@ -822,8 +829,8 @@ class EstadoBusca {
 
   // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
   // key for novaCor rose; w's row now has `vizinhosVelha` neighbours holding velhaCor, and
-  // velhaCor the part novaCorVelha of a key (2 once it has no holder). Only a rise of its
-  // cached best, or a change of its own colour's counts, needs a scan of the row; a tabu
+  // velhaCor the part parteVelha of a key (parteSemPortador once it has no holder). Only a rise of
+  // its cached best, or a change of its own colour's counts, needs a scan of the row; a tabu
   // velhaCor is weighed when it is released.
   //
   // When novaCor had no holder before (estreou) and was w's best, every other admissible
@@ -833,7 +840,7 @@ class EstadoBusca {
   // to scan the row for it.
   __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor,
                                                       bool estreou, int vizinhosVelha,
-                                                      int novaCorVelha) {
+                                                      int parteVelha) {
     if (linhas[w].suja) return;
     const int atual = linhas[w].propria;
     if (atual == velhaCor || atual == novaCor) {
@@ -849,7 +856,7 @@ class EstadoBusca {
       linhas[w].melhorCor = seguinte;
     }
     if (Admissivel(w, velhaCor)) {
-      ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, novaCorVelha, linhas[w].solo));
+      ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, parteVelha, linhas[w].solo));
     }
   }
 
@@ -875,7 +882,7 @@ class EstadoBusca {
       if (linha.melhorCor == esvaziou) {
         MarcaSuja(w);
       } else if (estreou >= 0 && Admissivel(w, estreou)) {
-        ConsideraChave(w, estreou, ChaveCor(0, 1, linhas[w].solo));
+        ConsideraChave(w, estreou, ChaveCor(0, parteEmUso, linhas[w].solo));
       }
     }
   }

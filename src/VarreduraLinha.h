@@ -9,16 +9,20 @@
 // A row holds one count per slot; a slot holds a colour in use, or none (-1). The key of a
 // colour in a row is 4 x (neighbours holding it) + 1 - (1 when the row's vertex is a sole
 // holder without a conflict and no neighbour holds the colour); a colour without holder, which
-// has no slot, has the key 2 - that same 1 (ChaveCor with novaCor 2).
+// has no slot, has the key 2 - that same 1 (ChaveCor with parteSemPortador).
 
 #include <algorithm>
 #include <climits>
 
-// The key of a colour: `vizinhos` of the row's neighbours hold it, novaCor is 2 for a colour
-// without holder and 1 for one in use, solo is 1 when the row's vertex is a sole holder
-// without a conflict. Written in masks, as the scans below need it.
-inline int ChaveCor(int vizinhos, int novaCor, int solo) {
-  return 4 * vizinhos + novaCor - (solo & -static_cast<int>(vizinhos == 0));
+// The part of a key for a colour in use, and for a colour without holder.
+inline constexpr int parteEmUso = 1;
+inline constexpr int parteSemPortador = 2;
+
+// The key of a colour: `vizinhos` of the row's neighbours hold it, `parte` is parteSemPortador
+// for a colour without holder and parteEmUso for one in use, solo is 1 when the row's vertex is
+// a sole holder without a conflict. Written in masks, as the scans below need it.
+inline int ChaveCor(int vizinhos, int parte, int solo) {
+  return 4 * vizinhos + parte - (solo & -static_cast<int>(vizinhos == 0));
 }
 
 #if defined(QUILVAR_SEM_VARIANTES)
@@ -77,6 +81,11 @@ QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corD
 // takes: a key then fits in 15 bits and a colour in 16, and the two in one int.
 inline constexpr int maisVizinhosCompacto = 8190;
 inline constexpr int maisCoresCompacto = 1 << 16;
+// A packed pair is the key shifted above 16 bits of colour, and must stay a positive int below
+// INT_MAX, which marks a slot left out: the key of maisVizinhosCompacto neighbours, plus its
+// part, fits in 15 bits, and every colour below maisCoresCompacto in 16.
+static_assert(4 * maisVizinhosCompacto + parteSemPortador < (1 << 15));
+static_assert(maisCoresCompacto - 1 <= 0xFFFF);
 
 // MelhorDosSlots in one pass, for a row whose counts are at most maisVizinhosCompacto and whose
 // colours are below maisCoresCompacto: each slot's key and colour are packed in one int, the

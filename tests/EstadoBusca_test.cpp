@@ -196,6 +196,14 @@ TEST(MelhorMovimento, TheLowestColourWithoutHolderPastTheTabuColumns) {
   EXPECT_EQ(Tupla(x.e.MelhorMovimento(3)), std::make_tuple(0, 2, 3));
 }
 
+// The value of a colouring is counted in 64 bits: K2100 in one colour has 2100 x 2099 / 2 =
+// 2203950 conflicting edges, whose 1000 each pass what an int holds.
+TEST(EstadoBusca, TheValueOfAColouringWithManyConflictsIsNotWrapped) {
+  const int n = 2100;
+  Estado x(n, GrafoAleatorio(n, 1.0, 1), std::vector<int>(n, 0));
+  EXPECT_EQ(x.e.FoSolucao(), 1 + 1000LL * 2203950);
+}
+
 TEST(MelhorMovimento, OneColourOffersNoMove) {
   Estado x(3, {}, {0, 0, 0});
   ASSERT_EQ(x.e.MaiorCor(), 1);
