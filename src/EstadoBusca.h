@@ -55,6 +55,9 @@
 #include "OrcamentoMemoria.h"
 #include "VarreduraLinha.h"
 
+// The kernel's page, the least that a first write to zeroed memory costs.
+inline constexpr std::size_t paginaPequena = 4096;
+
 // Objective value: colours in use + penalidadeConflito per conflicting edge.
 inline constexpr int penalidadeConflito = 1000;
 
@@ -79,6 +82,8 @@ class EstadoBusca {
                  // for a colour never held
   int numVertice;
   int maiorCor;
+  std::size_t linhasTabuEscritas = 0;  // rows of the tabu matrix that hold an entry, as counted
+                                       // in the budget
   int corInedita;  // 1 + the highest colour held so far: colours [corInedita,maiorCor) have
                    // never been held
   bool compacto;   // rows are scanned by MelhorDosSlotsCompacto: no vertex has more than
@@ -160,14 +165,23 @@ class EstadoBusca {
   bool tudoSujo = true;            // no row has been scanned yet
 
  public:
-  // Bytes per cell of the n x width tables: the neighbour colour counts and the tabu matrix.
-  static constexpr std::size_t bytesPorCelula = 2 * sizeof(int);
+  // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
+  // The tabu matrix beside it comes from zero pages and a row costs memory only once its vertex
+  // has moved (BytesDaLinhaTabu).
+  static constexpr std::size_t bytesPorCelula = sizeof(int);
 
-  // What the tables take at `colunas` columns each; saturates rather than wraps.
+  // What the counts take at `colunas` columns; saturates rather than wraps.
   static std::size_t BytesDasTabelas(int n, int colunas) {
     return ProdutoSaturado(
         ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
         bytesPorCelula);
+  }
+
+  // What a row of the tabu matrix of `colunas` columns may cost once written: the pages that it
+  // lies across, at most one more than its bytes fill.
+  static std::size_t BytesDaLinhaTabu(int colunas) {
+    const std::size_t bytes = static_cast<std::size_t>(colunas) * sizeof(int);
+    return (bytes + paginaPequena - 1) / paginaPequena * paginaPequena + paginaPequena;
   }
 
   // The width that the tables are made with for a colouring of `cores` colours: those, and an
@@ -312,6 +326,13 @@ class EstadoBusca {
     assert(novaCor >= 0 && novaCor < maiorCor && novaCor != trabalho[vertice]);
     assert(iter >= 1 && t >= 0);
     const int velhaCor = trabalho[vertice];
+    if (linhas[vertice].tabuAte == 0) {
+      // The row's first entry: its pages are weighed before it is written.
+      orcamento->Toma(BytesDaLinhaTabu(tabu->Colunas()),
+                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                          std::to_string(tabu->Colunas()) + " cores");
+      linhasTabuEscritas++;
+    }
     tabu->SetE(vertice, velhaCor, iter + t);
     linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
     if (iter + t > iterAtual) liberacoes.push({iter + t, vertice, velhaCor});
@@ -684,11 +705,13 @@ class EstadoBusca {
     if (tabu->Colunas() < corInedita) {
       const int colunas =
           std::min(maiorCor, std::max(corInedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-      // The new matrix is taken while the old one is held, then the old one is given back.
-      const std::size_t antes = BytesDeColunas(tabu->Colunas());
-      orcamento->Toma(BytesDeColunas(colunas), "a lista tabu de " + std::to_string(numVertice) +
-                                                   " vértices e " + std::to_string(colunas) +
-                                                   " cores");
+      // The new matrix is taken while the old one is held, then the old one is given back; only
+      // the rows that hold an entry are copied, and so written.
+      const std::size_t antes =
+          ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+      orcamento->Toma(ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
+                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                          std::to_string(colunas) + " cores");
       tabu->Alarga(colunas, [this](int v) { return linhas[v].tabuAte == 0; });
       orcamento->Devolve(antes);
     }

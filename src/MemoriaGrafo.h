@@ -47,9 +47,10 @@ inline std::size_t BytesDaConsolidacao(int n, std::size_t linhas, bool temLinhas
   return SomaSaturada(ProdutoSaturado(linhas, bytesPorLinhaOrdenada), offsets);
 }
 
-// What the search's tables of a graph of n vertices and colour bound maiorCor take at the least
-// width that any colouring gives them. Their true width is known, and weighed, once the initial
-// colouring has counted its colours, and again whenever the search widens them.
+// What the search's counts of a graph of n vertices and colour bound maiorCor take at the least
+// width that any colouring gives them (the tabu matrix costs nothing until a vertex moves). Their
+// true width is known, and weighed, once the initial colouring has counted its colours, and again
+// whenever the search widens them.
 inline std::size_t BytesNecessarios(int n, int maiorCor) {
   return EstadoBusca::BytesDasTabelas(n, EstadoBusca::LarguraInicial(1, maiorCor));
 }

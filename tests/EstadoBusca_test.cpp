@@ -227,33 +227,39 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   EXPECT_EQ(x.e.FoSolucao(), 3);
 
   MemoriaFixa memoria(std::size_t{0});
-  // A star of 6, colour bound 6: the first widening of 2 columns takes 2 + 2 / 2 + 2 = 5, and
-  // each table then 6 x 5 x 4 = 120 bytes, taken while the old one of 6 x 2 x 4 = 48 is held.
-  // The tabu matrix widens first: 120 taken, 48 given back; then the counts: 120 more, so the
-  // state's budget needs 192.
-  const std::vector<int> duasCores{0, 1, 1, 1, 1, 1};
-  // The refusal of a move of vertex 2 into colour 2, which widens both tables.
-  auto recusa = [&duasCores]() -> std::string {
-    Estado estado(6, Estrela(6), duasCores);
+  // A star of 2000, colour bound 2000. Vertex 2's move into colour 2 writes the first entry of
+  // its row of the tabu matrix, 2 columns of 4 bytes, which may lie across two pages of 4096:
+  // 8192 bytes. Colour 2 widens both tables from 2 columns to 2 + 2 / 2 + 2 = 5: the tabu
+  // matrix copies its one row with an entry, 8192 more while the old one is held, then gives the
+  // old one back; the counts take 2000 x 5 x 4 = 40000 while their 2000 x 2 x 4 are held. The
+  // state's budget needs 8192 + 40000 = 48192 at its peak.
+  std::vector<int> duasCores(2000, 1);
+  duasCores[0] = 0;
+  struct Caso {
+    std::size_t bytes;
+    const char* recusa;  // "" when the move is made
+  } casos[] = {
+      {8191, "a lista tabu de 2000 vértices e 2 cores precisa de 1 MiB e há 0 MiB disponíveis"},
+      {16383, "a lista tabu de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
+      {48191, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
+      {48192, ""},
+  };
+  for (const Caso& c : casos) {
+    memoria.Muda(c.bytes);
+    Estado estado(2000, Estrela(2000), duasCores);
+    std::string visto;
     try {
       estado.e.FazMovimento(2, 2, 1, 0);
     } catch (const MemoriaInsuficiente& falta) {
-      return falta.what();
+      visto = falta.what();
     }
-    return "widened";
-  };
-  memoria.Muda(119);
-  EXPECT_EQ(recusa(),
-            "a lista tabu de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  memoria.Muda(191);
-  EXPECT_EQ(recusa(),
-            "as contagens de 6 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis");
-  memoria.Muda(192);
-  Estado z(6, Estrela(6), duasCores);
-  z.e.FazMovimento(2, 2, 1, 0);
-  EXPECT_EQ(z.tabu.Colunas(), 5);
-  EXPECT_EQ(z.e.Largura(), 5);
-  EXPECT_EQ(z.e.Verifica(), "");
+    EXPECT_EQ(visto, c.recusa) << c.bytes;
+    if (*c.recusa == '\0') {
+      EXPECT_EQ(estado.tabu.Colunas(), 5);
+      EXPECT_EQ(estado.e.Largura(), 5);
+      EXPECT_EQ(estado.e.Verifica(), "");
+    }
+  }
 }
 
 // A state made without the decision cells widens its counts in a table of the same allocator:

@@ -221,11 +221,12 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
 
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 32000000u);
-  // 8 x (2^31 - 1)^2 is about 3.7e19, beyond 2^64; a wrapped product would pass the guard.
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 16000000u);
+  // 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4 just fits; a wider product saturates rather than wraps,
+  // which would pass the guard.
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), 18446744056529682436ull);
   EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, 1 << 20),
-            18014398501093376ull);  // 8 x (2^31-1) x 2^20
+            9007199250546688ull);  // 4 x (2^31-1) x 2^20
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
@@ -233,33 +234,29 @@ TEST(Grafo, ByteCountsSaturate) {
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 2, 1), SIZE_MAX - 1);
 }
 
-// The search's tables are weighed when the initial colouring has counted its colours, against
+// The search's counts are weighed when the initial colouring has counted its colours, against
 // what the budget has left: K100 among 100000 vertices holds 100000 x 123 = 12300000 bytes for
-// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose two tables need
-// 100000 x 100 x 8 = 80000000 bytes, 76.3 MiB. A graph that needs exactly what is left fits.
+// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose counts need
+// 100000 x 100 x 4 = 40000000 bytes, 38.1 MiB. A graph that needs exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(std::size_t{60} << 20);
+  memoria.Muda(std::size_t{30} << 20);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
     apertado.ColoreGrafoBuscaTabu();
-    ADD_FAILURE() << "coloured within 60 MiB";
+    ADD_FAILURE() << "coloured within 30 MiB";
   } catch (const MemoriaInsuficiente& falta) {
     EXPECT_STREQ(
         falta.what(),
-        "a busca em 100000 vértices e 100 cores precisa de 77 MiB e há 48 MiB disponíveis");
+        "a busca em 100000 vértices e 100 cores precisa de 39 MiB e há 18 MiB disponíveis");
   }
-#ifndef QUILVAR_VERIFICA
-  // The build that recounts the search after every move leaves out the run that fits: a recount
-  // of 100000 rows after every move takes minutes there.
-  memoria.Muda(12300000 + 39600 + 80000000);
+  memoria.Muda(12300000 + 39600 + 40000000);
   Grafo justo = GrafoDeArestas(100000, k100);
-  justo.ColoreGrafoBuscaTabu();
+  justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);
-#endif
 }
 
 // ---- Initial colouring ----

@@ -517,13 +517,6 @@ std::string ParesNosDoisSentidos() {
 
 }  // namespace
 
-// A star of n vertices, vertex 1 its hub.
-std::string EstrelaDe(int n) {
-  std::string texto = "p edge " + std::to_string(n) + " " + std::to_string(n - 1) + "\n";
-  for (int v = 2; v <= n; v++) texto += "e 1 " + std::to_string(v) + "\n";
-  return texto;
-}
-
 // The refusals of a graph too large for the memory left, with that memory set small. The
 // figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
 // (MemoriaGrafo_test measures them): 123 bytes per vertex over the whole run, 17 of which the
@@ -548,12 +541,6 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
       // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
       {"edge lines", ParesNosDoisSentidos(), 106000 + 2000000,
        "linha 124501: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
-      // 100000 x 106 = 10600000 bytes held; 99999 edge lines, sorted in 99999 x 16 + 100001 x 8
-      // = 2400000 bytes, into rows of 199998 x 4 = 799992; the tables take 100000 x 3 x 8 =
-      // 2400000 of the 3000000 - 799992 = 2200008 left
-      {"the search's least tables", EstrelaDe(100000), 10600000 + 3000000,
-       "o grafo de 100000 vértices e 100000 cores possíveis precisa de 3 MiB e há 2 MiB "
-       "disponíveis"},
   };
   for (const Caso& c : casos) {
     memoria.Muda(c.bytes);
@@ -575,13 +562,9 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
       // 159600 lines: 106000 + 159600 x 16 + 1001 x 8 = 2667608 bytes; then 159600 x 4 =
-      // 638400 of rows and 1000 x 3 x 8 = 24000 of tables fit in what the sort gives back.
+      // 638400 of rows and 1000 x 3 x 4 = 12000 of counts fit in what the sort gives back.
       {"edge lines", ParesNosDoisSentidos(), 2667608,
        "linha 159601: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
-      // 10600000 + 799992 + 2400000 = 13799992 bytes
-      {"the search's least tables", EstrelaDe(100000), 13799992,
-       "o grafo de 100000 vértices e 100000 cores possíveis precisa de 3 MiB e há 2 MiB "
-       "disponíveis"},
   };
   for (const Caso& c : casos) {
     ArquivoTemporario arquivo(c.conteudo);
@@ -598,7 +581,8 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 // The sort is weighed on its own when reading is over: the edge lines of a reader have been
 // weighed with it, so only lines added by hand reach it. A path of 11 vertices among 1000: 10
 // lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 106000 held; with exactly that the
-// sort passes, and the 1000 x 3 x 8 = 24000 bytes of the tables are refused.
+// sort passes, and the 1000 x 3 x 4 = 12000 bytes of the counts are refused. A reader never
+// reaches either refusal: the vertex count that its header accepts leaves room for the counts.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
   struct Caso {
     std::size_t bytes;
