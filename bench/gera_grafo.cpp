@@ -11,17 +11,30 @@
 //                                        preferential attachment: a clique of k+1 vertices, then
 //                                        each new vertex joins k distinct earlier ones, each
 //                                        drawn with probability in proportion to its degree
+//   gera_grafo --help                    the usage, on standard output
 // The same arguments give the same file on every machine of one kind: only the raw output of
 // mt19937_64, whose sequence the language fixes, is used, and the weights take std::pow.
+//
+// Every write is checked, and so are the last flush and the close: a file that cannot be written
+// whole (a full disk, /dev/full, a closed standard output) ends the run with status 1 and one
+// line on standard error, never with status 0. What a graph needs is allocated before its first
+// line, so a graph too large for the memory is refused with one line and nothing written. A
+// Chung-Lu draw is bounded (the usage says how), since weights that put nearly all the mass on
+// a few vertices run out of distinct pairs: its edges are drawn whole before they are written.
+// A wrong command line gets the usage on standard error and status 2.
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -30,14 +43,46 @@ namespace {
 
 using Sorteio = std::mt19937_64;
 
+// The pairs that a Chung-Lu draw may take, loops and repeats included, before it gives up.
+// Weights that leave m distinct pairs within reach take few more than m: 1.4 m when m is the
+// largest allowed, n(n - 1)/4, with an exponent of 2.1 or 3, 3.4 m with an exponent of 1.2.
+std::uint64_t LimiteDeSorteios(std::uint64_t m) {
+  const std::uint64_t folga = std::uint64_t{1} << 20;
+  const std::uint64_t maximo = std::numeric_limits<std::uint64_t>::max();
+  return m > (maximo - folga) / 64 ? maximo : 64 * m + folga;
+}
+
+[[noreturn]] void FalhaDeEscrita() {
+  std::fprintf(stderr, "gera_grafo: erro ao escrever o grafo: %s\n", std::strerror(errno));
+  std::exit(1);
+}
+
+// printf to standard output; a write that fails ends the run. A write error shows up either
+// here, when the buffer is handed to the kernel, or at the last flush (Termina).
+[[gnu::format(printf, 1, 2)]] void Escreve(const char* formato, ...) {
+  std::va_list argumentos;
+  va_start(argumentos, formato);
+  const int escritos = std::vprintf(formato, argumentos);
+  va_end(argumentos);
+  if (escritos < 0) FalhaDeEscrita();
+}
+
+// The status of a graph written whole: what is still buffered is flushed and standard output
+// closed, and either may be where a full disk or a closed output shows.
+int Termina() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || std::fclose(stdout) != 0) {
+    FalhaDeEscrita();
+  }
+  return 0;
+}
+
 void Aresta(std::uint64_t v, std::uint64_t w) {
-  std::printf("e %llu %llu\n", static_cast<unsigned long long>(v),
-              static_cast<unsigned long long>(w));
+  Escreve("e %llu %llu\n", static_cast<unsigned long long>(v), static_cast<unsigned long long>(w));
 }
 
 void Problema(std::uint64_t n, std::uint64_t m) {
-  std::printf("p edge %llu %llu\n", static_cast<unsigned long long>(n),
-              static_cast<unsigned long long>(m));
+  Escreve("p edge %llu %llu\n", static_cast<unsigned long long>(n),
+          static_cast<unsigned long long>(m));
 }
 
 // A real in [0, 1) from 53 raw bits.
@@ -51,6 +96,13 @@ double GrauEsperadoDoPrimeiro(std::uint64_t n, std::uint64_t m, double alfa, dou
 }
 
 int Potencia(std::uint64_t n, std::uint64_t m, double expoente, double grau, Sorteio& s) {
+  // Every allocation first, so that a graph too large is refused before any line. An edge is
+  // kept as v * n + w, v < w: n is at most 2^32.
+  std::vector<double> acumulado(n);
+  std::vector<std::uint64_t> arestas;
+  arestas.reserve(m);
+  std::unordered_set<std::uint64_t> feitas;
+  feitas.reserve(m);
   const double alfa = 1.0 / (expoente - 1.0);
   // The expected degree of vertex 1 falls as i0 grows; bisect on a log scale.
   double baixo = 0, alto = static_cast<double>(n);
@@ -59,7 +111,6 @@ int Potencia(std::uint64_t n, std::uint64_t m, double expoente, double grau, Sor
     const double meio = (baixo + alto) / 2;
     (GrauEsperadoDoPrimeiro(n, m, alfa, meio) > grau ? baixo : alto) = meio;
   }
-  std::vector<double> acumulado(n);
   double soma = 0;
   for (std::uint64_t i = 0; i < n; i++) {
     soma += std::pow(static_cast<double>(i + 1) + alto, -alfa);
@@ -71,28 +122,45 @@ int Potencia(std::uint64_t n, std::uint64_t m, double expoente, double grau, Sor
     return static_cast<std::uint64_t>(
         std::min<std::ptrdiff_t>(it - acumulado.begin(), static_cast<std::ptrdiff_t>(n - 1)));
   };
-  std::printf("c Chung-Lu, %llu vertices, %llu edges, exponent %g, vertex 1 expects degree %g\n",
-              static_cast<unsigned long long>(n), static_cast<unsigned long long>(m), expoente,
-              grau);
-  Problema(n, m);
-  std::unordered_set<std::uint64_t> feitas;
-  feitas.reserve(m);
-  for (std::uint64_t k = 0; k < m;) {
+  const std::uint64_t limite = LimiteDeSorteios(m);
+  for (std::uint64_t sorteios = 0; arestas.size() < m; sorteios++) {
+    if (sorteios == limite) {
+      std::fprintf(stderr,
+                   "gera_grafo: potencia: %llu pares sorteados deram %llu das %llu arestas "
+                   "distintas: o expoente %g e o grau %g concentram o peso em poucos vértices\n",
+                   static_cast<unsigned long long>(limite),
+                   static_cast<unsigned long long>(arestas.size()),
+                   static_cast<unsigned long long>(m), expoente, grau);
+      return 1;
+    }
     std::uint64_t v = sorteia(), w = sorteia();
     if (v == w) continue;
     if (v > w) std::swap(v, w);
     if (!feitas.insert(v * n + w).second) continue;
-    Aresta(v + 1, w + 1);
-    k++;
+    arestas.push_back(v * n + w);
   }
-  return 0;
+  Escreve("c Chung-Lu, %llu vertices, %llu edges, exponent %g, vertex 1 expects degree %g\n",
+          static_cast<unsigned long long>(n), static_cast<unsigned long long>(m), expoente, grau);
+  Problema(n, m);
+  for (std::uint64_t chave : arestas) Aresta(chave / n + 1, chave % n + 1);
+  return Termina();
 }
 
 int Preferencial(std::uint64_t n, std::uint64_t k, Sorteio& s) {
-  std::printf("c preferential attachment, %llu vertices, %llu edges each\n",
-              static_cast<unsigned long long>(n), static_cast<unsigned long long>(k));
-  Problema(n, k * (k + 1) / 2 + (n - k - 1) * k);
+  // The clique's edges and k for each later vertex; every end of every edge is kept, so the
+  // graph's memory is known, and taken, before its first line.
+  std::uint64_t clique = 0, m = 0, pontasTotal = 0;
+  if (__builtin_mul_overflow(k, k + 1, &clique) || __builtin_mul_overflow(n - k - 1, k, &m) ||
+      __builtin_add_overflow(m, clique / 2, &m) || __builtin_mul_overflow(m, 2, &pontasTotal)) {
+    throw std::bad_alloc();
+  }
   std::vector<std::uint64_t> pontas;  // every end of every edge so far: a draw is by degree
+  pontas.reserve(pontasTotal);
+  std::vector<std::uint64_t> escolhidos;
+  escolhidos.reserve(k);
+  Escreve("c preferential attachment, %llu vertices, %llu edges each\n",
+          static_cast<unsigned long long>(n), static_cast<unsigned long long>(k));
+  Problema(n, m);
   for (std::uint64_t v = 1; v <= k + 1; v++) {
     for (std::uint64_t w = v + 1; w <= k + 1; w++) {
       Aresta(v, w);
@@ -100,7 +168,6 @@ int Preferencial(std::uint64_t n, std::uint64_t k, Sorteio& s) {
       pontas.push_back(w);
     }
   }
-  std::vector<std::uint64_t> escolhidos;
   for (std::uint64_t v = k + 2; v <= n; v++) {
     escolhidos.clear();
     while (escolhidos.size() < k) {
@@ -115,15 +182,25 @@ int Preferencial(std::uint64_t n, std::uint64_t k, Sorteio& s) {
       pontas.push_back(v);
     }
   }
-  return 0;
+  return Termina();
 }
 
+constexpr const char* kUso =
+    "uso: gera_grafo esparso|denso <n> <semente>\n"
+    "     gera_grafo estrela <n>\n"
+    "     gera_grafo potencia <n> <arestas> <expoente> <grau> <semente>\n"
+    "     gera_grafo preferencial <n> <k> <semente>\n"
+    "     gera_grafo --help\n"
+    "n, arestas, k e semente: inteiros decimais de 64 bits, só algarismos; expoente e grau:\n"
+    "reais com ponto decimal. n >= 2 (esparso: 5n cabe em 64 bits; potencia: n <= 2^32);\n"
+    "potencia: expoente > 1, grau > 0, 1 <= arestas <= n(n-1)/4; preferencial: 1 <= k <= n-2.\n"
+    "potencia sorteia no máximo 64 * arestas + 2^20 pares, laços e repetições incluídos: se não\n"
+    "chegar a <arestas> arestas distintas, nada escreve e sai com status 1 (um expoente perto\n"
+    "de 1 ou um grau perto de n concentra o peso em poucos vértices, cujos pares se esgotam).\n";
+
+// The usage on standard error, for a wrong command line.
 int Uso() {
-  std::printf(
-      "uso: gera_grafo esparso|denso <n> <semente>\n"
-      "     gera_grafo estrela <n>\n"
-      "     gera_grafo potencia <n> <arestas> <expoente> <grau> <semente>\n"
-      "     gera_grafo preferencial <n> <k> <semente>\n");
+  std::fputs(kUso, stderr);
   return 2;
 }
 
@@ -137,27 +214,40 @@ bool LeNatural(const char* texto, std::uint64_t& valor) {
   return errno == 0 && *fim == '\0';
 }
 
-}  // namespace
+// An exponent or a degree: a decimal with a point, as the C locale writes it ("2.1", "1e3"),
+// whole: strtod alone would take "2,5" for 2 and "3x" for 3.
+bool LeReal(const char* texto, double& valor) {
+  if ((*texto < '0' || *texto > '9') && *texto != '.') return false;
+  char* fim = nullptr;
+  valor = std::strtod(texto, &fim);
+  return fim != texto && *fim == '\0';
+}
 
-int main(int argc, char** argv) {
+int Gera(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    Escreve("%s", kUso);
+    return Termina();
+  }
   if (argc < 3) return Uso();
   const std::string tipo = argv[1];
   std::uint64_t n = 0, semente = 0;
   if (!LeNatural(argv[2], n) || n < 2) return Uso();
   if (tipo == "estrela" && argc == 3) {
-    std::printf("c star, %llu vertices\n", static_cast<unsigned long long>(n));
+    Escreve("c star, %llu vertices\n", static_cast<unsigned long long>(n));
     Problema(n, n - 1);
     for (std::uint64_t v = 2; v <= n; v++) Aresta(1, v);
-    return 0;
+    return Termina();
   }
   if (tipo == "potencia" && argc == 7) {
     std::uint64_t m = 0;
-    const double expoente = std::strtod(argv[4], nullptr);
-    const double grau = std::strtod(argv[5], nullptr);
-    if (!LeNatural(argv[3], m) || !LeNatural(argv[6], semente)) return Uso();
+    double expoente = 0, grau = 0;
+    if (!LeNatural(argv[3], m) || !LeReal(argv[4], expoente) || !LeReal(argv[5], grau) ||
+        !LeNatural(argv[6], semente)) {
+      return Uso();
+    }
     // Written so that a NaN, which every comparison fails, is refused too.
     if (!(expoente > 1 && expoente < HUGE_VAL) || !(grau > 0 && grau < HUGE_VAL) || m == 0 ||
-        m > n * (n - 1) / 4) {
+        n > std::uint64_t{1} << 32 || m > n * (n - 1) / 4) {
       return Uso();
     }
     Sorteio s(semente);
@@ -173,11 +263,12 @@ int main(int argc, char** argv) {
   if ((tipo != "esparso" && tipo != "denso") || argc != 4) return Uso();
   const bool esparso = tipo == "esparso";
   if (!LeNatural(argv[3], semente)) return Uso();
+  if (esparso && n > std::numeric_limits<std::uint64_t>::max() / 5) return Uso();
   Sorteio sorteio(semente);
   if (esparso) {
     const std::uint64_t m = 5 * n;
-    std::printf("c sparse random graph, %llu vertices, average degree 10\n",
-                static_cast<unsigned long long>(n));
+    Escreve("c sparse random graph, %llu vertices, average degree 10\n",
+            static_cast<unsigned long long>(n));
     Problema(n, m);
     for (std::uint64_t k = 0; k < m;) {
       std::uint64_t v = sorteio() % n + 1;
@@ -187,7 +278,7 @@ int main(int argc, char** argv) {
       k++;
     }
   } else {
-    std::printf("c G(n, 0.5), %llu vertices\n", static_cast<unsigned long long>(n));
+    Escreve("c G(n, 0.5), %llu vertices\n", static_cast<unsigned long long>(n));
     Problema(n, 0);
     for (std::uint64_t v = 1; v <= n; v++) {
       for (std::uint64_t w = v + 1; w <= n; w++) {
@@ -195,5 +286,18 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return 0;
+  return Termina();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Gera(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  // Both come only from the allocations made before the first line.
+  std::fprintf(stderr, "gera_grafo: memória insuficiente para o grafo de %s vértices\n", argv[2]);
+  return 1;
 }
