@@ -1,11 +1,12 @@
 #!/bin/bash
 # tests/run_test.sh RUN_SH QUILVAR: tools/run.sh with a quilvar already built, in a temporary
 # folder of its own: its usage line, a GRAPH missing or not a regular file, names that begin
-# with "-" or end in a line feed, and its private folder removed when a signal stops it.
+# with "-" or end in a line feed, its root found whatever CDPATH holds, and its private folder
+# removed, and quilvar stopped, when a signal stops it.
 set -u
 run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 export QUILVAR_BINARIO=$2
-# The private folder $tmp, removed on EXIT, INT, TERM and HUP.
+# The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
 pasta=$tmp
@@ -57,6 +58,19 @@ printf 'texto\n' | "$run" -g.col -- sh -c 'read -r x && [ "$x" = texto ] && exec
   2>&1 <&- || falha "standard input closed: status $?: $(cat "$pasta/saida")"
 [ -z "$(ls -A -- "$TMPDIR")" ] || falha "a private folder was left after the runs"
 
+# An exported CDPATH in which "tools" names another folder: started from the root as
+# tools/run.sh (not by exec, which would give it an absolute $0), the script still finds the bundled graph below its root, and prints nothing more.
+raizRun=$(dirname -- "$(dirname -- "$run")")
+mkdir -p -- "$pasta/engodo/tools"
+for caminho in "$pasta/engodo" "$pasta/engodo:." .; do
+  (cd -- "$raizRun" && CDPATH=$caminho tools/run.sh) >"$pasta/saida" 2>"$pasta/erro"
+  visto=$?
+  [ "$visto" -eq 0 ] || falha "CDPATH=$caminho: status $visto: $(cat "$pasta/erro")"
+  [ -s "$pasta/erro" ] && falha "CDPATH=$caminho: stderr '$(cat "$pasta/erro")'"
+  [ "$(sed -n '2,$p' "$pasta/saida" | cut -d: -f1 | tr '\n' ,)" = "Funcao Objetivo,0 Vertice(s) sem cor,Conflitos,Tempo," ] ||
+    falha "CDPATH=$caminho: no report: $(head -c 300 "$pasta/saida")"
+done
+
 # Two first runs at once, each with a build to make: the builds take turns (flock), so that
 # the second finds the first's done rather than racing it. cmake is stood in for by a script
 # that notes when each call starts and ends, takes a while, and for a build puts the tests'
@@ -95,10 +109,12 @@ set -m
 # A signal to the script alone, as kill PID sends it, or to its whole group, as a terminal
 # sends it, while quilvar (here a wrapper that would wait for 30 s) runs: quilvar is stopped
 # too, and the script ends at once with 128 + the signal's number, its private folder removed.
+# Ctrl-C, a kill, a hangup, Ctrl-\, a pipe closed, the user's signals and an alarm; also two
+# that a limit sends, and an abort.
 # With job control, as in a terminal, so that a script started in the background does not
 # ignore INT, and is the leader of a group of its own.
 for alvo in script group; do
-  for sinal in INT TERM HUP; do
+  for sinal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XCPU VTALRM ABRT; do
     rm -f -- "$pasta/espera"
     # shellcheck disable=SC2016 # expanded by the wrapper's shell
     "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' "$pasta/espera" >/dev/null 2>&1 \

@@ -8,12 +8,15 @@
 #   raiz         the root of the repository (the parent of the script's folder);
 #   obras        the folder of the builds, one per preset of CMakePresets.json (build/PRESET,
 #                or QUILVAR_OBRAS/PRESET when that is set, as the tests of the scripts do);
-#   tmp          a private temporary folder, removed when the script ends, also when INT, TERM,
-#                HUP or PIPE stops it (status 130, 143, 129, 141);
+#   tmp          a private temporary folder, removed when the script ends, also when a signal
+#                of $sinais stops it (status 128 + the signal's number: INT 130, TERM 143...);
+#   ao_sinal     sets the traps of those signals (run.sh sets its own with it).
 #   constroi     configures and builds a preset;
 #   testa        runs the test suite of a preset;
 #   instancia    the path that a quilvar built by CMake reads.
 
+# An exported CDPATH would make a cd to a relative folder print where it went, or go elsewhere.
+unset CDPATH
 raiz=$(cd -- "$(dirname -- "$0")/.." && pwd)
 obras=${QUILVAR_OBRAS:-$raiz/build}
 case $obras in
@@ -23,13 +26,21 @@ esac
 
 tmp=""
 trap 'rm -rf -- "$tmp"' EXIT
+# The signals that end a process unless it catches them, other than the synchronous faults
+# (SEGV, BUS, ILL, FPE, TRAP), with their numbers on Linux: Ctrl-C, Ctrl-\, a hangup, kill,
+# the user's signals, alarms and limits, and output to a pipe closed early ("script | head -1").
+sinais="HUP:1 INT:2 QUIT:3 ABRT:6 USR1:10 USR2:12 PIPE:13 ALRM:14 TERM:15 XCPU:24 XFSZ:25"
+sinais="$sinais VTALRM:26 PROF:27 IO:29 PWR:30 SYS:31"
+# ao_sinal COMMAND: on each signal of $sinais, "COMMAND STATUS", STATUS 128 + its number.
+ao_sinal() {
+  for _sinal in $sinais; do
+    # shellcheck disable=SC2064 # the status is fixed when the trap is set
+    trap "$1 $((128 + ${_sinal#*:}))" "${_sinal%:*}"
+  done
+}
 # A signal ends the script through the EXIT trap above, once the command in the foreground,
 # which gets the signal too when it comes from the terminal, has ended.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-# Output to a pipe closed early, as in "script | head -1".
-trap 'exit 141' PIPE
+ao_sinal exit
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-$(basename -- "$0" .sh)-XXXXXX")
 tmp=$(cd -- "$tmp" && pwd)
 

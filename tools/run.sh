@@ -3,7 +3,8 @@
 # reads only the path compiled into it (CMake's QUILVAR_INSTANCE; by default six levels up from
 # its working directory, then down into an instance folder). This script makes a private folder,
 # puts a symbolic link to GRAPH where that path leads, runs quilvar from as deep below it as the
-# path climbs, and removes the folder, also when it is stopped by INT, TERM or HUP; GRAPH itself
+# path climbs, and removes the folder, also when a signal stops it (INT, TERM, HUP, QUIT, PIPE,
+# USR1, USR2, ALRM and the others of comum.sh's $sinais), which stops quilvar too; GRAPH itself
 # is only read.
 #
 #   tools/run.sh [GRAPH] [-- COMMAND...]
@@ -92,9 +93,7 @@ para() {  # para STATUS: stops quilvar if it started, waits for it, exits with S
   exit "$1"
 }
 filho=""
-trap 'para 129' HUP
-trap 'para 130' INT
-trap 'para 143' TERM
+ao_sinal para
 if (: 3<&0) 2>/dev/null; then
   exec 3<&0
   "$@" "$QUILVAR_BINARIO" <&3 3<&- &
