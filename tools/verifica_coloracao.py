@@ -20,14 +20,30 @@ else the first fault, naming the vertex, or the edge and its line in GRAPH, with
 A wrong command line gets its usage on standard error and status 2. GRAPH and COLOURING are
 regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. A line that
 cannot be written ends the run with one line on standard error and status 1.
+
+Only the colouring is held, in arrays of 12 bytes per vertex (or, when the vertex count outgrows
+the file, a table of what the file gives). GRAPH streams through a block of 1 MiB, twice
+(once for its faults and its counts, then for the conflicts, as quilvar reads it twice), and must
+stay the same file, of the same size and time, between the two: a line of any length costs
+bounded memory, since a line longer than 64 KiB is not held but parsed as it streams. A line of
+COLOURING longer than 64 KiB is refused. Running out of memory gives one line and status 1.
 """
 
+import array
+import itertools
 import os
 import re
 import stat
 import sys
 
 ESPACO = b" \t\n\v\f\r"  # the white space of a "%d" scan
+ESPACOS = re.compile(rb"[ \t\n\v\f\r]*")
+PALAVRA = re.compile(rb"[^ \t\n\v\f\r]*")
+ALGARISMOS = re.compile(rb"[0-9]*")
+DIGITOS = b"0123456789"
+# The common edge line, "e v w" with two short unsigned numbers, each whole (no digit follows):
+# what the two NUMERO scans below read of it, in one match.
+ARESTA_SIMPLES = re.compile(rb"e[ \t]+([0-9]{1,9})(?![0-9])[ \t]+([0-9]{1,9})(?![0-9])")
 NUMERO = re.compile(rb"[ \t\n\v\f\r]*([+-]?[0-9]+)")  # one "%d" field, from where it starts
 INT_MIN = -(2**31)
 INT_MAX = 2**31 - 1
@@ -59,21 +75,172 @@ class Falha(Exception):
     """The first fault found: its message is the line to print."""
 
 
-def linhas_de(caminho):
-    """The lines of a file as bytes, numbered from 1, without their newline."""
+BLOCO = 1 << 20  # the bytes read at a time
+LONGA = 1 << 16  # a line of the graph longer than this is parsed as it streams, not held
+LONGA_COR = 1 << 16  # a line of the colouring longer than this is refused
+CABECA = 41  # the bytes of a line that a message shows (mostra), and one to tell it is longer
+
+
+def abre(caminho):
+    """The file, read without buffering, and its identity (device, inode, size, time)."""
     try:
         # Opened without waiting, so that a FIFO without a writer is refused rather than waited for.
         descritor = os.open(caminho, os.O_RDONLY | os.O_NONBLOCK)
-        with open(descritor, "rb") as arquivo:
-            if not stat.S_ISREG(os.fstat(descritor).st_mode):
-                raise Falha(f"{caminho}: not a regular file")
-            dados = arquivo.read()
     except OSError as erro:
         raise Falha(f"{caminho}: cannot be read ({erro.strerror})") from None
-    linhas = dados.split(b"\n")
-    if linhas[-1] == b"":
-        linhas.pop()  # the newline that ends the last line begins no line
-    return enumerate(linhas, 1)
+    arquivo = open(descritor, "rb", buffering=0)
+    estado = os.fstat(descritor)
+    if not stat.S_ISREG(estado.st_mode):
+        arquivo.close()
+        raise Falha(f"{caminho}: not a regular file")
+    return arquivo, (estado.st_dev, estado.st_ino, estado.st_size, estado.st_mtime_ns)
+
+
+class ResumoDeLinha:
+    """A graph line too long to hold, parsed as it streams into a short line that reads the same:
+    its kind (its first byte), for a problem line whether a format word follows and its two
+    numbers, for an edge line its two numbers, each as its sign, at most 25 of its leading zeros
+    and at most 25 of its other digits (so that inteiro and escrito give what they give for the
+    number as written); and its first bytes, for a message. A NUL ends what is seen of the line,
+    as it ends quilvar's scan."""
+
+    def __init__(self):
+        self.cabeca = b""
+        self.tipo = None
+        self.cortada = False  # a NUL was seen: what follows it is not seen
+        self.visto = False  # all that the parse needs is seen
+        self.palavra = False  # a problem line's format word was found
+        self.fase = 0  # a problem line: 0 before its word, 1 in it, 2 its numbers
+        self.numeros = []
+        self.numero = None  # the number being read: [sign, zeros, digits], or None between
+
+    def acrescenta(self, pedaco):
+        if self.cortada:
+            return
+        nul = pedaco.find(b"\0")
+        if nul >= 0:
+            pedaco = pedaco[:nul]
+            self.cortada = True
+        if len(self.cabeca) < CABECA:
+            self.cabeca += pedaco[:CABECA - len(self.cabeca)]
+        i = 0
+        if self.tipo is None and pedaco:
+            self.tipo = pedaco[:1]
+            self.fase = 0 if self.tipo == b"p" else 2
+            i = 1
+        if self.tipo in (b"p", b"e"):
+            self.le(pedaco, i)
+        if self.cortada:
+            self.termina()
+
+    def le(self, pedaco, i):
+        fim = len(pedaco)
+        while i < fim and not self.visto:
+            if self.fase == 0:
+                i = ESPACOS.match(pedaco, i).end()
+                if i < fim:
+                    self.fase, self.palavra = 1, True
+            elif self.fase == 1:
+                i = PALAVRA.match(pedaco, i).end()
+                if i < fim:
+                    self.fase = 2
+            elif self.numero is None:
+                i = ESPACOS.match(pedaco, i).end()
+                if i < fim:
+                    self.numero = [b"", 0, b""]
+                    if pedaco[i] in b"+-":
+                        self.numero[0] = pedaco[i:i + 1]
+                        i += 1
+                    elif pedaco[i] not in DIGITOS:
+                        self.visto = True  # no number here: the line has what it has
+            elif self.numero[1] == 0 and self.numero[2] == b"" and pedaco[i] not in DIGITOS:
+                self.visto = True  # a sign without a digit is no number
+            else:
+                j = ALGARISMOS.match(pedaco, i).end()
+                run = pedaco[i:j]
+                if not self.numero[2]:
+                    sem_zeros = run.lstrip(b"0")
+                    self.numero[1] += len(run) - len(sem_zeros)
+                    run = sem_zeros
+                self.numero[2] += run[:25 - len(self.numero[2])]
+                i = j
+                if i < fim:
+                    self.fecha_numero()
+
+    def fecha_numero(self):
+        sinal, zeros, digitos = self.numero
+        self.numeros.append(sinal + b"0" * min(zeros, 25) + digitos)
+        self.numero = None
+        if len(self.numeros) == 2:
+            self.visto = True
+
+    def termina(self):
+        if self.numero is not None and (self.numero[1] or self.numero[2]):
+            self.fecha_numero()
+        self.visto = True
+
+    def linha(self):
+        """The short line that reads as the whole would, and the line's first bytes."""
+        self.termina()
+        if self.tipo not in (b"p", b"e"):
+            return self.cabeca, self.cabeca
+        inicio = b"p w" if self.palavra else self.tipo
+        return inicio + b"".join(b" " + n for n in self.numeros), self.cabeca
+
+
+def linhas_de(caminho, longa=None):
+    """The lines of a file, numbered from 1, without their newline, with their first bytes:
+    (number, line, head). A line is held whole while it is at most LONGA bytes longer than what
+    is left of the block in which it starts; a longer one is given by longa(), a ResumoDeLinha,
+    or, when longa is None, held up to LONGA_COR bytes and refused beyond. Also the file's identity when it was opened, then when its
+    end was read (the last item, as (None, identity, identity))."""
+    arquivo, identidade = abre(caminho)
+    maximo = LONGA if longa is not None else LONGA_COR
+    numero = 0
+    resto = b""  # the start of a line that the last block left unfinished
+    resumo = None  # the line that outgrew LONGA, as it streams
+    with arquivo:
+        while True:
+            try:
+                bloco = arquivo.read(BLOCO)
+            except OSError as erro:
+                raise Falha(f"{caminho}, line {numero + 1}: cannot be read ({erro.strerror})") \
+                    from None
+            if not bloco:
+                break
+            partes = bloco.split(b"\n")
+            fim = partes.pop()  # what follows the block's last newline: a line unfinished
+            if partes:
+                numero += 1
+                if resumo is not None:
+                    resumo.acrescenta(partes[0])
+                    yield (numero,) + resumo.linha()
+                    resumo = None
+                else:
+                    linha = resto + partes[0]
+                    yield numero, linha, linha
+                resto = b""
+                for linha in itertools.islice(partes, 1, None):
+                    numero += 1
+                    yield numero, linha, linha
+            del partes
+            if resumo is not None:
+                resumo.acrescenta(fim)
+            elif len(resto) + len(fim) <= maximo:
+                resto += fim
+            elif longa is None:
+                raise Falha(f"{caminho}, line {numero + 1}: longer than {maximo} bytes")
+            else:
+                resumo = longa()
+                resumo.acrescenta(resto)
+                resumo.acrescenta(fim)
+                resto = b""
+        if resumo is not None:
+            yield (numero + 1,) + resumo.linha()
+        elif resto:
+            yield numero + 1, resto, resto
+        depois = os.fstat(arquivo.fileno())
+    yield None, identidade, (depois.st_dev, depois.st_ino, depois.st_size, depois.st_mtime_ns)
 
 
 def mostra(texto):
@@ -82,11 +249,11 @@ def mostra(texto):
     return repr(curto + ("..." if len(texto) > 40 else ""))
 
 
-def le_problema(caminho, numero, linha):
+def le_problema(caminho, numero, linha, cabeca):
     """The vertex count N of the problem line."""
     if not linha.startswith(b"p"):
         raise Falha(f'{caminho}, line {numero}: expected the problem line "p FORMAT N M", '
-                    f"found {mostra(linha)}")
+                    f"found {mostra(cabeca)}")
     p = 1
     while p < len(linha) and linha[p] in ESPACO:
         p += 1
@@ -108,17 +275,31 @@ def le_problema(caminho, numero, linha):
 
 
 def le_grafo(caminho):
-    """N and the edges (v, w, line number) of a DIMACS file, loops left out."""
+    """N, then the edges (v, w, line number) of a DIMACS file, loops left out, as they stream;
+    last, the file's identity when opened and at its end."""
     n = None
-    arestas = []
-    for numero, linha in linhas_de(caminho):
+    for numero, linha, cabeca in linhas_de(caminho, ResumoDeLinha):
+        if numero is None:
+            if n is None:
+                raise Falha(f'{caminho}: no problem line "p FORMAT N M"')
+            yield linha, cabeca
+            return
         linha = linha.split(b"\0", 1)[0]  # a line ends, for quilvar's scan, at a NUL byte
+        cabeca = cabeca.split(b"\0", 1)[0]
         if n is None:
             if not linha.startswith(b"c"):
-                n = le_problema(caminho, numero, linha)
+                n = le_problema(caminho, numero, linha, cabeca)
+                yield n
             continue
         if not linha.startswith(b"e"):
             continue
+        rapida = ARESTA_SIMPLES.match(linha)
+        if rapida is not None:
+            v, w = int(rapida.group(1)), int(rapida.group(2))
+            if 1 <= v <= n and 1 <= w <= n:
+                if v != w:
+                    yield v, w, numero
+                continue
         primeiro = NUMERO.match(linha, 1)
         if primeiro is None:
             continue
@@ -135,18 +316,42 @@ def le_grafo(caminho):
                 raise Falha(f"{caminho}, line {numero}: vertex {escrito(ponta.group(1))} "
                             f"outside 1..{n}")
         if v != w:
-            arestas.append((v, w, numero))
-    if n is None:
-        raise Falha(f'{caminho}: no problem line "p FORMAT N M"')
-    return n, arestas
+            yield v, w, numero
+
+
+def conta_grafo(caminho):
+    """N, the number of edge lines (loops left out) and the file's identity: the first reading,
+    which finds every fault of the graph."""
+    leitura = le_grafo(caminho)
+    n = next(leitura)
+    arestas = 0
+    for item in leitura:
+        if len(item) == 2:
+            return n, arestas, item
+        arestas += 1
+    raise AssertionError("le_grafo ends with the identity")
 
 
 def le_coloracao(caminho, n):
-    """The colour of each vertex 1..n, by vertex: only what the file gives is held, so a graph
-    of 2^31 - 1 vertices costs what its colouring's lines hold."""
-    cor = {}
-    linhaDe = {}
-    for numero, linha in linhas_de(caminho):
+    """The colour of each vertex 1..n: a function from vertex to the colour's index in the list
+    of distinct colours, and that list. By vertex, in two arrays, when n is at most the file's
+    size (a complete colouring has a line of at least 4 bytes for each vertex); else only what
+    the file gives is held, so a graph of 2^31 - 1 vertices costs what its colouring's lines
+    hold."""
+    arquivo, (_, _, tamanho, _) = abre(caminho)
+    arquivo.close()
+    porVertice = n <= tamanho
+    if porVertice:
+        indiceDe = array.array("i", [-1]) * (n + 1)
+        linhaDe = array.array("q", [0]) * (n + 1)
+    else:
+        indiceDe, linhaDe = {}, {}
+    cores = []
+    indiceDaCor = {}
+    dados = 0
+    for numero, linha, _ in linhas_de(caminho):
+        if numero is None:
+            break
         campos = LINHA_COR.fullmatch(linha)
         if campos is None:
             raise Falha(f'{caminho}, line {numero}: not a line "vertex colour": {mostra(linha)}')
@@ -154,41 +359,54 @@ def le_coloracao(caminho, n):
         if not 1 <= v <= n:
             raise Falha(f"{caminho}, line {numero}: vertex {escrito(campos.group(1))} "
                         f"outside 1..{n}")
-        if v in linhaDe:
+        if indiceDe[v] >= 0 if porVertice else v in indiceDe:
             raise Falha(f"{caminho}, line {numero}: vertex {v} given a second time "
                         f"(first on line {linhaDe[v]})")
         if c.startswith("-"):
             raise Falha(f"{caminho}, line {numero}: vertex {v} has the negative colour "
                         f"{escrito(campos.group(2))}")
+        if c not in indiceDaCor:
+            indiceDaCor[c] = len(cores)
+            cores.append(c)
         linhaDe[v] = numero
-        cor[v] = c
-    if len(cor) < n:
-        # Every vertex given lies in 1..n and once: the first gap in their order is the
-        # lowest vertex without a colour.
-        ausente = 1
-        for v in sorted(cor):
-            if v != ausente:
-                break
-            ausente += 1
+        indiceDe[v] = indiceDaCor[c]
+        dados += 1
+    if dados < n:
+        # Every vertex given lies in 1..n and once: the lowest vertex without a colour.
+        if porVertice:
+            ausente = indiceDe.index(-1, 1)
+        else:
+            ausente = 1
+            for v in sorted(indiceDe):
+                if v != ausente:
+                    break
+                ausente += 1
         raise Falha(f"{caminho}: vertex {ausente} has no colour")
-    return cor
+    return indiceDe, cores
 
 
 def verifica(grafo, coloracao, contagem):
     """The line that says the colouring holds; raises Falha with the first fault. contagem is the
-    count as its digits, compared as written, as the colours are (cor_de)."""
-    n, arestas = le_grafo(grafo)
-    cor = le_coloracao(coloracao, n)
-    for v, w, numero in arestas:
+    count as its digits, compared as written, as the colours are (cor_de). The graph is read
+    twice: first for its faults and counts, then, once the colouring is held, for conflicts."""
+    n, arestas, identidade = conta_grafo(grafo)
+    cor, cores = le_coloracao(coloracao, n)
+    leitura = le_grafo(grafo)
+    next(leitura)
+    for item in leitura:
+        if len(item) == 2:
+            if len({*identidade, *item}) != 1:
+                raise Falha(f"{grafo}: changed while it was read")
+            break
+        v, w, numero = item
         if cor[v] == cor[w]:
             raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
-                        f"colour {cor[v]}")
-    distintas = len(set(cor.values()))
-    if str(distintas) != cor_de(contagem.encode("ascii")):
-        raise Falha(f"{coloracao}: {distintas} distinct colours, not the "
+                        f"colour {cores[cor[v]]}")
+    if str(len(cores)) != cor_de(contagem.encode("ascii")):
+        raise Falha(f"{coloracao}: {len(cores)} distinct colours, not the "
                     f"{escrito(contagem.encode('ascii'))} given")
-    return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {len(arestas)} edge "
-            f"lines, {distintas} colours")
+    return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {arestas} edge "
+            f"lines, {len(cores)} colours")
 
 
 def main(argumentos):

@@ -9,6 +9,10 @@ CHECKER is tools/verifica_coloracao.py by default. The checker runs in tests/col
 it names the files as the table does; it only reads there.
 """
 
+import contextlib
+import glob
+import importlib.util
+import io
 import os
 import resource
 import subprocess
@@ -78,7 +82,55 @@ CASOS = [
      "verifica_coloracao: /dev/zero: not a regular file"),
     ("graph without a problem line", "sem-linha-de-problema.col", "propria.txt", "3", 1,
      "verifica_coloracao: sem-linha-de-problema.col: no problem line \"p FORMAT N M\""),
+    # Read as quilvar reads them (tools/run.sh on each file): it refuses the first three for the
+    # same cause (the edge count is 2^64 + 5, which a count kept in 64 bits would take for 5),
+    # and colours the last two as the path 1-2-3 (2 colours).
+    ("a NUL in the problem line before its vertex count", "nul-na-linha-de-problema.col",
+     "caminho-propria.txt", "2", 1,
+     "verifica_coloracao: nul-na-linha-de-problema.col, line 2: problem line without the "
+     "vertex count"),
+    ("an edge count past 64 bits", "arestas-alem-de-64-bits.col", "caminho-propria.txt", "2", 1,
+     "verifica_coloracao: arestas-alem-de-64-bits.col, line 1: edge count "
+     "18446744073709551621 does not fit an int"),
+    ("a vertex count past INT_MAX", "vertices-alem-de-int-max.col", "caminho-propria.txt", "2",
+     1, "verifica_coloracao: vertices-alem-de-int-max.col, line 1: vertex count 2147483648 not "
+        "within 1..2147483647"),
+    ("leading zeros past 20 digits, proper", "zeros-alem-de-20-digitos.col",
+     "caminho-propria.txt", "2", 0,
+     "verifica_coloracao: caminho-propria.txt: a proper colouring of "
+     "zeros-alem-de-20-digitos.col: 3 vertices, 2 edge lines, 2 colours"),
+    ("leading zeros past 20 digits, a conflict", "zeros-alem-de-20-digitos.col",
+     "caminho-conflito-2-3.txt", "2", 1,
+     "verifica_coloracao: zeros-alem-de-20-digitos.col, line 3: edge 2 3 joins two vertices "
+     "of colour 1"),
+    ("\"e1 2\" is an edge, proper", "e-colado-ao-numero.col", "caminho-propria.txt", "2", 0,
+     "verifica_coloracao: caminho-propria.txt: a proper colouring of e-colado-ao-numero.col: "
+     "3 vertices, 2 edge lines, 2 colours"),
+    ("\"e1 2\" is an edge, a conflict", "e-colado-ao-numero.col", "caminho-conflito.txt", "2",
+     1, "verifica_coloracao: e-colado-ao-numero.col, line 2: edge 1 2 joins two vertices of "
+        "colour 0"),
 ]
+
+MIB = 1 << 20
+# Lines longer than the checker's block of 1 MiB, each of a kind: a comment; a problem line
+# whose blanks, format word and leading zeros run for megabytes; edge lines whose blanks, zeros
+# and text after the numbers do; one cut by a NUL before its second number (it adds nothing);
+# and one whose second end has 26 digits and more, outside 1..3.
+LONGAS = [
+    b"c" + b"x" * (3 * MIB),
+    b"p" + b" " * (2 * MIB) + b"e" * MIB + b"\t" * MIB + b"0" * (2 * MIB) + b"3 " + b"0" * MIB
+    + b"2",
+    b"e" + b" " * (2 * MIB) + b"0" * (3 * MIB) + b"1" + b"\t" * MIB + b"2" + b"x" * (2 * MIB),
+    b"e 2 " + b"0" * (2 * MIB) + b"3 " + b"9" * MIB,
+    b"e 1" + b" " * (2 * MIB) + b"\0 3" + b" " * MIB,
+]
+
+
+def LimiteDeMemoria(mebibytes):
+    """A preexec_fn that holds the checker's address space to the mebibytes given."""
+    def limita():
+        resource.setrlimit(resource.RLIMIT_AS, (mebibytes * MIB, mebibytes * MIB))
+    return limita
 
 
 def GigabyteNoMaximo():
@@ -125,6 +177,84 @@ class VerificaColoracao(unittest.TestCase):
         self.assertEqual(feito.stderr, "verifica_coloracao: the result could not be written "
                          "(standard output is closed)\n")
         self.assertEqual(feito.returncode, 1)
+
+    def roda(self, pasta, grafo, coloracao, contagem, limite):
+        return subprocess.run([sys.executable, VERIFICADOR, grafo, coloracao, contagem],
+                              cwd=pasta, capture_output=True, text=True, timeout=60,
+                              preexec_fn=LimiteDeMemoria(limite))
+
+    def test_linhas_longas_em_memoria_limitada(self):
+        """Lines of megabytes, each crossing the checker's blocks, read as the short ones, in
+        64 MiB of address space; and a comment of 80 MiB, which a checker that held the file
+        could not hold there."""
+        casos = [
+            # (case, lines, colouring, status, line printed)
+            ("proper", LONGAS, "caminho-propria.txt", 0,
+             "verifica_coloracao: caminho-propria.txt: a proper colouring of g.col: 3 vertices, "
+             "2 edge lines, 2 colours"),
+            ("a conflict on a line of megabytes", LONGAS, "caminho-conflito-2-3.txt", 1,
+             "verifica_coloracao: g.col, line 4: edge 2 3 joins two vertices of colour 1"),
+            ("a vertex of a million digits", LONGAS[:3] + [b"e 1 " + b"0" * MIB + b"4" * MIB], 
+             "caminho-propria.txt", 1,
+             "verifica_coloracao: g.col, line 4: vertex 000000000000000000000000... "
+             "outside 1..3"),
+            ("a comment of 80 MiB", [b"c" * (80 * MIB)] + LONGAS[1:], "caminho-propria.txt", 0,
+             "verifica_coloracao: caminho-propria.txt: a proper colouring of g.col: 3 vertices, "
+             "2 edge lines, 2 colours"),
+        ]
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            for nome in ("caminho-propria.txt", "caminho-conflito-2-3.txt"):
+                with open(os.path.join(COLORACOES, nome), "rb") as origem, \
+                        open(os.path.join(pasta, nome), "wb") as copia:
+                    copia.write(origem.read())
+            for caso, linhas, coloracao, status, linha in casos:
+                with self.subTest(caso):
+                    with open(os.path.join(pasta, "g.col"), "wb") as grafo:
+                        for texto in linhas:
+                            grafo.write(texto + b"\n")
+                    feito = self.roda(pasta, "g.col", coloracao, "2", 64)
+                    self.assertEqual(feito.stdout, linha + "\n")
+                    self.assertEqual(feito.stderr, "")
+                    self.assertEqual(feito.returncode, status)
+
+    def test_linhas_lidas_em_pedacos(self):
+        """Every graph of tests/coloracoes and tests/entradas, read in blocks of a few bytes with
+        every line longer than the block parsed as it streams, gives what it gives read whole:
+        the line that streams reads as the whole line reads."""
+        especificacao = importlib.util.spec_from_file_location("verifica", VERIFICADOR)
+        modulo = importlib.util.module_from_spec(especificacao)
+        especificacao.loader.exec_module(modulo)
+
+        def verifica(argumentos, bloco, longa):
+            modulo.BLOCO, modulo.LONGA = bloco, longa
+            saida = io.StringIO()
+            with contextlib.redirect_stdout(saida):
+                status = modulo.main(argumentos)
+            return saida.getvalue(), status
+
+        grafos = sorted(glob.glob(os.path.join(COLORACOES, "*.col")) +
+                        glob.glob(os.path.join(AQUI, "..", "entradas", "*.col")))
+        self.assertGreater(len(grafos), 40)
+        for grafo in grafos:
+            for coloracao in ("caminho-propria.txt", "caminho-conflito.txt", "propria.txt"):
+                argumentos = [grafo, os.path.join(COLORACOES, coloracao), "2"]
+                inteira = verifica(argumentos, 1 << 20, 1 << 16)
+                for bloco, longa in ((1, 0), (3, 1), (7, 2), (64, 40)):
+                    with self.subTest(grafo=os.path.basename(grafo), coloracao=coloracao,
+                                      bloco=bloco):
+                        self.assertEqual(verifica(argumentos, bloco, longa), inteira)
+
+    def test_sem_memoria_para_a_coloracao(self):
+        """A colouring of 2 million lines, given for a graph of 2^31 - 1 vertices, in 64 MiB of
+        address space: one line, status 1."""
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            with open(os.path.join(pasta, "c.txt"), "w") as coloracao:
+                coloracao.writelines(f"{v} 0\n" for v in range(1, 2_000_001))
+            grafo = os.path.join(COLORACOES, "vertices-ate-int-max.col")
+            feito = self.roda(pasta, grafo, "c.txt", "1", 64)
+            self.assertEqual(feito.stdout, "verifica_coloracao: out of memory\n")
+            self.assertEqual(feito.stderr, "")
+            self.assertEqual(feito.returncode, 1)
 
     def test_linha_de_comando_errada(self):
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
