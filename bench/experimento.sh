@@ -106,6 +106,24 @@ fi
 mkdir -p -- "$saida"
 [ "$coloracoes" = sim ] && mkdir -p -- "$saida/coloracoes" "$tmp/coloracoes"
 csv="$tmp/experimento.csv"
+# Each run goes in the background, in a session of its own, and is waited for: a signal to the
+# script alone then stops it at once, as one to the whole group does, by TERM to the run's group
+# (/usr/bin/time and the driver); while a run starts, the traps take its pid from $! until filho
+# holds it.
+# shellcheck disable=SC2317 # called by the traps
+para() {  # para STATUS: stops the run in progress, if any, waits for it, exits with STATUS
+  if [ "$correndo" = sim ]; then
+    _corrida=${filho:-${!:-}}
+    if [ -n "$_corrida" ]; then
+      kill -s TERM -- "-$_corrida" 2>/dev/null || true
+      wait "$_corrida" 2>/dev/null || true
+    fi
+  fi
+  exit "$1"
+}
+filho=""
+correndo=nao
+ao_sinal para
 
 echo "graph,second,vertices,edges,colour_bound,initial_colours,colours,objective,conflicts,improvements,iterations,read_ms,build_ms,initial_ms,search_ms,tempo_ms,report_ms,teardown_ms,evaluations_per_s,process_s,peak_kib,verified" >"$csv"
 for grafo in "$@"; do
@@ -122,7 +140,13 @@ for grafo in "$@"; do
     coloracao="$tmp/coloracoes/$nome-$segundo.txt"
     [ "$coloracoes" = sim ] && set -- "$@" --coloracao "$coloracao"
     inicio=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$@" >"$tmp/linha" || {
+    correndo=sim
+    setsid /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$@" >"$tmp/linha" &
+    filho=$!
+    estado=0
+    wait "$filho" || estado=$?
+    filho="" correndo=nao
+    [ "$estado" -eq 0 ] || {
       printf '%s\n' "experimento.sh: $grafo, second $segundo: the run failed:" >&2
       cat "$tmp/linha" >&2
       exit 1

@@ -2,8 +2,9 @@
 # tests/experimento_test.sh EXPERIMENTO_SH MEDIDA: bench/experimento.sh with a measuring driver
 # already built, in a temporary folder of its own: its usage errors, seconds read as decimals,
 # a graph named as the driver's option or with a backslash, the results of an earlier experiment
-# kept when a run fails, a median that cannot be taken, and its private folder removed when its
-# output is a pipe closed early.
+# kept when a run fails, a median that cannot be taken, its private folder removed when its
+# output is a pipe closed early, and the run stopped and the folder removed when a signal stops
+# it.
 set -u
 # The script times its runs with /usr/bin/time, which only tools/test.sh installs.
 if [ ! -x /usr/bin/time ]; then
@@ -12,7 +13,7 @@ if [ ! -x /usr/bin/time ]; then
 fi
 experimento=$1
 export QUILVAR_MEDIDA=$2
-# The private folder $tmp, removed on EXIT, INT, TERM, HUP and PIPE.
+# The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
 pasta=$tmp
@@ -97,5 +98,49 @@ grep -q "^mediana.sh: line 1: not a number: x$" "$pasta/erro" ||
 timeout 60 "$experimento" --saida o --segundos 1-50 t.col 2>&1 | head -c 1 >/dev/null
 for deixado in "$TMPDIR"/* "$TMPDIR"/.[!.]*; do
   [ -e "$deixado" ] && falha "left behind in TMPDIR: $deixado"
+done
+# A signal to the script alone, as kill PID sends it, or to its whole group, as a terminal sends
+# it, while a run (here a driver that would wait for 30 s) is measured: the run is stopped too,
+# and the script ends at once with 128 + the signal's number, its private folder removed. With
+# job control, so that the script leads a group of its own and does not ignore INT and QUIT.
+printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 30\n' "$pasta/espera" >"$pasta/lento"
+chmod +x "$pasta/lento"
+# vivo PID: PID is a process that has not ended (a zombie has).
+vivo() { [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat")" != Z ]; }
+set -m
+for alvo in script group; do
+  for sinal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM; do
+    rm -f -- "$pasta/espera"
+    QUILVAR_MEDIDA="$pasta/lento" "$experimento" --saida o t.col >/dev/null 2>&1 </dev/null &
+    script=$!
+    for _ in $(seq 1 500); do
+      [ -s "$pasta/espera" ] && break
+      sleep 0.01
+    done
+    [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
+    espera=$(cat -- "$pasta/espera")
+    inicio=$(date +%s)
+    if [ "$alvo" = script ]; then
+      kill -s "$sinal" "$script"
+    else
+      kill -s "$sinal" -- "-$script"
+    fi
+    wait "$script"
+    visto=$?
+    esperado=$((128 + $(kill -l "$sinal")))
+    [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
+    [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for the run"
+    [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
+    # The driver is not the script's child: it gets the signal, and ends, a moment later.
+    for _ in $(seq 1 200); do
+      vivo "$espera" || break
+      sleep 0.01
+    done
+    if vivo "$espera"; then
+      falha "$sinal to the $alvo: the run left running"
+      kill -s KILL "$espera"
+    fi
+    rm -rf -- "${TMPDIR:?}"/*
+  done
 done
 exit $((falhas > 0))
