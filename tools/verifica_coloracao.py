@@ -333,14 +333,13 @@ def conta_grafo(caminho):
 
 
 def le_coloracao(caminho, n):
-    """The colour of each vertex 1..n: a function from vertex to the colour's index in the list
-    of distinct colours, and that list. By vertex, in two arrays, when n is at most the file's
-    size (a complete colouring has a line of at least 4 bytes for each vertex); else only what
-    the file gives is held, so a graph of 2^31 - 1 vertices costs what its colouring's lines
-    hold."""
+    """The colour of each vertex 1..n: by vertex, the colour's index in the list of distinct
+    colours, and that list. Held in two arrays when the file is large enough to colour every
+    vertex (a line "v c" takes at least 4 bytes, the last 3); else only what the file gives is
+    held, so a graph of 2^31 - 1 vertices costs what its colouring's lines hold."""
     arquivo, (_, _, tamanho, _) = abre(caminho)
     arquivo.close()
-    porVertice = n <= tamanho
+    porVertice = 4 * n <= tamanho + 1
     if porVertice:
         indiceDe = array.array("i", [-1]) * (n + 1)
         linhaDe = array.array("q", [0]) * (n + 1)
@@ -374,7 +373,7 @@ def le_coloracao(caminho, n):
     if dados < n:
         # Every vertex given lies in 1..n and once: the lowest vertex without a colour.
         if porVertice:
-            ausente = indiceDe.index(-1, 1)
+            ausente = next(v for v in range(1, n + 1) if indiceDe[v] < 0)
         else:
             ausente = 1
             for v in sorted(indiceDe):

@@ -49,6 +49,9 @@ CASOS = [
      "verifica_coloracao: grafo.col, line 6: edge 3 1 joins two vertices of colour 0"),
     ("missing vertex", "grafo.col", "vertice-ausente.txt", "2", 1,
      "verifica_coloracao: vertice-ausente.txt: vertex 3 has no colour"),
+    ("missing vertex, in a file long enough to colour every vertex", "e-colado-ao-numero.col",
+     "caminho-sem-o-2.txt", "2", 1, "verifica_coloracao: caminho-sem-o-2.txt: vertex 2 has no "
+                                     "colour"),
     ("vertex given twice", "grafo.col", "vertice-repetido.txt", "3", 1,
      "verifica_coloracao: vertice-repetido.txt, line 4: vertex 2 given a second time "
      "(first on line 2)"),
