@@ -4,6 +4,8 @@
 # removed when a signal stops the script, as bench/experimento.sh and tools/test.sh are
 # stopped, while a command runs in the foreground.
 set -u
+# A cd to a relative folder, below, must not consult an exported CDPATH.
+unset CDPATH
 comum=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh

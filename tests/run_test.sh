@@ -4,6 +4,8 @@
 # with "-" or end in a line feed, its root found whatever CDPATH holds, and its private folder
 # removed, and quilvar stopped, when a signal stops it.
 set -u
+# A cd to a relative folder, below, must not consult an exported CDPATH.
+unset CDPATH
 run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 export QUILVAR_BINARIO=$2
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
