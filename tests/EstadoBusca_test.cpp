@@ -204,6 +204,25 @@ TEST(EstadoBusca, TheValueOfAColouringWithManyConflictsIsNotWrapped) {
   EXPECT_EQ(x.e.FoSolucao(), 1 + 1000LL * 2203950);
 }
 
+// The recount sees a tabu entry changed behind the state's back: above what the cache of its row
+// bounds the row's entries by, in a row that holds an entry and in one that holds none.
+TEST(EstadoBusca, TheRecountSeesATabuEntryChangedBehindItsBack) {
+  struct Caso {
+    const char* nome;
+    int vertice, cor, valor;
+  } casos[] = {
+      {"a row with an entry", 1, 0, 99},
+      {"a row without one", 3, 2, 4},
+  };
+  for (const Caso& c : casos) {
+    Estado x(4, {{1, 2}, {2, 3}, {3, 4}}, {0, 1, 0, 1}, 3);
+    x.e.FazMovimento(1, 0, 1, 5);  // (1, 1) tabu up to 6
+    ASSERT_EQ(x.e.Verifica(), "") << c.nome;
+    x.tabu.SetE(c.vertice, c.cor, c.valor);
+    EXPECT_EQ(x.e.Verifica(), "tabuAte abaixo da lista tabu") << c.nome;
+  }
+}
+
 TEST(MelhorMovimento, OneColourOffersNoMove) {
   Estado x(3, {}, {0, 0, 0});
   ASSERT_EQ(x.e.MaiorCor(), 1);
