@@ -156,13 +156,15 @@ class EstadoBusca {
     char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
                           // change that marks the row for a scan
     char suja = 0;        // 1 when v is in sujas
-    char exata = 0;       // 1 when the move above is kept exact: the row has a tabu entry in
-                          // force, or is in class L
     char listada = 0;     // 1 when v is in linhasTabu
   };
   std::vector<CacheLinha> linhas;  // [0,n)
-  std::vector<int> sujas;          // rows whose cache must be scanned again before a selection
-  bool tudoSujo = true;            // no row has been scanned yet
+  // Bit v set when the move in linhas[v] is kept exact: the row has a tabu entry in force, or
+  // is in class L. Apart from the rest of the cache, so that the walk over a hub's many
+  // neighbours, most of them not exact, reads one bit and the colour of each.
+  std::vector<std::uint64_t> exatas;  // [0,ceil(n/64))
+  std::vector<int> sujas;             // rows whose cache must be scanned again before a selection
+  bool tudoSujo = true;               // no row has been scanned yet
 
  public:
   // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
@@ -210,7 +212,8 @@ class EstadoBusca {
         vizinhosNoSlot(std::move(celulas)),
         niveis(numVertice, largura),
         menores(numVertice),
-        linhas(static_cast<std::size_t>(numVertice)) {
+        linhas(static_cast<std::size_t>(numVertice)),
+        exatas((static_cast<std::size_t>(numVertice) + 63) / 64, 0) {
     for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
     for (int v = 0; v < numVertice && compacto; v++) {
@@ -299,7 +302,7 @@ class EstadoBusca {
     while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
       const Liberacao l = liberacoes.top();
       liberacoes.pop();
-      if (!tudoSujo && linhas[l.vertice].exata && !linhas[l.vertice].suja &&
+      if (!tudoSujo && Exata(l.vertice) && !linhas[l.vertice].suja &&
           l.cor != trabalho[l.vertice] && tabu->GetE(l.vertice, l.cor) <= iterAtual) {
         ConsideraCor(l.vertice, l.cor);
       }
@@ -411,14 +414,14 @@ class EstadoBusca {
       if (linhas[v].solo != Solo(v) || linhas[v].proprios != Linha(v)[slotDaCor[trabalho[v]]]) {
         return "base da linha " + std::to_string(v) + " difere da recontagem";
       }
-      if (linhas[v].exata != PrecisaExata(v)) {
-        return "linha " + std::to_string(v) + (linhas[v].exata ? "" : " não") + " mantida exata";
+      if (Exata(v) != PrecisaExata(v)) {
+        return "linha " + std::to_string(v) + (Exata(v) ? "" : " não") + " mantida exata";
       }
       int cor, chave;
       const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
       const int emCache = valor == LLONG_MAX ? -1 : CorDaLinha(v);
       if (valor != Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
-          (linhas[v].exata && valor != LLONG_MAX && linhas[v].chave != chave)) {
+          (Exata(v) && valor != LLONG_MAX && linhas[v].chave != chave)) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(emCache) + " valor " + std::to_string(Valor(v)) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
@@ -581,14 +584,21 @@ class EstadoBusca {
   void EscaneiaLinha(int v) {
     linhas[v].solo = static_cast<char>(Solo(v));
     linhas[v].proprios = Linha(v)[slotDaCor[trabalho[v]]];
-    linhas[v].exata = static_cast<char>(PrecisaExata(v));
-    if (linhas[v].exata) {
+    FazExata(v, PrecisaExata(v));
+    if (Exata(v)) {
       int cor, chave;
       ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
       linhas[v].melhorCor = cor;
       linhas[v].chave = chave;
     }
     menores.Suja(v);
+  }
+
+  bool Exata(int v) const { return (exatas[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1; }
+  void FazExata(int v, bool exata) {
+    const std::uint64_t bit = std::uint64_t{1} << (v % 64);
+    std::uint64_t& palavra = exatas[static_cast<std::size_t>(v) / 64];
+    palavra = exata ? palavra | bit : palavra & ~bit;
   }
 
   // Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
@@ -600,20 +610,20 @@ class EstadoBusca {
 
   // The value of row v's best move less the working value, as its cache stands.
   long long Valor(int v) const {
-    return ValorEmZ(v) + (!linhas[v].exata && niveis.Nivel(v) >= coresEmUso - 1 ? 1 : 0);
+    return ValorEmZ(v) + (!Exata(v) && niveis.Nivel(v) >= coresEmUso - 1 ? 1 : 0);
   }
 
   // The same as if the row were in class Z unless it is kept exact: its base, the value of a
   // move into a colour in use that none of its neighbours holds.
   long long ValorEmZ(int v) const {
     const CacheLinha& linha = linhas[v];
-    if (linha.exata) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
+    if (Exata(v)) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
     return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
   }
 
   // The colour of row v's best move, as its cache stands, when the row has one.
   int CorDaLinha(int v) const {
-    if (linhas[v].exata) return linhas[v].melhorCor;
+    if (Exata(v)) return linhas[v].melhorCor;
     if (niveis.Nivel(v) < coresEmUso - 1) {
       return MenorCorLivreDosVizinhos(Linha(v), corDoSlot.data(), slotsUsados, trabalho[v]);
     }
@@ -638,8 +648,8 @@ class EstadoBusca {
         continue;
       }
       linhas[v].listada = 0;
-      if (!tudoSujo && !linhas[v].suja && linhas[v].exata && !PrecisaExata(v)) {
-        linhas[v].exata = 0;
+      if (!tudoSujo && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
+        FazExata(v, false);
         menores.Suja(v);
       }
     }
@@ -824,8 +834,7 @@ class EstadoBusca {
       deW[velho]--;
       deW[novo]++;
       if (!emDia) continue;
-      CacheLinha& linha = linhas[w];
-      const int propria = linha.propria;
+      const int propria = trabalho[w];
       const int muda =
           (deW[novo] == 1 && propria != novaCor) - (deW[velho] == 0 && propria != velhaCor);
       if (muda != 0) {
@@ -835,12 +844,13 @@ class EstadoBusca {
         niveis.Muda(w, antes + muda);
         if ((antes >= coresEmUso - 1) != (antes + muda >= coresEmUso - 1)) menores.Suja(w);
       }
-      if (linha.exata) {
+      const bool exata = Exata(w);
+      if (exata) {
         AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], parteVelha);
       } else if (propria == velhaCor || propria == novaCor) {
         MarcaSuja(w);
       }
-      if (classeL && !linha.suja && linha.exata != PrecisaExata(w)) MarcaSuja(w);
+      if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
     }
     if (esvaziou) LiberaSlot(velhaCor);
     if (emDia && todas) {
@@ -898,7 +908,7 @@ class EstadoBusca {
     const int* const ate = vizinhos + adjacencia->inicio[vertice + 1];
     for (int w : linhasTabu) {
       const CacheLinha& linha = linhas[w];
-      if (linha.suja || !linha.exata || linha.propria == estreou || w == vertice ||
+      if (linha.suja || !Exata(w) || linha.propria == estreou || w == vertice ||
           std::binary_search(de, ate, w)) {
         continue;
       }
