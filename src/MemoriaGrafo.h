@@ -20,7 +20,8 @@
 //   of each colour, the colour of each slot, the first row of each level), but the first three
 //   grow by doubling when the search brings a colour into use, to 2n entries, and each
 //   doubling holds the old array with the new one for a moment;
-// and a byte for the blocks of 64 rows and the bits of the colours without holder.
+// and a byte for the blocks of 64 rows and the bits of the colours without holder and of the
+// rows kept exact.
 inline constexpr std::size_t bytesPorVertice = 123;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
