@@ -143,10 +143,10 @@ class EstadoBusca {
   MenorPorBlocos menores;       // the least value over the rows
   std::vector<int> linhasTabu;  // the rows with a tabu entry in force
 
-  // What a move reads of each of its neighbours' rows, kept together: a move walks hundreds of
-  // neighbours, and one line of memory for each costs far less than one for each field, as in
-  // arrays of their own, which the rows of counts that the walk also touches push out of the
-  // nearest cache.
+  // What a move reads of each of its exact neighbours' rows, and what a selection reads of every
+  // row of a block, kept together: one line of memory for each row costs far less than one for
+  // each field, as in arrays of their own, which the rows of counts that a move also touches
+  // push out of the nearest cache.
   struct CacheLinha {
     int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
     int chave = INT_MAX;  // the key of that move, INT_MAX for none
