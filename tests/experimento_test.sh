@@ -35,7 +35,11 @@ roda() {
   visto=$?
 }
 
-uso="usage: bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH..."
+uso=$("$experimento" --help) || falha "--help: status $?"
+case "$uso" in
+"usage: bench/experimento.sh "*--segundos*--saida*--coloracoes*-j*--lista*--junta*--help*) ;;
+*) falha "--help: '$uso'" ;;
+esac
 while IFS=';' read -r nome erro argumentos; do
   # shellcheck disable=SC2086 # the arguments of each row, split at blanks
   roda $argumentos
@@ -85,13 +89,22 @@ cmp -s o/experimento.csv antes.csv || falha "a failed experiment changed the CSV
 cmp -s o/experimento.md antes.md || falha "a failed experiment changed the table"
 cmp -s o/coloracoes/u-1.txt antes.txt || falha "a failed experiment changed a colouring"
 
-# A median that cannot be taken stops the script: a driver whose objective is not a number.
-printf '#!/bin/sh\necho 3 3 3 3 3 x 0 0 101 1 1 1 1 1 1 1 1 1\n' >"$pasta/medida"
-chmod +x "$pasta/medida"
-QUILVAR_MEDIDA="$pasta/medida" roda --saida outra t.col
-[ "$visto" -eq 1 ] || falha "a median not taken: status $visto, expected 1"
-grep -q "^mediana.sh: line 1: not a number: x$" "$pasta/erro" ||
-  falha "a median not taken: stderr '$(cat "$pasta/erro")'"
+# A run without its figures is a failure, never a row: a driver whose objective is not a
+# number, one that prints a line short of a field, and one that prints nothing, each with
+# status 0.
+while IFS=';' read -r caso linha; do
+  printf '#!/bin/sh\n%s\n' "$linha" >"$pasta/medida"
+  chmod +x "$pasta/medida"
+  QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 t.col
+  [ "$visto" -eq 1 ] || falha "$caso: status $visto, expected 1"
+  grep -q "^experimento.sh: $pasta/g/t.col, second 1: the driver printed no figures:$" "$pasta/erro" ||
+    falha "$caso: stderr '$(cat "$pasta/erro")'"
+  [ ! -e outra ] || falha "$caso: files written"
+done <<'FIM'
+an objective that is not a number;echo 3 3 3 3 3 x 0 0 101 1 1 1 1 1 1 1 1 1
+a field short;echo 3 3 3 3 3 3 0 0 101 1 1 1 1 1 1 1 1
+nothing;:
+FIM
 
 # A pipe closed early: the script ends and its private folder goes with it.
 timeout 60 "$experimento" --saida o --segundos 1-50 t.col 2>&1 | head -c 1 >/dev/null

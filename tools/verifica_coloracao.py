@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a colouring of a DIMACS graph on its own, sharing no code with quilvar.
 
-    tools/verifica_coloracao.py GRAPH COLOURING COUNT
+    tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...
 
 GRAPH is read as quilvar reads it: lines that start with "c" before the problem line are
 comments; the first other line is the problem line "p FORMAT N M"; every later line that starts
@@ -17,6 +17,8 @@ not given before, its colour not negative; every vertex has a colour; no edge li
 (repeats and both orders included) joins two vertices of one colour; the number of distinct
 colours is COUNT. Prints one line on standard output: the figures when all hold, with status 0;
 else the first fault, naming the vertex, or the edge and its line in GRAPH, with status 1.
+Several pairs COLOURING COUNT are checked in turn against GRAPH, read once: one line each, up to
+the first that fails.
 A wrong command line gets its usage on standard error and status 2. GRAPH and COLOURING are
 regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. A line that
 cannot be written ends the run with one line on standard error and status 1.
@@ -174,10 +176,11 @@ def le_coloracao(caminho, n):
     return cor
 
 
-def verifica(grafo, coloracao, contagem):
+def verifica(grafo, coloracao, contagem, lido=None):
     """The line that says the colouring holds; raises Falha with the first fault. contagem is the
-    count as its digits, compared as written, as the colours are (cor_de)."""
-    n, arestas = le_grafo(grafo)
+    count as its digits, compared as written, as the colours are (cor_de). lido is what
+    le_grafo gave for grafo, when it has been read already."""
+    n, arestas = lido if lido is not None else le_grafo(grafo)
     cor = le_coloracao(coloracao, n)
     for v, w, numero in arestas:
         if cor[v] == cor[w]:
@@ -191,20 +194,36 @@ def verifica(grafo, coloracao, contagem):
             f"lines, {distintas} colours")
 
 
+USO = """usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...
+Checks each COLOURING ("v c" lines, c from 0) against the DIMACS file GRAPH, read once, and
+its colours against COUNT; one line for each, in order, up to the first that fails.
+  -h, --help  print this text"""
+
+
 def main(argumentos):
-    if len(argumentos) != 3 or not re.fullmatch(r"[0-9]+", argumentos[2]):
-        print("usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT", file=sys.stderr)
+    if argumentos in (["-h"], ["--help"]):
+        print(USO)
+        return 0
+    pares = list(zip(argumentos[1::2], argumentos[2::2]))
+    if (len(argumentos) < 3 or len(argumentos) % 2 == 0
+            or not all(re.fullmatch(r"[0-9]+", contagem) for _, contagem in pares)):
+        print(USO, file=sys.stderr)
         return 2
+    linhas, status = [], 0
     try:
-        linha, status = f"verifica_coloracao: {verifica(*argumentos)}", 0
+        lido = le_grafo(argumentos[0]) if len(pares) > 1 else None
+        for coloracao, contagem in pares:
+            linhas.append(f"verifica_coloracao: {verifica(argumentos[0], coloracao, contagem, lido)}")
     except Falha as falha:
-        linha, status = f"verifica_coloracao: {falha}", 1
+        linhas.append(f"verifica_coloracao: {falha}")
+        status = 1
     except MemoryError:
-        linha, status = "verifica_coloracao: out of memory", 1
+        linhas.append("verifica_coloracao: out of memory")
+        status = 1
     try:
         if sys.stdout is None:  # started with standard output closed
             raise OSError(0, "standard output is closed")
-        print(linha, flush=True)
+        print("\n".join(linhas), flush=True)
     except OSError as erro:
         # Standard output goes nowhere from here on, so that the flush at exit fails no more.
         if sys.stdout is not None:

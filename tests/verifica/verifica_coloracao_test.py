@@ -126,15 +126,44 @@ class VerificaColoracao(unittest.TestCase):
                          "(standard output is closed)\n")
         self.assertEqual(feito.returncode, 1)
 
+    def test_varias_coloracoes(self):
+        # One line for each pair, in order, up to the first that fails, which ends the run.
+        for argumentos, status, linhas in (
+                (["propria.txt", "3", "cores-nao-contiguas.txt", "3"], 0,
+                 ["verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+                  "5 edge lines, 3 colours",
+                  "verifica_coloracao: cores-nao-contiguas.txt: a proper colouring of grafo.col: "
+                  "4 vertices, 5 edge lines, 3 colours"]),
+                (["propria.txt", "3", "conflito.txt", "3", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+                  "5 edge lines, 3 colours",
+                  "verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of "
+                  "colour 0"]),
+                (["propria.txt", "2", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: propria.txt: 3 distinct colours, not the 2 given"])):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR, "grafo.col"] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout.splitlines(), linhas)
+                self.assertEqual(feito.stderr, "")
+                self.assertEqual(feito.returncode, status)
+
     def test_linha_de_comando_errada(self):
+        ajuda = subprocess.run([sys.executable, VERIFICADOR, "--help"], capture_output=True,
+                               text=True, timeout=30)
+        self.assertEqual(ajuda.returncode, 0)
+        self.assertTrue(ajuda.stdout.startswith(
+            "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...\n"))
+        self.assertIn("--help", ajuda.stdout)
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
-                           ["grafo.col", "propria.txt", "-3"]):
+                           ["grafo.col", "propria.txt", "-3"],
+                           ["grafo.col", "propria.txt", "3", "propria.txt"],
+                           ["grafo.col", "propria.txt", "3", "propria.txt", "x"]):
             with self.subTest(argumentos=argumentos):
                 feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
                                        cwd=COLORACOES, capture_output=True, text=True, timeout=30)
                 self.assertEqual(feito.stdout, "")
-                self.assertEqual(feito.stderr,
-                                 "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT\n")
+                self.assertEqual(feito.stderr, ajuda.stdout)
                 self.assertEqual(feito.returncode, 2)
 
 
