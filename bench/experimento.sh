@@ -355,8 +355,11 @@ while IFS= read -r bloco; do
   printf '%s\n' "$linha,$verificada" >>"$csv"
 done <"$tmp/ordem"
 
-# Each graph's colourings in one checker process, which reads the graph once.
+# Each graph's colourings in one checker process, which reads the graph once; N graphs at once,
+# their verdicts then read in the order of the graphs.
 if [ "$coloracoes" = sim ]; then
+  mkdir "$tmp/verifica"
+  verificador=$(aspas "$raiz/tools/verifica_coloracao.py")
   k=0
   for grafo in "$@"; do
     k=$((k + 1))
@@ -364,16 +367,23 @@ if [ "$coloracoes" = sim ]; then
     case "$grafo" in
     -*) grafo=./$grafo ;;
     esac
-    set -- "$grafo"
+    linha="python3 $verificador $(aspas "$grafo")"
     # The colour count of each run, the seventh field of its row.
     while IFS=, read -r _ segundo _ _ _ _ c _; do
-      set -- "$@" "$tmp/coloracoes/$nome-$segundo.txt" "$c"
+      linha="$linha $(aspas "$tmp/coloracoes/$nome-$segundo.txt") $c"
     done <"$tmp/grafos/$(printf '%06d' "$k")"
-    python3 "$raiz/tools/verifica_coloracao.py" "$@" >"$tmp/veredito" || {
-      printf '%s\n' "experimento.sh: $grafo: $(grep -v ': a proper colouring of ' "$tmp/veredito")" >&2
+    printf '%s\n' "$linha >$(aspas "$tmp/verifica/$k.saida") || : >$(aspas "$tmp/verifica/$k.falhou")" \
+      >"$tmp/verifica/$k.sh"
+    printf '%s\n' "$tmp/verifica/$k.sh"
+  done | tr '\n' '\0' | xargs -0 -P "$tarefas" -n 1 sh
+  k=0
+  for grafo in "$@"; do
+    k=$((k + 1))
+    if [ -e "$tmp/verifica/$k.falhou" ]; then
+      printf '%s\n' "experimento.sh: $grafo: $(grep -v ': a proper colouring of ' "$tmp/verifica/$k.saida")" >&2
       exit 1
-    }
-    printf '%s\n' "experimento: $nome: $(($# / 2)) colourings verified" >&2
+    fi
+    printf '%s\n' "experimento: $(nome "$grafo"): $(wc -l <"$tmp/verifica/$k.saida") colourings verified" >&2
   done
 fi
 

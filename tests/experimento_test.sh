@@ -107,6 +107,19 @@ a field short;echo 3 3 3 3 3 3 0 0 101 1 1 1 1 1 1 1 1
 nothing;:
 FIM
 
+# A colouring that the checker refuses stops the experiment with the checker's line: a driver
+# that colours the triangle with one colour.
+cat >"$pasta/medida" <<'FIM'
+#!/bin/sh
+printf '1 0\n2 0\n3 0\n' >"$4"
+echo 3 3 3 3 1 1 0 0 101 1 1 1 1 1 1 1 1 1
+FIM
+QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 --coloracoes t.col
+[ "$visto" -eq 1 ] || falha "a colouring refused: status $visto, expected 1"
+grep -q "^experimento.sh: t.col: verifica_coloracao: t.col, line 2: edge 1 2 joins two vertices of colour 0$" \
+  "$pasta/erro" || falha "a colouring refused: stderr '$(cat "$pasta/erro")'"
+[ ! -e outra ] || falha "a colouring refused: files written"
+
 # fixos FOLDER: what a run's CSV and table hold beside the times, which the runs measure: the
 # CSV's columns but those of the times and of peak memory, and the table's likewise.
 fixos() {

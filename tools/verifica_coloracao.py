@@ -24,6 +24,8 @@ regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. 
 cannot be written ends the run with one line on standard error and status 1.
 """
 
+import itertools
+import operator
 import os
 import re
 import stat
@@ -143,6 +145,48 @@ def le_grafo(caminho):
     return n, arestas
 
 
+# The body that most DIMACS files have after their problem line: edge lines alone, "e V W" with
+# single blanks, each ended by a line feed or CRLF (the last maybe by the end of the file).
+CORPO_SIMPLES = re.compile(rb"(?:e [0-9]+ [0-9]+\r?\n)*(?:e [0-9]+ [0-9]+\r?)?")
+
+
+def le_grafo_simples(caminho):
+    """N and the ends of the edges (two lists, loops left out) of a file of comment lines, the
+    problem line and a body that CORPO_SIMPLES matches, with every end within 1..N, read in bulk;
+    None for any other file, which le_grafo reads, and which names its faults. Several
+    colourings of one graph are checked against these lists, each in one pass at C speed."""
+    try:
+        descritor = os.open(caminho, os.O_RDONLY | os.O_NONBLOCK)
+        with open(descritor, "rb") as arquivo:
+            if not stat.S_ISREG(os.fstat(descritor).st_mode):
+                return None
+            dados = arquivo.read()
+    except OSError:
+        return None
+    inicio, numero = 0, 1
+    while dados.startswith(b"c", inicio):
+        fim = dados.find(b"\n", inicio)
+        if fim < 0:
+            return None
+        inicio, numero = fim + 1, numero + 1
+    fim = dados.find(b"\n", inicio)
+    if fim < 0 or b"\0" in dados[:fim]:
+        return None
+    n = le_problema(caminho, numero, dados[inicio:fim])
+    corpo = dados[fim + 1:]
+    if not CORPO_SIMPLES.fullmatch(corpo):
+        return None
+    campos = corpo.split()
+    vs = list(map(int, campos[1::3]))
+    ws = list(map(int, campos[2::3]))
+    if vs and not (1 <= min(vs) and max(vs) <= n and 1 <= min(ws) and max(ws) <= n):
+        return None
+    if any(map(operator.eq, vs, ws)):
+        pares = [(v, w) for v, w in zip(vs, ws) if v != w]
+        vs, ws = [v for v, _ in pares], [w for _, w in pares]
+    return n, vs, ws
+
+
 def le_coloracao(caminho, n):
     """The colour of each vertex 1..n, by vertex: only what the file gives is held, so a graph
     of 2^31 - 1 vertices costs what its colouring's lines hold."""
@@ -186,11 +230,88 @@ def verifica(grafo, coloracao, contagem, lido=None):
         if cor[v] == cor[w]:
             raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
                         f"colour {cor[v]}")
+    return conclui(grafo, coloracao, contagem, n, len(arestas), cor)
+
+
+def verifica_simples(grafo, coloracao, contagem, simples):
+    """verifica, for a graph that le_grafo_simples read: a colouring with a conflict is checked
+    again by verifica, which names the first edge in the file's order."""
+    n, vs, ws = simples
+    cor = le_coloracao(coloracao, n)
+    cores = [None] * (n + 1)
+    for v, c in cor.items():
+        cores[v] = c
+    if any(map(operator.eq, map(cores.__getitem__, vs), map(cores.__getitem__, ws))):
+        return verifica(grafo, coloracao, contagem)
+    return conclui(grafo, coloracao, contagem, n, len(vs), cor)
+
+
+def algum_conflito(n, vs, ws, cores):
+    """True when an edge (vs[i], ws[i]) joins two vertices of one colour in any of the
+    colourings cores (each holds every vertex 1..n). The colourings are packed into one integer
+    per vertex, a field of b bits each, the colour's rank among its colouring's colours; the two
+    ends of an edge agree in a colouring exactly where the field of their exclusive or is zero,
+    which (x - LOW) & ~x & HIGH finds in every field at once (b holds a spare top bit)."""
+    postos = [{c: i for i, c in enumerate(set(cor.values()))} for cor in cores]
+    b = max(len(p) for p in postos).bit_length() + 1
+    junto = [0] * (n + 1)
+    for i, (cor, posto) in enumerate(zip(cores, postos)):
+        for v, c in cor.items():
+            junto[v] |= posto[c] << (b * i)
+    baixo = sum(1 << (b * i) for i in range(len(cores)))
+    alto = baixo << (b - 1)
+    xs = list(map(operator.xor, map(junto.__getitem__, vs), map(junto.__getitem__, ws)))
+    return any(map(operator.and_, map(operator.and_, map(operator.sub, xs, itertools.repeat(baixo)),
+                                      map(operator.invert, xs)), itertools.repeat(alto)))
+
+
+def verifica_varias(grafo, pares, simples):
+    """The lines of the pairs (colouring, count) against a graph that le_grafo_simples read, in
+    order; raises Falha with the first fault, after the lines before it. All the colourings read
+    whole are checked in one pass over the edges; where any of them has a conflict, they are
+    checked again one by one (verifica_simples), which names the first."""
+    n, vs, ws = simples
+    cores, falha = [], None
+    for coloracao, _ in pares:
+        try:
+            cores.append(le_coloracao(coloracao, n))
+        except Falha as erro:
+            falha = erro
+            break
+    linhas = []
+    if cores and algum_conflito(n, vs, ws, cores):
+        for coloracao, contagem in pares:
+            try:
+                linhas.append(verifica_simples(grafo, coloracao, contagem, simples))
+            except Falha as erro:
+                raise VariasFalhas(linhas, erro) from None
+        return linhas
+    for (coloracao, contagem), cor in zip(pares, cores):
+        try:
+            linhas.append(conclui(grafo, coloracao, contagem, n, len(vs), cor))
+        except Falha as erro:
+            raise VariasFalhas(linhas, erro) from None
+    if falha is not None:
+        raise VariasFalhas(linhas, falha)
+    return linhas
+
+
+class VariasFalhas(Exception):
+    """The lines of the colourings that held, and the Falha of the first that did not."""
+
+    def __init__(self, linhas, falha):
+        super().__init__(str(falha))
+        self.linhas, self.falha = linhas, falha
+
+
+def conclui(grafo, coloracao, contagem, n, arestas, cor):
+    """The line of a colouring without conflicts, once its colours are counted against
+    contagem; raises Falha when they are not as many."""
     distintas = len(set(cor.values()))
     if str(distintas) != cor_de(contagem.encode("ascii")):
         raise Falha(f"{coloracao}: {distintas} distinct colours, not the "
                     f"{escrito(contagem.encode('ascii'))} given")
-    return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {len(arestas)} edge "
+    return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {arestas} edge "
             f"lines, {distintas} colours")
 
 
@@ -211,9 +332,19 @@ def main(argumentos):
         return 2
     linhas, status = [], 0
     try:
-        lido = le_grafo(argumentos[0]) if len(pares) > 1 else None
-        for coloracao, contagem in pares:
-            linhas.append(f"verifica_coloracao: {verifica(argumentos[0], coloracao, contagem, lido)}")
+        simples = le_grafo_simples(argumentos[0]) if len(pares) > 1 else None
+        if simples is not None:
+            try:
+                vistas = verifica_varias(argumentos[0], pares, simples)
+            except VariasFalhas as varias:
+                linhas.extend(f"verifica_coloracao: {linha}" for linha in varias.linhas)
+                raise varias.falha from None
+            linhas.extend(f"verifica_coloracao: {linha}" for linha in vistas)
+        else:
+            lido = le_grafo(argumentos[0]) if len(pares) > 1 else None
+            for coloracao, contagem in pares:
+                linha = verifica(argumentos[0], coloracao, contagem, lido)
+                linhas.append(f"verifica_coloracao: {linha}")
     except Falha as falha:
         linhas.append(f"verifica_coloracao: {falha}")
         status = 1
