@@ -38,15 +38,17 @@ experimento=(timeout 60 "$experimento" --segundos 1-5 --coloracoes)
 "${experimento[@]}" --saida simples -j 1 "$@" >/dev/null 2>erro || falha "plain run: $(cat erro)"
 "${experimento[@]}" --lista "$@" >lista 2>erro || falha "--lista: $(cat erro)"
 [ "$(wc -l <lista)" -eq 15 ] || falha "--lista: not 15 lines: $(cat lista)"
-timeout 120 parallel -j 4 --results saidas/{#} <lista >/dev/null 2>erro || falha "parallel: $(cat erro)"
+timeout 120 parallel -j 4 --results 'saidas/{#}' <lista >/dev/null 2>erro || falha "parallel: $(cat erro)"
 "${experimento[@]}" --junta saidas --saida junta "$@" >/dev/null 2>erro || falha "--junta: $(cat erro)"
 [ "$(fixos simples)" = "$(fixos junta)" ] || falha "--junta: other rows than a plain run: $(fixos junta)"
 diff -r simples/coloracoes junta/coloracoes >/dev/null || falha "--junta: other colourings"
 [ "$(find junta/coloracoes -type f | wc -l)" -eq 15 ] || falha "--junta: not 15 colourings"
 
-# junta_falha CASE MESSAGE: a merge of the folder saidas fails with status 1 and MESSAGE, and
-# leaves the earlier merge's files as they were.
+# junta_falha CASE MESSAGE GRAPH...: a merge of the folder saidas fails with status 1 and
+# MESSAGE, and leaves the earlier merge's files as they were.
 junta_falha() {
+  caso=$1 mensagem=$2
+  shift 2
   "${experimento[@]}" --junta saidas --saida junta "$@" >/dev/null 2>erro
   visto=$?
   [ "$visto" -eq 1 ] || falha "$caso: status $visto, expected 1"
@@ -55,13 +57,11 @@ junta_falha() {
 }
 um=$(grep -l "^miles250$" saidas/* | head -n 1)
 mv -- "$um" fora
-caso="a run's output missing" mensagem="experimento.sh: no output of miles250, second" \
-  junta_falha "$@"
+junta_falha "a run's output missing" "experimento.sh: no output of miles250, second" "$@"
 cp -- fora saidas/copia-1
 cp -- fora saidas/copia-2
-caso="a run's output twice" mensagem="experimento.sh: two outputs of miles250, second" \
-  junta_falha "$@"
+junta_falha "a run's output twice" "experimento.sh: two outputs of miles250, second" "$@"
 rm -f saidas/copia-2
 head -n 7 fora >saidas/copia-1
-caso="a run's output cut short" mensagem="is cut short" junta_falha "$@"
+junta_falha "a run's output cut short" "is cut short" "$@"
 exit $((falhas > 0))
