@@ -60,7 +60,7 @@ bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
 
 // The usage text that --help prints on standard output and a wrong command line on standard
 // error.
-const char* const uso =
+const char* const textoDeUso =
     "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n"
     "Uma execução do programa sobre <arquivo>, com o relógio fixo no <segundo>, e suas fases\n"
     "numa linha: vertices edges colour_bound initial_colours colours objective conflicts\n"
@@ -72,7 +72,7 @@ const char* const uso =
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << uso << std::flush;
+    std::cout << textoDeUso << std::flush;
     return std::cout ? 0 : 1;
   }
   std::vector<const char*> posicionais;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
   const bool segundoLido = fimDoSegundo != nullptr && fimDoSegundo != posicionais[1] &&
                            *fimDoSegundo == '\0' && errno == 0;
   if ((posicionais.size() != 2 && !oraculo) || repetida || !segundoLido) {
-    std::cerr << uso << std::flush;
+    std::cerr << textoDeUso << std::flush;
     return 2;
   }
   const char* arquivo = posicionais[0];
