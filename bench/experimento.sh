@@ -383,7 +383,7 @@ if [ "$coloracoes" = sim ]; then
       printf '%s\n' "experimento.sh: $grafo: $(grep -v ': a proper colouring of ' "$tmp/verifica/$k.saida")" >&2
       exit 1
     fi
-    printf '%s\n' "experimento: $(nome "$grafo"): $(wc -l <"$tmp/verifica/$k.saida") colourings verified" >&2
+    printf '%s\n' "experimento: $(nome "$grafo"): colourings verified: $(wc -l <"$tmp/verifica/$k.saida")" >&2
   done
 fi
 

@@ -181,7 +181,7 @@ echo "resultados.sh: benchmark graphs: $total graphs, ten runs each, then DSATUR
   visto=""
   while IFS= read -r linha; do
     case $linha in
-    "experimento: "*)
+    "experimento: "*" second "*)
       grafo=${linha#experimento: }
       grafo=${grafo%% *}
       if [ "$grafo" != "$visto" ]; then
