@@ -228,8 +228,7 @@ for grafo in "$@"; do
   nomes="$nomes$nome$nl"
 done
 if [ "$coloracoes" = sim ] && ! command -v python3 >/dev/null 2>&1; then
-  echo "experimento.sh: --coloracoes needs python3 for tools/verifica_coloracao.py" >&2
-  exit 1
+  "$raiz/tools/deps.sh" "for tools/verifica_coloracao.py, which checks the colourings" python3
 fi
 # The runs' command lines, one a line, with absolute paths, so that they run from anywhere on a
 # machine that has this clone and the graphs at the same paths.
