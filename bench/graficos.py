@@ -27,8 +27,11 @@ standard error and status 2.
 import csv
 import statistics
 import sys
+import textwrap
 
-USO = __doc__.split("\n\n")[1].strip()
+USO = ("usage: " + textwrap.dedent(__doc__.split("\n\n")[1]).strip().replace("\n", "\n       ") +
+       "\nThe table and plots of bench/RESULTS.md (see the top of this file).\n"
+       "  -h, --help  print this text")
 
 ESTILO_MARCA = {
     "refused": dict(marker="X", markersize=10, linestyle="none", color="black"),

@@ -137,7 +137,8 @@ class Graficos(unittest.TestCase):
                                   text=True, timeout=60)
         ajuda = roda("--help")
         self.assertEqual(ajuda.returncode, 0)
-        self.assertTrue(ajuda.stdout.startswith("bench/graficos.py benchmarks"))
+        self.assertTrue(ajuda.stdout.startswith("usage: bench/graficos.py benchmarks"))
+        self.assertIn("--help", ajuda.stdout)
         for argumentos in ([], ["escala"], ["nada", "a", "b"], ["graus", "a", "b", "c"]):
             with self.subTest(argumentos=argumentos):
                 feito = roda(*argumentos)
