@@ -159,6 +159,72 @@ valida() {
   esac
 }
 
+# corre K GRAPH NAME SECOND: one run, timed whole; its row of the CSV (without "verified") in
+# $tmp/filas/K, its colouring, when asked, in $tmp/coloracoes/NAME-SECOND.txt, and a progress
+# line on standard error. Status 1, after one line, when the run fails or prints other than 18
+# numbers: no figure is made up from a short line. Written with few processes, as it runs once
+# per run.
+corre() {
+  _grafo=$2
+  # Not to be taken for an option of the driver.
+  case "$_grafo" in
+  -*) _grafo=./$_grafo ;;
+  esac
+  _pasta="$tmp/corrida-$1"
+  if [ "$coloracoes" = sim ]; then
+    set -- "$1" "$_grafo" "$3" "$4" --coloracao "$tmp/coloracoes/$3-$4.txt"
+  else
+    set -- "$1" "$_grafo" "$3" "$4"
+  fi
+  _inicio=$(date +%s%N)
+  _k=$1 _nome=$3 _segundo=$4
+  shift 3
+  if ! /usr/bin/time -f "%M" -o "$_pasta.tempo" "$medida" "$_grafo" "$@" >"$_pasta.linha"; then
+    printf '%s\n' "experimento.sh: $_grafo, second $_segundo: the run failed:" >&2
+    cat -- "$_pasta.linha" >&2
+    return 1
+  fi
+  _fim=$(date +%s%N)
+  _linhas=0 _campos=""
+  while IFS= read -r _l || [ -n "$_l" ]; do
+    _linhas=$((_linhas + 1))
+    _campos=$_l
+  done <"$_pasta.linha"
+  # shellcheck disable=SC2086 # the driver's figures, split at the blanks
+  set -- $_campos
+  _bom=$((_linhas == 1 && $# == 18))
+  for _f in "$@"; do
+    # A number as the driver's stream writes one: digits, sign, point, exponent.
+    case "$_f" in
+    "" | [eE]* | *[!-+.0-9eE]*) _bom=0 ;;
+    *[0-9]*) ;;
+    *) _bom=0 ;;
+    esac
+  done
+  if [ "$_bom" -ne 1 ]; then
+    printf '%s\n' "experimento.sh: $_grafo, second $_segundo: the driver printed no figures:" >&2
+    cat -- "$_pasta.linha" >&2
+    return 1
+  fi
+  _pico=""
+  while IFS= read -r _l; do _pico=$_l; done <"$_pasta.tempo"
+  case "$_pico" in
+  "" | *[!0-9]*)
+    printf '%s\n' "experimento.sh: $_grafo, second $_segundo: no peak memory from /usr/bin/time" >&2
+    return 1
+    ;;
+  esac
+  # The whole process in seconds, rounded to the millisecond.
+  _ms=$(((_fim - _inicio + 500000) / 1000000))
+  _resto=$((_ms % 1000))
+  [ "$_resto" -lt 100 ] && _resto=0$_resto
+  [ "$_resto" -lt 10 ] && _resto=0$_resto
+  _processo=$((_ms / 1000)).$_resto
+  printf '%s\n' "$_nome,$_segundo,$1,$2,$3,$4,$5,$6,$7,$8,$9,${10},${11},${12},${13},${14},${15},${16},${17},$_processo,$_pico" \
+    >"$tmp/filas/$_k"
+  printf '%s\n' "experimento: $_nome second $_segundo: $5 colours (initial $4), objective $6, $8 improvements, $9 iterations, Tempo ${14} ms, process $_processo s" >&2
+}
+
 # ---- one run ----
 if [ "$modo" = corrida ]; then
   [ $# -eq 2 ] || erro_de_uso
@@ -167,50 +233,20 @@ if [ "$modo" = corrida ]; then
   valida "$grafo"
   nome=$(nome "$grafo")
   acha_medida se-falta
-  # Not to be taken for an option of the driver.
-  case "$grafo" in
-  -*) grafo=./$grafo ;;
-  esac
-  set -- "$grafo" "$segundo"
-  [ "$coloracoes" = sim ] && set -- "$@" --coloracao "$tmp/coloracao"
-  inicio=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$tmp/tempo" "$medida" "$@" >"$tmp/linha" || {
-    printf '%s\n' "experimento.sh: $grafo, second $segundo: the run failed:" >&2
-    cat "$tmp/linha" >&2
-    exit 1
-  }
-  processo=$(awk -v a="$inicio" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
-  pico=$(tail -1 "$tmp/tempo")
-  # A line of 18 numbers, or the run is a failure: no figure is made up from a short line.
-  LC_ALL=C awk 'NR == 1 && NF == 18 {
-      for (i = 1; i <= NF; i++) if ($i !~ /^[-+]?[0-9]+([.][0-9]*)?([eE][-+]?[0-9]+)?$/) exit 1
-      ok = 1
-    }
-    END { exit !ok }' "$tmp/linha" || {
-    printf '%s\n' "experimento.sh: $grafo, second $segundo: the driver printed no figures:" >&2
-    cat "$tmp/linha" >&2
-    exit 1
-  }
-  read -r n m k ci c fo cf mel it le co ini bu te re de av _ <"$tmp/linha"
-  case "$pico" in
-  "" | *[!0-9]*)
-    printf '%s\n' "experimento.sh: $grafo, second $segundo: no peak memory from /usr/bin/time" >&2
-    exit 1
-    ;;
-  esac
+  mkdir "$tmp/filas" "$tmp/coloracoes"
+  corre 1 "$grafo" "$nome" "$segundo" || exit 1
   {
     printf '%s\n' "$marca" "$nome" "$segundo"
-    printf '%s\n' "$nome,$segundo,$n,$m,$k,$ci,$c,$fo,$cf,$mel,$it,$le,$co,$ini,$bu,$te,$re,$de,$av,$processo,$pico"
+    cat -- "$tmp/filas/1"
     if [ "$coloracoes" = sim ]; then
-      echo "coloracao $(wc -l <"$tmp/coloracao")"
-      cat "$tmp/coloracao"
+      echo "coloracao $(wc -l <"$tmp/coloracoes/$nome-$segundo.txt")"
+      cat -- "$tmp/coloracoes/$nome-$segundo.txt"
     else
       echo "coloracao -"
     fi
     echo fim
   } >"$tmp/bloco"
-  cat "$tmp/bloco"
-  printf '%s\n' "experimento: $nome second $segundo: $c colours (initial $ci), objective $fo, $mel improvements, $it iterations, Tempo $te ms, process $processo s" >&2
+  cat -- "$tmp/bloco"
   exit 0
 fi
 
@@ -254,127 +290,160 @@ if [ "$modo" = lista ]; then
   exit 0
 fi
 
+mkdir "$tmp/filas" "$tmp/coloracoes"
+segundos=$((ultimo - primeiro + 1))
 if [ "$modo" = experimento ]; then
   acha_medida
-  export QUILVAR_MEDIDA="$medida"
-  junta="$tmp/saidas"
-  mkdir "$junta"
-  # One small script per run, which writes the run's block to a file of its own; the runs start
-  # in the order of the list, N at a time. Once one has failed, those not yet started end at
-  # once; xargs waits for those under way, so that none outlives the script.
-  falhou=$(aspas "$tmp/falhou")
-  i=0
-  while IFS= read -r linha; do
-    i=$((i + 1))
-    printf '%s\n' "[ -e $falhou ] && exit 1" \
-      "$linha >$(aspas "$junta/$i.saida") || { : >$falhou; exit 1; }" >"$junta/$i.sh"
-  done <"$tmp/corridas"
-  j=0
-  while [ "$j" -lt "$i" ]; do
-    j=$((j + 1))
-    printf '%s\n' "$junta/$j.sh"
-  done | tr '\n' '\0' | xargs -0 -P "$tarefas" -n 1 sh || {
+  # N workers, each of which makes every N-th run of the list in turn: the runs are numbered in
+  # the order of the graphs and seconds, and each writes under its number, so that the merge
+  # below does not depend on which ended first. Once a run has failed, no worker starts another.
+  trabalhadores=""
+  w=0
+  while [ "$w" -lt "$tarefas" ]; do
+    (
+      k=0
+      for grafo in "$@"; do
+        nome=$(nome "$grafo")
+        segundo=$primeiro
+        while [ "$segundo" -le "$ultimo" ]; do
+          k=$((k + 1))
+          if [ $(((k - 1) % tarefas)) -eq "$w" ]; then
+            [ -e "$tmp/falhou" ] && exit 1
+            corre "$k" "$grafo" "$nome" "$segundo" || {
+              : >"$tmp/falhou"
+              exit 1
+            }
+          fi
+          segundo=$((segundo + 1))
+        done
+      done
+    ) &
+    trabalhadores="$trabalhadores $!"
+    w=$((w + 1))
+  done
+  for trabalhador in $trabalhadores; do
+    wait "$trabalhador" || : >"$tmp/falhou"
+  done
+  if [ -e "$tmp/falhou" ]; then
     echo "experimento.sh: a run failed: no files written" >&2
     exit 1
-  }
-  rm -f -- "$junta"/*.sh
+  fi
+else
+  # ---- the merge of outputs made elsewhere ----
+  [ -d "$junta" ] || { printf '%s\n' "experimento.sh: $junta: not a folder" >&2; exit 1; }
+  # The runs expected, "NAME|SECOND" in order, numbered as a plain run numbers them.
+  : >"$tmp/esperadas"
+  for grafo in "$@"; do
+    nome=$(nome "$grafo")
+    segundo=$primeiro
+    while [ "$segundo" -le "$ultimo" ]; do
+      printf '%s\n' "$nome|$segundo" >>"$tmp/esperadas"
+      segundo=$((segundo + 1))
+    done
+  done
+  # One pass over every file below the folder: a file that begins with the mark is one run's
+  # block, whose row goes to filas/K and whose colouring, when asked, to coloracoes/. Names and
+  # seconds are compared as text, as keys (an awk comparison would take "1" and "1.0" for one).
+  find "$junta" -type f | LC_ALL=C sort >"$tmp/arquivos"
+  LC_ALL=C awk -v esperadas="$tmp/esperadas" -v marca="$marca" -v tmp="$tmp" \
+    -v coloracoes="$coloracoes" '
+    function erro(texto) { print "experimento.sh: " texto > "/dev/stderr"; falha = 1 }
+    BEGIN {
+      while ((getline l < esperadas) > 0) numero[l] = ++total
+      close(esperadas)
+    }
+    {
+      arquivo = $0
+      if ((getline l < arquivo) <= 0 || l != marca) { close(arquivo); next }
+      lido = (getline nome < arquivo) > 0 && (getline segundo < arquivo) > 0
+      lido = lido && (getline linha < arquivo) > 0 && (getline cabeca < arquivo) > 0
+      if (!lido) { close(arquivo); erro(arquivo ": a run'"'"'s output cut short"); next }
+      chave = nome "|" segundo
+      if (!(chave in numero)) { close(arquivo); next }
+      if (chave in visto) {
+        erro("two outputs of " nome ", second " segundo ": " visto[chave] " and " arquivo)
+        close(arquivo); next
+      }
+      visto[chave] = arquivo
+      linhas = cabeca; sub(/^coloracao /, "", linhas)
+      contadas = (linhas ~ /^[0-9]+$/) ? linhas + 0 : 0
+      destino = tmp "/coloracoes/" nome "-" segundo ".txt"
+      lidas = 0
+      while ((getline l < arquivo) > 0) {
+        if (l == "fim" && lidas == contadas) { fim = 1; break }
+        if (coloracoes == "sim") print l > destino
+        lidas++
+      }
+      if (coloracoes == "sim") close(destino)
+      close(arquivo)
+      if (!fim) { erro(arquivo ": the output of " nome ", second " segundo ", is cut short"); next }
+      fim = 0
+      if (coloracoes == "sim" && linhas !~ /^[0-9]+$/) {
+        erro(arquivo ": the run of " nome ", second " segundo ", has no colouring"); next
+      }
+      print linha > (tmp "/filas/" numero[chave])
+      close(tmp "/filas/" numero[chave])
+    }
+    END {
+      while ((getline l < esperadas) > 0)
+        if (!(l in visto)) {
+          split(l, c, "|")
+          erro("no output of " c[1] ", second " c[2])
+        }
+      exit falha
+    }' "$tmp/arquivos" || exit 1
 fi
 
-# ---- the merge ----
-[ -d "$junta" ] || { printf '%s\n' "experimento.sh: $junta: not a folder" >&2; exit 1; }
-# The runs expected, "NAME|SECOND" in order, and the blocks found, "NAME|SECOND|FILE".
-: >"$tmp/esperadas"
-for grafo in "$@"; do
-  nome=$(nome "$grafo")
-  segundo=$primeiro
-  while [ "$segundo" -le "$ultimo" ]; do
-    printf '%s\n' "$nome|$segundo" >>"$tmp/esperadas"
-    segundo=$((segundo + 1))
-  done
-done
-find "$junta" -type f | LC_ALL=C sort | while IFS= read -r arquivo; do
-  [ "$(head -n 1 -- "$arquivo")" = "$marca" ] || continue
-  printf '%s\n' "$(sed -n 2p -- "$arquivo")|$(sed -n 3p -- "$arquivo")|$arquivo"
-done >"$tmp/achadas"
-# Names and seconds compared as text (an awk comparison would take "1" and "1.0" for one).
-LC_ALL=C awk -F'|' -v achadas="$tmp/achadas" '
-  BEGIN {
-    while ((getline l < achadas) > 0) {
-      split(l, c, "|"); chave = c[1] "|" c[2]; arquivo = substr(l, length(chave) + 2)
-      if (chave in bloco) {
-        printf "experimento.sh: two outputs of %s, second %s: %s and %s\n", c[1], c[2],
-          bloco[chave], arquivo > "/dev/stderr"
-        falha = 1
-      }
-      bloco[chave] = arquivo
-    }
-  }
-  {
-    chave = $0
-    if (!(chave in bloco)) {
-      printf "experimento.sh: no output of %s, second %s\n", $1, $2 > "/dev/stderr"
-      falha = 1
-    } else print bloco[chave]
-  }
-  END { exit falha }' "$tmp/esperadas" >"$tmp/ordem" || exit 1
-
+# The rows in the order of the runs, and one file per graph of its rows, with "verified".
+verificada=no
+[ "$coloracoes" = sim ] && verificada=yes
 csv="$tmp/experimento.csv"
 echo "$header" >"$csv"
-mkdir "$tmp/grafos" "$tmp/coloracoes"
-anterior=""
-k=0
-while IFS= read -r bloco; do
-  nome=$(sed -n 2p -- "$bloco")
-  segundo=$(sed -n 3p -- "$bloco")
-  linha=$(sed -n 4p -- "$bloco")
-  cabeca=$(sed -n 5p -- "$bloco")
-  linhas=${cabeca#coloracao }
-  [ "$(tail -n 1 -- "$bloco")" = fim ] || {
-    printf '%s\n' "experimento.sh: $bloco: the output of $nome, second $segundo, is cut short" >&2
-    exit 1
-  }
-  if [ "$nome" != "$anterior" ]; then
-    k=$((k + 1))
-    anterior=$nome
-    grupo="$tmp/grafos/$(printf '%06d' "$k")"
-  fi
-  verificada=no
-  if [ "$coloracoes" = sim ]; then
-    case "$linhas" in
-    "" | *[!0-9]*)
-      printf '%s\n' "experimento.sh: $bloco: the run of $nome, second $segundo, has no colouring" >&2
-      exit 1
-      ;;
-    esac
-    coloracao="$tmp/coloracoes/$nome-$segundo.txt"
-    sed -n "6,$((linhas + 5))p" -- "$bloco" >"$coloracao"
-    verificada=yes
-  fi
-  printf '%s\n' "$linha,$verificada" >>"$grupo"
-  printf '%s\n' "$linha,$verificada" >>"$csv"
-done <"$tmp/ordem"
+mkdir "$tmp/grafos"
+g=0
+for grafo in "$@"; do
+  g=$((g + 1))
+  grupo="$tmp/grafos/$(printf '%06d' "$g")"
+  # The runs of graph g are numbered from (g - 1) x the seconds + 1.
+  j=1
+  while [ "$j" -le "$segundos" ]; do
+    printf '%s\n' "$tmp/filas/$(((g - 1) * segundos + j))"
+    j=$((j + 1))
+  done | tr '\n' '\0' | xargs -0 cat -- | sed "s/\$/,$verificada/" >"$grupo"
+  cat -- "$grupo" >>"$csv"
+done
 
 # Each graph's colourings in one checker process, which reads the graph once; N graphs at once,
-# their verdicts then read in the order of the graphs.
+# by N workers as the runs are made, their verdicts then read in the order of the graphs.
 if [ "$coloracoes" = sim ]; then
   mkdir "$tmp/verifica"
-  verificador=$(aspas "$raiz/tools/verifica_coloracao.py")
-  k=0
-  for grafo in "$@"; do
-    k=$((k + 1))
-    nome=$(nome "$grafo")
-    case "$grafo" in
-    -*) grafo=./$grafo ;;
-    esac
-    linha="python3 $verificador $(aspas "$grafo")"
-    # The colour count of each run, the seventh field of its row.
-    while IFS=, read -r _ segundo _ _ _ _ c _; do
-      linha="$linha $(aspas "$tmp/coloracoes/$nome-$segundo.txt") $c"
-    done <"$tmp/grafos/$(printf '%06d' "$k")"
-    printf '%s\n' "$linha >$(aspas "$tmp/verifica/$k.saida") || : >$(aspas "$tmp/verifica/$k.falhou")" \
-      >"$tmp/verifica/$k.sh"
-    printf '%s\n' "$tmp/verifica/$k.sh"
-  done | tr '\n' '\0' | xargs -0 -P "$tarefas" -n 1 sh
+  trabalhadores=""
+  w=0
+  while [ "$w" -lt "$tarefas" ]; do
+    (
+      k=0
+      for grafo in "$@"; do
+        k=$((k + 1))
+        [ $(((k - 1) % tarefas)) -eq "$w" ] || continue
+        nome=$(nome "$grafo")
+        case "$grafo" in
+        -*) grafo=./$grafo ;;
+        esac
+        set -- "$grafo"
+        # The colour count of each run, the seventh field of its row.
+        while IFS=, read -r _ segundo _ _ _ _ c _; do
+          set -- "$@" "$tmp/coloracoes/$nome-$segundo.txt" "$c"
+        done <"$tmp/grafos/$(printf '%06d' "$k")"
+        python3 "$raiz/tools/verifica_coloracao.py" "$@" >"$tmp/verifica/$k.saida" ||
+          : >"$tmp/verifica/$k.falhou"
+      done
+    ) &
+    trabalhadores="$trabalhadores $!"
+    w=$((w + 1))
+  done
+  for trabalhador in $trabalhadores; do
+    wait "$trabalhador"
+  done
   k=0
   for grafo in "$@"; do
     k=$((k + 1))
@@ -421,12 +490,7 @@ mkdir -p -- "$saida"
 (
   flock 9
   rm -rf -- "$saida/coloracoes"
-  if [ "$coloracoes" = sim ]; then
-    mkdir -- "$saida/coloracoes"
-    for f in "$tmp"/coloracoes/*; do
-      mv -f -- "$f" "$saida/coloracoes/"
-    done
-  fi
+  [ "$coloracoes" = sim ] && mv -- "$tmp/coloracoes" "$saida/coloracoes"
   [ -z "${QUILVAR_PAUSA_JUNTA:-}" ] || sleep "$QUILVAR_PAUSA_JUNTA"
   mv -f -- "$csv" "$saida/experimento.csv"
   mv -f -- "$tmp/experimento.md" "$saida/experimento.md"

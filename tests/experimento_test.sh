@@ -98,7 +98,7 @@ while IFS=';' read -r caso linha; do
   chmod +x "$pasta/medida"
   QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 t.col
   [ "$visto" -eq 1 ] || falha "$caso: status $visto, expected 1"
-  grep -q "^experimento.sh: $pasta/g/t.col, second 1: the driver printed no figures:$" "$pasta/erro" ||
+  grep -q "^experimento.sh: t.col, second 1: the driver printed no figures:$" "$pasta/erro" ||
     falha "$caso: stderr '$(cat "$pasta/erro")'"
   [ ! -e outra ] || falha "$caso: files written"
 done <<'FIM'

@@ -150,6 +150,29 @@ def le_grafo(caminho):
 CORPO_SIMPLES = re.compile(rb"(?:e [0-9]+ [0-9]+\r?\n)*(?:e [0-9]+ [0-9]+\r?)?")
 
 
+def esqueleto_simples(corpo, campos):
+    """Whether CORPO_SIMPLES matches corpo, whose blank-separated fields are campos, found
+    faster than by the expression for the common bodies, all of whose lines end alike. Without
+    its digits, such a body is "e  " and its line end, once a line (the last maybe without its
+    end, else the body ends with it), and no CR stands but before a LF: so every line holds
+    "e", then digits or none, a blank, digits or none, a blank, digits or none. When its fields are 3 a line and every
+    third one, from the first, is "e" alone, the fields of each line are its own three, from
+    its "e", and no number is empty. False says only that this test cannot tell."""
+    linhas, resto = divmod(len(campos), 3)
+    if resto or campos[0::3].count(b"e") != linhas:
+        return False
+    if corpo.count(b"\r") != corpo.count(b"\r\n"):
+        return False
+    esqueleto = corpo.translate(None, b"0123456789")
+    for fim in (b"\n", b"\r\n"):
+        linha = b"e  " + fim
+        if esqueleto == linha * linhas and corpo.endswith(fim):
+            return True
+        if linhas and esqueleto == linha * (linhas - 1) + b"e  ":
+            return True
+    return False
+
+
 def le_grafo_simples(caminho):
     """N and the ends of the edges (two lists, loops left out) of a file of comment lines, the
     problem line and a body that CORPO_SIMPLES matches, with every end within 1..N, read in bulk;
@@ -174,9 +197,9 @@ def le_grafo_simples(caminho):
         return None
     n = le_problema(caminho, numero, dados[inicio:fim])
     corpo = dados[fim + 1:]
-    if not CORPO_SIMPLES.fullmatch(corpo):
-        return None
     campos = corpo.split()
+    if not (esqueleto_simples(corpo, campos) or CORPO_SIMPLES.fullmatch(corpo)):
+        return None
     vs = list(map(int, campos[1::3]))
     ws = list(map(int, campos[2::3]))
     if vs and not (1 <= min(vs) and max(vs) <= n and 1 <= min(ws) and max(ws) <= n):
