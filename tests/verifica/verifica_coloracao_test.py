@@ -9,6 +9,7 @@ CHECKER is tools/verifica_coloracao.py by default. The checker runs in tests/col
 it names the files as the table does; it only reads there.
 """
 
+import importlib.util
 import os
 import random
 import resource
@@ -215,6 +216,26 @@ class VerificaColoracao(unittest.TestCase):
                                        capture_output=True, text=True, timeout=30)
                 self.assertEqual(feito.stdout, "".join(esperadas), caso)
                 self.assertEqual(feito.returncode, status, caso)
+
+    def test_esqueleto_so_aceita_o_que_a_expressao_aceita(self):
+        # The fast test of a plain body against the expression it stands for, on random bodies
+        # made of the pieces where the two could part: a body it takes, the expression takes.
+        especificacao = importlib.util.spec_from_file_location("verifica", VERIFICADOR)
+        verifica = importlib.util.module_from_spec(especificacao)
+        especificacao.loader.exec_module(verifica)
+        pecas = [b"e", b" ", b"1", b"02", b"\r", b"\n", b"e 1 2\n", b"e 3 4\r\n", b"e 5 6",
+                 b"  ", b"\t", b"+", b"\r5", b"e  ", b"e 12 3\n"]
+        gerador = random.Random(5)
+        aceitos = 0
+        for _ in range(100000):
+            corpo = b"".join(gerador.choice(pecas) for _ in range(gerador.randint(0, 9)))
+            if verifica.esqueleto_simples(corpo, corpo.split()):
+                aceitos += 1
+                self.assertIsNotNone(verifica.CORPO_SIMPLES.fullmatch(corpo), corpo)
+        self.assertGreater(aceitos, 1000)
+        for corpo in (b"e 1 2\ne 3 4\n", b"e 1 2\r\ne 3 4\r\n", b"e 1 2\ne 3 4", b""):
+            self.assertEqual(verifica.esqueleto_simples(corpo, corpo.split()), corpo != b"",
+                             corpo)
 
     def test_linha_de_comando_errada(self):
         ajuda = subprocess.run([sys.executable, VERIFICADOR, "--help"], capture_output=True,
