@@ -413,8 +413,10 @@ for grafo in "$@"; do
   cat -- "$grupo" >>"$csv"
 done
 
-# Each graph's colourings in one checker process, which reads the graph once; N graphs at once,
-# by N workers as the runs are made, their verdicts then read in the order of the graphs.
+# The colourings checked by N checker processes, each of which takes every N-th graph, in turn,
+# and reads each graph once for all its colourings ("--" between the graphs); the verdicts are
+# then read in the order of the graphs. A checker stops at its first fault: the line count of
+# its output says whose graph.
 if [ "$coloracoes" = sim ]; then
   mkdir "$tmp/verifica"
   trabalhadores=""
@@ -422,21 +424,46 @@ if [ "$coloracoes" = sim ]; then
   while [ "$w" -lt "$tarefas" ]; do
     (
       k=0
+      vazio=sim
+      : >"$tmp/verifica/$w.grafos"
+      # The list of the loop was expanded once, before it began: "$@" is free for the checker's
+      # arguments.
       for grafo in "$@"; do
         k=$((k + 1))
         [ $(((k - 1) % tarefas)) -eq "$w" ] || continue
+        if [ "$vazio" = sim ]; then
+          set --
+          vazio=nao
+        else
+          set -- "$@" --
+        fi
         nome=$(nome "$grafo")
         case "$grafo" in
         -*) grafo=./$grafo ;;
         esac
-        set -- "$grafo"
+        set -- "$@" "$grafo"
         # The colour count of each run, the seventh field of its row.
+        contadas=0
         while IFS=, read -r _ segundo _ _ _ _ c _; do
           set -- "$@" "$tmp/coloracoes/$nome-$segundo.txt" "$c"
+          contadas=$((contadas + 1))
         done <"$tmp/grafos/$(printf '%06d' "$k")"
-        python3 "$raiz/tools/verifica_coloracao.py" "$@" >"$tmp/verifica/$k.saida" ||
-          : >"$tmp/verifica/$k.falhou"
+        echo "$k $contadas" >>"$tmp/verifica/$w.grafos"
       done
+      [ "$vazio" = nao ] || exit 0
+      veredito="$tmp/verifica/$w.saida"
+      python3 "$raiz/tools/verifica_coloracao.py" "$@" >"$veredito" && exit 0
+      linha=0
+      while IFS= read -r _; do linha=$((linha + 1)); done <"$veredito"
+      ate=0
+      while read -r k contadas; do
+        ate=$((ate + contadas))
+        if [ "$linha" -le "$ate" ] || [ "$linha" -eq 0 ]; then
+          grep -v ': a proper colouring of ' "$veredito" >"$tmp/verifica/$k.falhou" ||
+            echo "the checker failed without a line" >"$tmp/verifica/$k.falhou"
+          exit 0
+        fi
+      done <"$tmp/verifica/$w.grafos"
     ) &
     trabalhadores="$trabalhadores $!"
     w=$((w + 1))
@@ -448,10 +475,10 @@ if [ "$coloracoes" = sim ]; then
   for grafo in "$@"; do
     k=$((k + 1))
     if [ -e "$tmp/verifica/$k.falhou" ]; then
-      printf '%s\n' "experimento.sh: $grafo: $(grep -v ': a proper colouring of ' "$tmp/verifica/$k.saida")" >&2
+      printf '%s\n' "experimento.sh: $grafo: $(cat -- "$tmp/verifica/$k.falhou")" >&2
       exit 1
     fi
-    printf '%s\n' "experimento: $(nome "$grafo"): colourings verified: $(wc -l <"$tmp/verifica/$k.saida")" >&2
+    printf '%s\n' "experimento: $(nome "$grafo"): colourings verified: $segundos" >&2
   done
 fi
 

@@ -107,14 +107,16 @@ a field short;echo 3 3 3 3 3 3 0 0 101 1 1 1 1 1 1 1 1
 nothing;:
 FIM
 
-# A colouring that the checker refuses stops the experiment with the checker's line: a driver
-# that colours the triangle with one colour.
+# A colouring that the checker refuses stops the experiment with the checker's line, named by
+# its graph: a driver that colours every graph with one colour, which holds for a graph without
+# edges checked first in the same checker process (-j 1), and not for the triangle.
 cat >"$pasta/medida" <<'FIM'
 #!/bin/sh
 printf '1 0\n2 0\n3 0\n' >"$4"
 echo 3 3 3 3 1 1 0 0 101 1 1 1 1 1 1 1 1 1
 FIM
-QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 --coloracoes t.col
+printf 'p edge 3 0\n' >vazio.col
+QUILVAR_MEDIDA="$pasta/medida" roda --saida outra -j 1 --segundos 1-2 --coloracoes vazio.col t.col
 [ "$visto" -eq 1 ] || falha "a colouring refused: status $visto, expected 1"
 grep -q "^experimento.sh: t.col: verifica_coloracao: t.col, line 2: edge 1 2 joins two vertices of colour 0$" \
   "$pasta/erro" || falha "a colouring refused: stderr '$(cat "$pasta/erro")'"

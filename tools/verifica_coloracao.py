@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a colouring of a DIMACS graph on its own, sharing no code with quilvar.
 
-    tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...
+    tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... [-- GRAPH ...]...
 
 GRAPH is read as quilvar reads it: lines that start with "c" before the problem line are
 comments; the first other line is the problem line "p FORMAT N M"; every later line that starts
@@ -18,7 +18,7 @@ not given before, its colour not negative; every vertex has a colour; no edge li
 colours is COUNT. Prints one line on standard output: the figures when all hold, with status 0;
 else the first fault, naming the vertex, or the edge and its line in GRAPH, with status 1.
 Several pairs COLOURING COUNT are checked in turn against GRAPH, read once: one line each, up to
-the first that fails.
+the first that fails; after "--", the colourings of another GRAPH, in the same process.
 A wrong command line gets its usage on standard error and status 2. GRAPH and COLOURING are
 regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. A line that
 cannot be written ends the run with one line on standard error and status 1.
@@ -271,21 +271,27 @@ def verifica_simples(grafo, coloracao, contagem, simples):
 
 def algum_conflito(n, vs, ws, cores):
     """True when an edge (vs[i], ws[i]) joins two vertices of one colour in any of the
-    colourings cores (each holds every vertex 1..n). The colourings are packed into one integer
-    per vertex, a field of b bits each, the colour's rank among its colouring's colours; the two
-    ends of an edge agree in a colouring exactly where the field of their exclusive or is zero,
-    which (x - LOW) & ~x & HIGH finds in every field at once (b holds a spare top bit)."""
+    colourings cores (each holds every vertex 1..n). Each vertex gets the bytes of its colours'
+    ranks, a field of w bytes for each colouring; the fields of the edges' first ends, laid end
+    to end, and those of their second ends make two integers, whose exclusive or has a zero
+    field exactly where an edge's ends agree in a colouring: (x - LOW) & ~x & HIGH, with LOW
+    the lowest bit of every field and HIGH its highest, is not zero exactly when some field of
+    x is (a borrow starts only at a zero field), and costs a few passes at C speed over the
+    integers, whatever the number of edges and colourings."""
     postos = [{c: i for i, c in enumerate(set(cor.values()))} for cor in cores]
-    b = max(len(p) for p in postos).bit_length() + 1
-    junto = [0] * (n + 1)
+    w = (max(len(p) for p in postos).bit_length() + 7) // 8
+    campos = [bytearray(w * len(cores)) for _ in range(n + 1)]
     for i, (cor, posto) in enumerate(zip(cores, postos)):
         for v, c in cor.items():
-            junto[v] |= posto[c] << (b * i)
-    baixo = sum(1 << (b * i) for i in range(len(cores)))
-    alto = baixo << (b - 1)
-    xs = list(map(operator.xor, map(junto.__getitem__, vs), map(junto.__getitem__, ws)))
-    return any(map(operator.and_, map(operator.and_, map(operator.sub, xs, itertools.repeat(baixo)),
-                                      map(operator.invert, xs)), itertools.repeat(alto)))
+            campos[v][w * i:w * (i + 1)] = posto[c].to_bytes(w, "big")
+    campos = [bytes(c) for c in campos]
+    a = int.from_bytes(b"".join(map(campos.__getitem__, vs)), "big")
+    b = int.from_bytes(b"".join(map(campos.__getitem__, ws)), "big")
+    total = len(vs) * len(cores)
+    baixo = int.from_bytes((b"\0" * (w - 1) + b"\1") * total, "big")
+    alto = baixo << (8 * w - 1)
+    x = a ^ b
+    return ((x - baixo) & ~x & alto) != 0
 
 
 def verifica_varias(grafo, pares, simples):
@@ -338,36 +344,59 @@ def conclui(grafo, coloracao, contagem, n, arestas, cor):
             f"lines, {distintas} colours")
 
 
-USO = """usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...
+USO = """usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... [-- GRAPH ...]...
 Checks each COLOURING ("v c" lines, c from 0) against the DIMACS file GRAPH, read once, and
-its colours against COUNT; one line for each, in order, up to the first that fails.
+its colours against COUNT; one line for each, in order, up to the first that fails. After
+"--", another GRAPH and its colourings, in the same process.
   -h, --help  print this text"""
+
+
+def grupos_de(argumentos):
+    """The groups (GRAPH, [(COLOURING, COUNT)...]) of a command line, split at "--"; None for
+    a command line that is wrong."""
+    grupos, grupo = [], []
+    for argumento in argumentos + ["--"]:
+        if argumento != "--":
+            grupo.append(argumento)
+            continue
+        pares = list(zip(grupo[1::2], grupo[2::2]))
+        if (len(grupo) < 3 or len(grupo) % 2 == 0
+                or not all(re.fullmatch(r"[0-9]+", contagem) for _, contagem in pares)):
+            return None
+        grupos.append((grupo[0], pares))
+        grupo = []
+    return grupos
+
+
+def verifica_grupo(grafo, pares, linhas):
+    """Appends to linhas the line of each pair against grafo, in order; raises Falha with the
+    first fault, after the lines before it."""
+    simples = le_grafo_simples(grafo) if len(pares) > 1 else None
+    if simples is not None:
+        try:
+            vistas = verifica_varias(grafo, pares, simples)
+        except VariasFalhas as varias:
+            linhas.extend(f"verifica_coloracao: {linha}" for linha in varias.linhas)
+            raise varias.falha from None
+        linhas.extend(f"verifica_coloracao: {linha}" for linha in vistas)
+    else:
+        lido = le_grafo(grafo) if len(pares) > 1 else None
+        for coloracao, contagem in pares:
+            linhas.append(f"verifica_coloracao: {verifica(grafo, coloracao, contagem, lido)}")
 
 
 def main(argumentos):
     if argumentos in (["-h"], ["--help"]):
         print(USO)
         return 0
-    pares = list(zip(argumentos[1::2], argumentos[2::2]))
-    if (len(argumentos) < 3 or len(argumentos) % 2 == 0
-            or not all(re.fullmatch(r"[0-9]+", contagem) for _, contagem in pares)):
+    grupos = grupos_de(argumentos)
+    if grupos is None:
         print(USO, file=sys.stderr)
         return 2
     linhas, status = [], 0
     try:
-        simples = le_grafo_simples(argumentos[0]) if len(pares) > 1 else None
-        if simples is not None:
-            try:
-                vistas = verifica_varias(argumentos[0], pares, simples)
-            except VariasFalhas as varias:
-                linhas.extend(f"verifica_coloracao: {linha}" for linha in varias.linhas)
-                raise varias.falha from None
-            linhas.extend(f"verifica_coloracao: {linha}" for linha in vistas)
-        else:
-            lido = le_grafo(argumentos[0]) if len(pares) > 1 else None
-            for coloracao, contagem in pares:
-                linha = verifica(argumentos[0], coloracao, contagem, lido)
-                linhas.append(f"verifica_coloracao: {linha}")
+        for grafo, pares in grupos:
+            verifica_grupo(grafo, pares, linhas)
     except Falha as falha:
         linhas.append(f"verifica_coloracao: {falha}")
         status = 1

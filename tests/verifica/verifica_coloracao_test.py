@@ -178,6 +178,52 @@ class VerificaColoracao(unittest.TestCase):
                 self.assertEqual(feito.stdout.splitlines(), linhas)
                 self.assertEqual(feito.returncode, status)
 
+    def test_varios_grafos(self):
+        # Groups after "--", in order, up to the first fault, which ends the run.
+        propria = ("verifica_coloracao: propria.txt: a proper colouring of {}: 4 vertices, "
+                   "5 edge lines, 3 colours")
+        for argumentos, status, linhas in (
+                (["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt", "3",
+                  "propria.txt", "3"], 0,
+                 [propria.format("grafo.col"), propria.format("simples.col"),
+                  propria.format("simples.col")]),
+                (["grafo.col", "conflito.txt", "3", "--", "simples.col", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of "
+                  "colour 0"]),
+                (["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt", "3",
+                  "conflito.txt", "3", "--", "grafo.col", "propria.txt", "3"], 1,
+                 [propria.format("grafo.col"), propria.format("simples.col"),
+                  "verifica_coloracao: simples.col, line 3: edge 1 2 joins two vertices of "
+                  "colour 0"])):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout.splitlines(), linhas)
+                self.assertEqual(feito.returncode, status)
+
+    def test_varias_coloracoes_de_mais_de_256_cores(self):
+        # 300 vertices, each its own colour, and the same colouring with the ends of the last
+        # edge, 299 and 300, in one colour: ranks past a byte, and a conflict found.
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            grafo = os.path.join(pasta, "g.col")
+            with open(grafo, "w") as arquivo:
+                arquivo.write("p edge 300 299\n")
+                arquivo.writelines(f"e {v} {v + 1}\n" for v in range(1, 300))
+            cores = {"propria": list(range(300)), "conflito": list(range(299)) + [298]}
+            for nome, lista in cores.items():
+                with open(os.path.join(pasta, f"{nome}.txt"), "w") as arquivo:
+                    arquivo.writelines(f"{v} {c}\n" for v, c in enumerate(lista, 1))
+            propria, conflito = (os.path.join(pasta, f"{nome}.txt") for nome in cores)
+            feito = subprocess.run([sys.executable, VERIFICADOR, grafo, propria, "300", propria,
+                                    "300", conflito, "299"], capture_output=True, text=True,
+                                   timeout=30)
+            linha = (f"verifica_coloracao: {propria}: a proper colouring of {grafo}: "
+                     "300 vertices, 299 edge lines, 300 colours")
+            self.assertEqual(feito.stdout.splitlines(), [
+                linha, linha, f"verifica_coloracao: {grafo}, line 300: edge 299 300 joins two "
+                "vertices of colour 298"])
+            self.assertEqual(feito.returncode, 1)
+
     def test_varias_coloracoes_contra_uma_de_cada_vez(self):
         # Random graphs, plain or not, and random colourings, some proper: the lines of one run
         # over all of them are those of one run for each, up to the first that fails.
@@ -242,12 +288,16 @@ class VerificaColoracao(unittest.TestCase):
                                text=True, timeout=30)
         self.assertEqual(ajuda.returncode, 0)
         self.assertTrue(ajuda.stdout.startswith(
-            "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]...\n"))
+            "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... "
+            "[-- GRAPH ...]...\n"))
         self.assertIn("--help", ajuda.stdout)
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
                            ["grafo.col", "propria.txt", "-3"],
                            ["grafo.col", "propria.txt", "3", "propria.txt"],
-                           ["grafo.col", "propria.txt", "3", "propria.txt", "x"]):
+                           ["grafo.col", "propria.txt", "3", "propria.txt", "x"],
+                           ["grafo.col", "propria.txt", "3", "--"],
+                           ["--", "grafo.col", "propria.txt", "3"],
+                           ["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt"]):
             with self.subTest(argumentos=argumentos):
                 feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
                                        cwd=COLORACOES, capture_output=True, text=True, timeout=30)
