@@ -1,6 +1,7 @@
 // One measured run of one instance file, as the program makes it, with the clock pinned to a
 // given second, and its figures on one line:
 //   medida <file> <second> [oraculo] [--coloracao FILE]
+//   medida --help
 // With "oraculo" the search values its moves by the straightforward evaluation of the tests.
 // With "--coloracao FILE" the best colouring of the run (what the graph's cor holds after the
 // search) is written to FILE, one line "v c" per vertex, v from 1 to n as in the instance file
@@ -57,7 +58,23 @@ bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
   return false;
 }
 
+// The usage text that --help prints on standard output and a wrong command line on standard
+// error.
+const char* const textoDeUso =
+    "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n"
+    "Uma execução do programa sobre <arquivo>, com o relógio fixo no <segundo>, e suas fases\n"
+    "numa linha: vertices edges colour_bound initial_colours colours objective conflicts\n"
+    "improvements iterations read_ms build_ms initial_ms search_ms colouring_ms report_ms\n"
+    "teardown_ms evaluations_per_s peak_rss_kib.\n"
+    "  oraculo              a busca avalia os movimentos pela avaliação direta dos testes\n"
+    "  --coloracao ARQUIVO  escreve a melhor coloração em ARQUIVO, uma linha \"v c\" por vértice\n"
+    "  -h, --help           mostra este texto\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << textoDeUso << std::flush;
+    return std::cout ? 0 : 1;
+  }
   std::vector<const char*> posicionais;
   const char* coloracao = nullptr;  // where to write the best colouring, when asked
   bool repetida = false;
@@ -77,7 +94,7 @@ int main(int argc, char** argv) {
   const bool segundoLido = fimDoSegundo != nullptr && fimDoSegundo != posicionais[1] &&
                            *fimDoSegundo == '\0' && errno == 0;
   if ((posicionais.size() != 2 && !oraculo) || repetida || !segundoLido) {
-    std::cout << "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]" << std::endl;
+    std::cerr << textoDeUso << std::flush;
     return 2;
   }
   const char* arquivo = posicionais[0];

@@ -29,8 +29,14 @@
 set -eu
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
+# The usage line, the text at the top of this script, and the options.
+ajuda() {
+  echo "usage: bench/piso.sh [--antes REV] [--vezes N] [--pasta DIR] [GRAPH...]"
+  sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//' | grep -v '^ *bench/piso.sh \['
+  echo "  -h, --help  print this text"
+}
 uso() {
-  echo "usage: bench/piso.sh [--antes REV] [--vezes N] [--pasta DIR] [GRAPH...]" >&2
+  ajuda >&2
   exit 2
 }
 antes=7528fc3
@@ -38,8 +44,8 @@ vezes=""
 pasta=""
 while [ $# -gt 0 ]; do
   case "$1" in
-  --help)
-    sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//'
+  -h | --help)
+    ajuda
     exit 0
     ;;
   --antes)

@@ -17,33 +17,52 @@
 #
 # Needs a git clone that holds REV (it is built from `git archive REV`): in a shallow clone,
 # run `git fetch --unshallow` first, or give a REV that the clone holds. Needs cmake, g++,
-# gnuplot, /usr/bin/time and Python 3 with networkx; as root, it installs what is missing with
-# apt-get (tools/deps.sh), after a line that says so.
+# /usr/bin/time and Python 3 with networkx and matplotlib (bench/graficos.py draws the plots
+# and writes the benchmark table); as root, it installs what is missing with apt-get
+# (tools/deps.sh), after a line that says so. A run of this commit that prints no report stops
+# the script: no figure is taken from it. A run of REV that refuses a graph or is stopped at its
+# time limit is said so in the tables and marked in the plots.
 set -eu
-# shellcheck source=tools/comum.sh
-. "$(dirname -- "$0")/../tools/comum.sh"
-dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"
+uso="usage: bench/resultados.sh [--antes REV]
+Rewrites bench/RESULTS.md and its plots from one session's runs (about twenty minutes): the
+DIMACS graphs of data/, and this commit against REV, both built from git.
+  --antes REV  the earlier commit (default fdadf24)
+  -h, --help   print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+esac
 antes=fdadf24
 if [ $# -gt 0 ]; then
   if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
-    echo "usage: bench/resultados.sh [--antes REV]" >&2
+    printf '%s\n' "$uso" >&2
     exit 2
   fi
   antes=$2
 fi
-echo "resultados.sh: needs cmake, g++, gnuplot, /usr/bin/time and Python 3 with networkx" \
-  "(for DSATUR), and commit $antes in this clone; installs what is missing" >&2
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/../tools/comum.sh"
+dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"
+echo "resultados.sh: needs cmake, g++, /usr/bin/time and Python 3 with networkx (for DSATUR)" \
+  "and matplotlib (for the plots), and commit $antes in this clone; installs what is missing" >&2
 [ -d "$dados" ] || { echo "resultados.sh: $dados not found" >&2; exit 1; }
 commitPresente resultados.sh "$antes" || exit 1
-command -v gnuplot >/dev/null 2>&1 ||
-  "$raiz/tools/deps.sh" "for gnuplot, which draws the plots of bench/RESULTS.md" gnuplot-nox
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which reads peak memory" time
 "$raiz/tools/deps.sh" "to build quilvar and the measuring driver"
-python3 -c "import networkx" 2>/dev/null ||
-  "$raiz/tools/deps.sh" "for networkx, with which bench/dsatur.py colours by DSATUR" \
-    python3-networkx
-python3 -c "import networkx" 2>/dev/null || {
-  echo "resultados.sh: DSATUR needs Python 3 with networkx, which Python 3 cannot import" >&2
+# The Python with networkx and matplotlib: python3, or Debian's own where python3 is another.
+acha_python() {
+  for python in python3 /usr/bin/python3; do
+    "$python" -c "import networkx, matplotlib" 2>/dev/null && return 0
+  done
+  return 1
+}
+acha_python ||
+  "$raiz/tools/deps.sh" "for networkx (bench/dsatur.py colours by DSATUR) and matplotlib (the plots)" \
+    python3 python3-networkx python3-matplotlib
+acha_python || {
+  echo "resultados.sh: no Python 3 here imports both networkx and matplotlib" >&2
   exit 1
 }
 
@@ -63,6 +82,16 @@ gera="$obra/bench/gera_grafo"
 segundo=1000
 
 mediana() { "$raiz/tools/mediana.sh"; }
+# relatou: whether the last run (roda) printed its report.
+relatou() { grep -q '^Tempo: ' "$tmp/roda/saida"; }
+# exige_relatorio WHO GRAPH: stops the script, with the run's output, when the last run printed
+# no report: a run that was refused or stopped is never a figure.
+exige_relatorio() {
+  relatou && return 0
+  echo "resultados.sh: $1 printed no report on $2:" >&2
+  cat "$tmp/roda/saida" >&2
+  exit 1
+}
 
 # guarda <side>: keeps the report of the last run, the time aside, as $tmp/relatorio-<side>
 guarda() { grep -v '^Tempo: ' "$tmp/roda/saida" >"$tmp/relatorio-$1" || true; }
@@ -85,8 +114,10 @@ par() {
   i=0
   while [ "$i" -lt "$2" ]; do
     roda "$velho" "$1" >>"$tmp/a"
+    exige_relatorio "$antes" "$1"
     guarda antes
     roda "$novo" "$1" >>"$tmp/b"
+    exige_relatorio "this commit" "$1"
     guarda novo
     confere "$1"
     i=$((i + 1))
@@ -96,14 +127,18 @@ par() {
   done >"$tmp/par"
 }
 campo() { sed -n "${1}p" "$tmp/par" | awk -v c="$2" '{print $c}'; }
-razao() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+# razao A B: A / B, or "-" when either is not a figure.
+razao() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/ || b == 0) print "-"; else printf "%.1f", a / b }'
+}
 
 set -- "$dados"/*.col
 total=$#
 echo "resultados.sh: benchmark graphs: $total graphs, ten runs each, then DSATUR" >&2
 # A line per graph once its first run is over; the runs' own lines are kept in $tmp/progresso.
 {
-  "$raiz/bench/experimento.sh" --segundos 1-10 --saida "$obra" --coloracoes "$@" 2>&1 >/dev/null ||
+  "$raiz/bench/experimento.sh" -j 1 --segundos 1-10 --saida "$obra" --coloracoes "$@" 2>&1 >/dev/null ||
     echo "resultados.sh: bench/experimento.sh failed with status $?"
 } | tee "$tmp/progresso" | {
   # Read line by line as the runs end, so that each graph is shown when its first run is over
@@ -112,7 +147,7 @@ echo "resultados.sh: benchmark graphs: $total graphs, ten runs each, then DSATUR
   visto=""
   while IFS= read -r linha; do
     case $linha in
-    "experimento: "*)
+    "experimento: "*" second "*)
       grafo=${linha#experimento: }
       grafo=${grafo%% *}
       if [ "$grafo" != "$visto" ]; then
@@ -134,7 +169,7 @@ i=0
 for grafo in "$@"; do
   i=$((i + 1))
   echo "resultados.sh: DSATUR $i of $#: $(basename "$grafo" .col)" >&2
-  python3 "$raiz/bench/dsatur.py" "$grafo" >>"$obra/dsatur.txt"
+  "$python" "$raiz/bench/dsatur.py" "$grafo" >>"$obra/dsatur.txt"
 done
 
 echo "resultados.sh: against $antes" >&2
@@ -179,6 +214,7 @@ sozinho() {
   i=0
   while [ "$i" -lt "$2" ]; do
     roda "$novo" "$1" >>"$tmp/s"
+    exige_relatorio "this commit" "$1"
     i=$((i + 1))
   done
   proprio="$(awk '{print $1}' "$tmp/s" | mediana) $(awk '{print $2}' "$tmp/s" | mediana | awk '{printf "%.0f", $1 / 1024}')"
@@ -195,7 +231,7 @@ sozinho() {
   fi
   echo "$proprio | $outro"
 }
-mib() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+mib() { awk -v k="$1" 'BEGIN { if (k !~ /^[0-9.]+$/) print "-"; else printf "%.0f", k / 1024 }'; }
 "$gera" potencia 1100000 2900000 2.1 30000 1 >"$tmp/potencia.col"
 "$gera" estrela 1000000 >"$tmp/estrela.col"
 "$gera" preferencial 300000 5 1 >"$tmp/preferencial.col"
@@ -223,15 +259,22 @@ ajuste() {
 echo "resultados.sh: the largest degree" >&2
 # n = 200000 and m = 10^6 Chung-Lu edges, exponent 2.1, vertex 1 expecting the degree given
 : >"$tmp/graus"
+echo "largest_degree,commit,process_s,peak_mib,outcome" >"$tmp/graus.csv"
 for grau in 50 300 2000 12000 60000; do
   "$gera" potencia 200000 1000000 2.1 $grau 1 >"$tmp/grau.col"
   maior=$("$medida" "$tmp/grau.col" $segundo | awk '{print $3 - 1, $5}')
   linha=$(sozinho "$tmp/grau.col" 3 60)
   echo "$grau $maior $linha" >>"$tmp/graus"
+  # This commit's medians, then what the earlier one did: "X s, Y MiB", refused or stopped.
+  echo "$maior $linha" | awk -v antes="$antes" '{
+      g = $1; printf "%s,this commit,%s,%s,ok\n", g, $3, $4
+      outro = $0; sub(/^[^|]*[|] /, "", outro)
+      if (outro ~ /^[0-9.]+ s, [0-9]+ MiB$/) { split(outro, c, " "); printf "%s,%s,%s,%s,ok\n", g, antes, c[1], c[3] }
+      else if (outro ~ /^refused/) printf "%s,%s,,,refused\n", g, antes
+      else printf "%s,%s,60,,stopped\n", g, antes
+    }' >>"$tmp/graus.csv"
   echo "resultados.sh: largest degree $(echo "$maior" | cut -d' ' -f1) done" >&2
 done
-awk '{print $2, $4, $5}' "$tmp/graus" >"$tmp/graus-novo.dat"
-awk '$7 ~ /^[0-9.]+$/ && $8 == "s," {print $2, $7, $9}' "$tmp/graus" >"$tmp/graus-velho.dat"
 
 echo "resultados.sh: phases and scaling" >&2
 # fases <graph> <runs>: medians of the measuring driver's columns, one line
@@ -261,14 +304,23 @@ for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "e
   [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
   linha=$("$medida" "$arquivo" $segundo)
   novoProcesso=$(roda "$novo" "$arquivo")
+  exige_relatorio "this commit" "$1 $2"
   guarda novo
   velhoProcesso=$(roda "$velho" "$arquivo")
-  guarda antes
-  confere "$1 $2"
-  echo "$1 $linha $novoProcesso $velhoProcesso" >>"$tmp/escala"
+  # The earlier commit may refuse the graph (its tables are n x the colour bound) or be stopped:
+  # then its figures are "-", and the plot marks it.
+  if relatou; then
+    guarda antes
+    confere "$1 $2"
+    desfecho=ok
+  else
+    [ -s "$tmp/roda/saida" ] && desfecho=refused || desfecho=stopped
+    velhoProcesso="- - -"
+  fi
+  echo "$1 $linha $novoProcesso $velhoProcesso $desfecho" >>"$tmp/escala"
   if [ "$2" -eq 10000000 ]; then
     f1e7="$linha"
-    f1e7a=$("$medidaAntes" "$arquivo" $segundo)
+    f1e7a=$("$medidaAntes" "$arquivo" $segundo) || f1e7a=""
   fi
   rm -f "$arquivo"
   echo "resultados.sh: $1 $2 done" >&2
@@ -276,105 +328,28 @@ done
 p1e7=$(awk '$1 == "esparso" && $2 == 10000000 {print $20}' "$tmp/escala")
 m1e7=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $21 / 1048576}' "$tmp/escala")
 p1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {print $23}' "$tmp/escala")
-m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $24 / 1048576}' "$tmp/escala")
+m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {if ($24 == "-") print "-"; else printf "%.2f", $24 / 1048576}' "$tmp/escala")
 
-# ---- the benchmark table and its plot ----
-# Each graph's medians of its initial colours, final colours and Tempo, by tools/mediana.sh.
-awk -F, 'NR > 1 && !($1 in visto) { visto[$1]; print $1 }' "$obra/experimento.csv" |
-while read -r g; do
-  linha=$g
-  for coluna in 6 7 16; do
-    linha="$linha $(awk -F, -v g="$g" -v c=$coluna 'NR > 1 && $1 == g {print $c}' \
-      "$obra/experimento.csv" | mediana)"
-  done
-  echo "$linha"
-done >"$tmp/medianas"
-awk -v melhor="$dados/best-known.txt" -v dsatur="$obra/dsatur.txt" -v medianas="$tmp/medianas" \
-  -v dat="$tmp/benchmarks.dat" -F, '
-  BEGIN {
-    while ((getline l < melhor) > 0) { if (l ~ /^#/) continue; split(l, c, " "); bk[c[1]] = c[2] }
-    while ((getline l < dsatur) > 0) { split(l, c, " "); dc[c[1]] = c[2]; dt[c[1]] = c[3] }
-    while ((getline l < medianas) > 0) { split(l, c, " "); mi[c[1]] = c[2]; mf[c[1]] = c[3]; mt[c[1]] = c[4] }
-  }
-  NR == 1 { next }
-  {
-    g = $1; if (!(g in r)) { ordem[++ng] = g; r[g] = 0 }
-    k = ++r[g]; n[g] = $3; m[g] = $4; fin[g, k] = $7
-    mel[g] += $10; if ($7 == $6) mantem[g]++; if ($22 == "yes") verificadas++
-  }
-  END {
-    print "| graph | n | edges | best known | initial colours, median | final colours, best | final colours, median | runs that kept the initial count | improvements | Tempo ms, median | DSATUR colours | DSATUR ms |"
-    print "|---|---|---|---|---|---|---|---|---|---|---|---|"
-    for (i = 1; i <= ng; i++) {
-      g = ordem[i]; R = r[g]
-      bf = fin[g, 1]; for (k = 2; k <= R; k++) if (fin[g, k] < bf) bf = fin[g, k]
-      printf "| %s | %d | %d | %d | %g | %d | %g | %d of %d | %d | %.3g | %d | %.0f |\n", g, n[g], m[g], bk[g], mi[g], bf, mf[g], mantem[g], R, mel[g], mt[g], dc[g], dt[g]
-      printf "%s %g %g %g\n", g, mi[g] / bk[g], bf / bk[g], dc[g] / bk[g] > dat
-      total += R; mantidos += mantem[g]; if (dc[g] < bf) dsaturMelhor++; else if (dc[g] == bf) empate++; else pior++
-    }
-    printf "\nSUMMARY %d %d %d %d %d %d %d\n", total, mantidos, ng, dsaturMelhor, empate, pior, verificadas
-  }' "$obra/experimento.csv" >"$tmp/benchmarks.md"
+# ---- the benchmark table and the plots (bench/graficos.py) ----
+"$python" "$raiz/bench/graficos.py" benchmarks "$obra/experimento.csv" "$dados/best-known.txt" \
+  "$obra/dsatur.txt" "$raiz/bench/benchmarks.png" >"$tmp/benchmarks.md"
 resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
 grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
 # shellcheck disable=SC2086 # the summary's figures, split at the blanks
 set -- $resumo
 execucoes=$2 mantidas=$3 grafos=$4 dsaturMenos=$5 empates=$6 dsaturMais=$7 verificadas=$8
 
-gnuplot <<EOF
-set terminal pngcairo size 1100,520 font ",10" noenhanced
-set output "$raiz/bench/benchmarks.png"
-set title "colours over the best known count, per DIMACS graph (1 = best known)"
-set style data histograms
-set style histogram clustered gap 1
-set style fill solid 0.8 border -1
-set boxwidth 0.9
-set xtics rotate by -35 scale 0
-set grid ytics
-set yrange [0.9:*]
-set key below
-plot "$tmp/benchmarks.dat" using 2:xtic(1) title "quilvar initial colouring (median of 10)", \
-     "" using 3 title "quilvar after the search (best of 10)", \
-     "" using 4 title "networkx DSATUR"
-EOF
-
-gnuplot <<EOF
-set terminal pngcairo size 1100,450 font ",10" noenhanced
-set output "$raiz/bench/escala.png"
-set multiplot layout 1,2
-set logscale xy
-set grid
-set xlabel "vertices n"
-set key top left
-set title "whole process, seconds"
-plot "< grep esparso $tmp/escala" using 2:20 with linespoints title "sparse, degree 10, this commit", \
-     "< grep esparso $tmp/escala | grep -v ' - '" using 2:23 with linespoints title "sparse, $antes", \
-     "< grep denso $tmp/escala" using 2:20 with linespoints title "dense, G(n,0.5), this commit", \
-     "< grep denso $tmp/escala" using 2:23 with linespoints title "dense, $antes"
-set title "peak memory of the process, MiB"
-plot "< grep esparso $tmp/escala" using 2:(\$21/1024) with linespoints title "sparse, degree 10, this commit", \
-     "< grep esparso $tmp/escala | grep -v ' - '" using 2:(\$24/1024) with linespoints title "sparse, $antes", \
-     "< grep denso $tmp/escala" using 2:(\$21/1024) with linespoints title "dense, G(n,0.5), this commit", \
-     "< grep denso $tmp/escala" using 2:(\$24/1024) with linespoints title "dense, $antes"
-unset multiplot
-EOF
-
-gnuplot <<EOF
-set terminal pngcairo size 1100,450 font ",10" noenhanced
-set output "$raiz/bench/graus.png"
-set multiplot layout 1,2
-set logscale x
-set grid
-set xlabel "largest degree (200000 vertices, 10^6 edges)"
-set key top left
-set yrange [0:*]
-set title "whole process, seconds"
-plot "$tmp/graus-novo.dat" using 1:2 with linespoints title "this commit", \
-     "$tmp/graus-velho.dat" using 1:2 with linespoints title "$antes, where it finished"
-set title "peak memory of the process, MiB"
-plot "$tmp/graus-novo.dat" using 1:3 with linespoints title "this commit", \
-     "$tmp/graus-velho.dat" using 1:3 with linespoints title "$antes, where it finished"
-unset multiplot
-EOF
+# The generated graphs: this commit's whole process and peak memory, and the earlier one's, or
+# what became of its run.
+awk -v antes="$antes" 'BEGIN { print "kind,n,commit,process_s,peak_mib,outcome" }
+  {
+    k = ($1 == "esparso") ? "sparse" : "dense"
+    printf "%s,%s,this commit,%s,%.1f,ok\n", k, $2, $20, $21 / 1024
+    if ($26 == "ok") printf "%s,%s,%s,%s,%.1f,ok\n", k, $2, antes, $23, $24 / 1024
+    else printf "%s,%s,%s,%s,,%s\n", k, $2, antes, ($26 == "stopped") ? 600 : "", $26
+  }' "$tmp/escala" >"$tmp/escala.csv"
+"$python" "$raiz/bench/graficos.py" escala "$tmp/escala.csv" "$raiz/bench/escala.png"
+"$python" "$raiz/bench/graficos.py" graus "$tmp/graus.csv" "$raiz/bench/graus.png"
 
 fasesLinha() {  # fasesLinha <name> <medida line>
   echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
@@ -392,7 +367,7 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "quilvar over ten runs with the clock pinned to the seconds 1 to 10 (\`bench/experimento.sh\`;"
   echo "the shuffles and tenures depend only on the second), beside the best known count"
-  echo "(\`data/best-known.txt\`) and networkx $(python3 -c 'import networkx; print(networkx.__version__)') DSATUR"
+  echo "(\`data/best-known.txt\`) and networkx $("$python" -c 'import networkx; print(networkx.__version__)') DSATUR"
   echo "(\`bench/dsatur.py\`: \`greedy_color(G, strategy=\"DSATUR\")\`, reading left out of its time)."
   echo
   cat "$tmp/benchmarks.tab"
@@ -403,7 +378,7 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "colours number what the run reported (\`bench/experimento.sh --coloracoes\`, which stops at"
   echo "the first run that fails): $verificadas of the $execucoes runs verified."
   echo
-  echo "![colours over best known per graph](benchmarks.png)"
+  echo "![each run's initial and final colours per graph, beside the best known count and DSATUR](benchmarks.png)"
   echo
   echo "What the figures show: in $mantidas of the $execucoes runs the search ends with the colour count"
   echo "of its initial colouring, which it improves only when a move empties a colour without creating"

@@ -2,9 +2,10 @@
 # tests/experimento_test.sh EXPERIMENTO_SH MEDIDA: bench/experimento.sh with a measuring driver
 # already built, in a temporary folder of its own: its usage errors, seconds read as decimals,
 # a graph named as the driver's option or with a backslash, the results of an earlier experiment
-# kept when a run fails, a median that cannot be taken, its private folder removed when its
-# output is a pipe closed early, and the run stopped and the folder removed when a signal stops
-# it.
+# kept when a run fails, a median that cannot be taken, a run without its figures, the same
+# files on 4 processes as on 1, names compared as text, two experiments into one folder at once,
+# its private folder removed when its output is a pipe closed early, and the run stopped and the
+# folder removed when a signal stops it.
 set -u
 # The script times its runs with /usr/bin/time, which only tools/test.sh installs.
 if [ ! -x /usr/bin/time ]; then
@@ -36,7 +37,11 @@ roda() {
   visto=$?
 }
 
-uso="usage: bench/experimento.sh [--segundos A-B] [--saida DIR] [--coloracoes] GRAPH..."
+uso=$("$experimento" --help) || falha "--help: status $?"
+case "$uso" in
+"usage: bench/experimento.sh "*--segundos*--saida*--coloracoes*-j*--lista*--junta*--help*) ;;
+*) falha "--help: '$uso'" ;;
+esac
 while IFS=';' read -r nome erro argumentos; do
   # shellcheck disable=SC2086 # the arguments of each row, split at blanks
   roda $argumentos
@@ -86,13 +91,88 @@ cmp -s o/experimento.csv antes.csv || falha "a failed experiment changed the CSV
 cmp -s o/experimento.md antes.md || falha "a failed experiment changed the table"
 cmp -s o/coloracoes/u-1.txt antes.txt || falha "a failed experiment changed a colouring"
 
-# A median that cannot be taken stops the script: a driver whose objective is not a number.
-printf '#!/bin/sh\necho 3 3 3 3 3 x 0 0 101 1 1 1 1 1 1 1 1 1\n' >"$pasta/medida"
-chmod +x "$pasta/medida"
-QUILVAR_MEDIDA="$pasta/medida" roda --saida outra t.col
-[ "$visto" -eq 1 ] || falha "a median not taken: status $visto, expected 1"
-grep -q "^mediana.sh: line 1: not a number: x$" "$pasta/erro" ||
-  falha "a median not taken: stderr '$(cat "$pasta/erro")'"
+# A run without its figures is a failure, never a row: a driver whose objective is not a
+# number, one that prints a line short of a field, and one that prints nothing, each with
+# status 0.
+while IFS=';' read -r caso linha; do
+  printf '#!/bin/sh\n%s\n' "$linha" >"$pasta/medida"
+  chmod +x "$pasta/medida"
+  QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 t.col
+  [ "$visto" -eq 1 ] || falha "$caso: status $visto, expected 1"
+  grep -q "^experimento.sh: t.col, second 1: the driver printed no figures:$" "$pasta/erro" ||
+    falha "$caso: stderr '$(cat "$pasta/erro")'"
+  [ ! -e outra ] || falha "$caso: files written"
+done <<'FIM'
+an objective that is not a number;echo 3 3 3 3 3 x 0 0 101 1 1 1 1 1 1 1 1 1
+a field short;echo 3 3 3 3 3 3 0 0 101 1 1 1 1 1 1 1 1
+nothing;:
+FIM
+
+# A colouring that the checker refuses stops the experiment with the checker's line, named by
+# its graph: a driver that colours every graph with one colour, which holds for a graph without
+# edges checked first in the same checker process (-j 1), and not for the triangle.
+cat >"$pasta/medida" <<'FIM'
+#!/bin/sh
+printf '1 0\n2 0\n3 0\n' >"$4"
+echo 3 3 3 3 1 1 0 0 101 1 1 1 1 1 1 1 1 1
+FIM
+printf 'p edge 3 0\n' >vazio.col
+QUILVAR_MEDIDA="$pasta/medida" roda --saida outra -j 1 --segundos 1-2 --coloracoes vazio.col t.col
+[ "$visto" -eq 1 ] || falha "a colouring refused: status $visto, expected 1"
+grep -q "^experimento.sh: t.col: verifica_coloracao: t.col, line 2: edge 1 2 joins two vertices of colour 0$" \
+  "$pasta/erro" || falha "a colouring refused: stderr '$(cat "$pasta/erro")'"
+[ ! -e outra ] || falha "a colouring refused: files written"
+
+# fixos FOLDER: what a run's CSV and table hold beside the times, which the runs measure: the
+# CSV's columns but those of the times and of peak memory, and the table's likewise.
+fixos() {
+  cut -d, -f1-11,22 "$1/experimento.csv"
+  cut -d'|' -f2-12,18 "$1/experimento.md"
+}
+dados=$raiz/data
+grafos="$dados/DSJC125.1.col $dados/miles250.col $dados/queen10_10.col"
+
+# On 4 processes as on 1: the same rows in the same order, the same table and the same
+# colourings.
+# shellcheck disable=SC2086 # the graphs, paths without blanks
+roda --saida um -j 1 --segundos 1-6 --coloracoes $grafos
+[ "$visto" -eq 0 ] || falha "-j 1: status $visto: $(cat "$pasta/erro")"
+# shellcheck disable=SC2086
+roda --saida quatro -j 4 --segundos 1-6 --coloracoes $grafos
+[ "$visto" -eq 0 ] || falha "-j 4: status $visto: $(cat "$pasta/erro")"
+[ "$(fixos um)" = "$(fixos quatro)" ] || falha "-j 4: other rows than -j 1: $(fixos quatro)"
+[ "$(tail -n +2 um/experimento.csv | wc -l)" -eq 18 ] || falha "-j 1: not 18 rows"
+diff -r um/coloracoes quatro/coloracoes >/dev/null || falha "-j 4: other colourings than -j 1"
+[ "$(find quatro/coloracoes -type f | wc -l)" -eq 18 ] || falha "-j 4: not 18 colourings"
+
+# Names compared as text: 1, 1.0 and 01 are three graphs (of 3, 4 and 5 vertices), in the order
+# given.
+mkdir -p -- um-so um-ponto-zero zero-um
+printf 'p edge 3 1\ne 1 2\n' >um-so/1.col
+printf 'p edge 4 1\ne 1 2\n' >um-ponto-zero/1.0.col
+printf 'p edge 5 1\ne 1 2\n' >zero-um/01.col
+roda --saida nomes --segundos 1-2 um-so/1.col um-ponto-zero/1.0.col zero-um/01.col
+[ "$visto" -eq 0 ] || falha "1, 1.0, 01: status $visto: $(cat "$pasta/erro")"
+[ "$(cut -d, -f1-3 nomes/experimento.csv | tail -n +2 | tr '\n' ' ')" = \
+  "1,1,3 1,2,3 1.0,1,4 1.0,2,4 01,1,5 01,2,5 " ] || falha "1, 1.0, 01: rows $(cat nomes/experimento.csv)"
+[ "$(tail -n +3 nomes/experimento.md | cut -d'|' -f2,3 | tr '\n' ';')" = " 1 | 3 ; 1.0 | 4 ; 01 | 5 ;" ] ||
+  falha "1, 1.0, 01: table $(cat nomes/experimento.md)"
+
+# Two experiments into one folder at once: the first holds the folder between its colourings and
+# its tables for 3 seconds, while the second, started a second later, ends its own; the folder
+# then holds the files of one of them, the second's, which waited for the first.
+printf 'p edge 4 2\ne 1 2\ne 3 4\n' >outro.col
+QUILVAR_PAUSA_JUNTA=3 timeout 60 "$experimento" --saida ambos --segundos 1-2 --coloracoes t.col \
+  >/dev/null 2>"$pasta/erro-primeiro" &
+primeiro=$!
+sleep 1
+QUILVAR_PAUSA_JUNTA=0 roda --saida ambos --segundos 3-4 --coloracoes outro.col
+wait "$primeiro" || falha "two at once: the first ended with status $?: $(cat "$pasta/erro-primeiro")"
+[ "$visto" -eq 0 ] || falha "two at once: the second ended with status $visto: $(cat "$pasta/erro")"
+[ "$(cut -d, -f1,2 ambos/experimento.csv | tail -n +2 | tr '\n' ' ')" = "outro,3 outro,4 " ] ||
+  falha "two at once: rows $(cat ambos/experimento.csv)"
+[ "$(cd ambos/coloracoes && echo *)" = "outro-3.txt outro-4.txt" ] ||
+  falha "two at once: colourings $(cd ambos/coloracoes && echo *)"
 
 # A pipe closed early: the script ends and its private folder goes with it.
 timeout 60 "$experimento" --saida o --segundos 1-50 t.col 2>&1 | head -c 1 >/dev/null

@@ -70,7 +70,7 @@ if [ -w /dev/full ]; then
   [ "$visto" -eq 1 ] || falha ">/dev/full: status $visto, expected 1"
 fi
 # The script: its status and the one line it prints, for each argument list.
-usoScript="usage: bench/piso.sh [--antes REV] [--vezes N] [--pasta DIR] [GRAPH...]"
+usoScript=$("$script" --help)
 while IFS=';' read -r argumentos status esperado; do
   # shellcheck disable=SC2086 # the arguments, split at blanks
   erro=$(QUILVAR_DADOS="$tmp/dados" timeout 60 "$script" $argumentos 2>&1 >/dev/null </dev/null)

@@ -1,13 +1,14 @@
 #!/bin/bash
-# tests/run_test.sh RUN_SH QUILVAR: tools/run.sh with a quilvar already built, in a temporary
-# folder of its own: its usage line, a GRAPH missing or not a regular file, names that begin
-# with "-" or end in a line feed, its root found whatever CDPATH holds, and its private folder
-# removed, and quilvar stopped, when a signal stops it.
+# tests/run_test.sh RUN_SH QUILVAR RELOGIO_FIXO: tools/run.sh with a quilvar and the library that
+# pins its clock already built, in a temporary folder of its own: its usage text, a GRAPH missing
+# or not a regular file, names that begin with "-" or end in a line feed, the clock pinned to a
+# second, its root found whatever CDPATH holds, and its private folder removed, and quilvar
+# stopped, when a signal stops it.
 set -u
 # A cd to a relative folder, below, must not consult an exported CDPATH.
 unset CDPATH
 run=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
-export QUILVAR_BINARIO=$2
+export QUILVAR_BINARIO=$2 QUILVAR_RELOGIO=$3
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
@@ -39,8 +40,23 @@ espera() {
   [ "$visto" -eq "$status" ] || falha "$nome: status $visto, expected $status"
   [ "$(cat "$pasta/erro")" = "$erro" ] || falha "$nome: stderr '$(cat "$pasta/erro")'"
 }
-uso="usage: tools/run.sh [GRAPH] [-- COMMAND...]"
+uso=$("$run" --help) || falha "--help: status $?"
+case "$uso" in
+"usage: tools/run.sh [--segundo S] [GRAPH] [-- COMMAND...]"*--segundo*--help*) ;;
+*) falha "--help: '$uso'" ;;
+esac
 espera "second graph without --" 2 "$uso" -- ./-g.col outro.col
+espera "a second that is not a number" 2 "$uso" -- --segundo 1x ./-g.col
+espera "no second" 2 "$uso" -- --segundo
+espera "a second past 18 digits" 2 "$uso" -- --segundo 1000000000000000000 ./-g.col
+
+# The clock pinned: on the bundled graph, the run of second 60 improves on its initial colouring
+# once, to 8 colours, and the run of second 1 does not (bench/medida's test knows both).
+for caso in "1;K-coloracao do Grafo: 8" "60;8K-coloracao do Grafo: 8" "0060;8K-coloracao do Grafo: 8"; do
+  espera "--segundo ${caso%%;*}" 0 "" -- --segundo "${caso%%;*}"
+  [ "$(head -n 1 "$pasta/saida")" = "${caso#*;}" ] ||
+    falha "--segundo ${caso%%;*}: report $(cat "$pasta/saida")"
+done
 espera "missing" 1 "tools/run.sh: nada.col: no such file" -- nada.col
 espera "directory" 1 "tools/run.sh: dir: not a regular file" -- dir
 espera "FIFO" 1 "tools/run.sh: fifo: not a regular file" -- fifo

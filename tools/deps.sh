@@ -3,8 +3,30 @@
 # make and PACKAGE..., that this machine lacks, after one line on standard error that says
 # which and why. Only root installs; anyone else is told what is missing, with status 1.
 set -eu
+uso="usage: tools/deps.sh WHY [PACKAGE...]
+Installs with apt-get, as root, those of cmake, g++, make and the Debian packages PACKAGE that
+this machine lacks, after a line that says which and why (WHY).
+  -h, --help  print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+"" | -*)
+  printf '%s\n' "$uso" >&2
+  exit 2
+  ;;
+esac
 por=$1
 shift
+for pacote in "$@"; do
+  case "$pacote" in
+  "" | -* | *[!a-z0-9.+-]*)
+    printf '%s\n' "$uso" >&2
+    exit 2
+    ;;
+  esac
+done
 faltam=""
 command -v cmake >/dev/null 2>&1 || faltam="$faltam cmake"
 command -v g++ >/dev/null 2>&1 || faltam="$faltam g++"

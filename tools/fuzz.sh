@@ -7,10 +7,35 @@
 # enough to be coloured against the oracle), and grow in build/fuzz/corpus-leitura and
 # build/fuzz/corpus.
 set -eu
+uso="usage: tools/fuzz.sh [SECONDS]
+Fuzzes with libFuzzer for SECONDS (default 60) each: the readers alone, then the readers and
+the building of the graph with small graphs coloured against the oracle, the corpora growing in
+build/fuzz/corpus-leitura and build/fuzz/corpus; installs clang and the libFuzzer runtime of
+its version.
+  -h, --help  print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+esac
+segundos="${1:-60}"
+case "$#:$segundos" in
+[01]:*[!0-9]* | [01]:0* | [2-9]:* | [1-9][0-9]*:*)
+  printf '%s\n' "$uso" >&2
+  exit 2
+  ;;
+esac
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
-segundos="${1:-60}"
-"$raiz/tools/deps.sh" "for the fuzzer (clang and its libFuzzer runtime)" clang libclang-rt-14-dev
+command -v clang >/dev/null 2>&1 || "$raiz/tools/deps.sh" "for the fuzzer" clang
+# The runtime that goes with the clang installed, whatever its version.
+versao=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+[ -n "$versao" ] || {
+  echo "fuzz.sh: the version of clang cannot be read from 'clang --version'" >&2
+  exit 1
+}
+"$raiz/tools/deps.sh" "for the libFuzzer runtime of clang $versao" "libclang-rt-$versao-dev"
 constroi -q fuzz leitor_fuzz leitura_fuzz
 mkdir -p "$obras/fuzz/corpus" "$obras/fuzz/corpus-leitura"
 cd "$obras/fuzz"

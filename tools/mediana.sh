@@ -6,6 +6,19 @@
 #
 #   ... | tools/mediana.sh
 set -eu
+uso="usage: ... | tools/mediana.sh
+Prints the median of the numbers on standard input, one a line (blank lines aside).
+  -h, --help  print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+esac
+[ $# -eq 0 ] || {
+  printf '%s\n' "$uso" >&2
+  exit 2
+}
 numeros=$(LC_ALL=C awk '{ sub(/\r$/, "") }
   NF {
     if (NF > 1 || $1 !~ /^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$/) {

@@ -7,21 +7,53 @@
 # USR1, USR2, ALRM and the others of comum.sh's $sinais), which stops quilvar too; GRAPH itself
 # is only read.
 #
-#   tools/run.sh [GRAPH] [-- COMMAND...]
+#   tools/run.sh [--segundo S] [GRAPH] [-- COMMAND...]
 #
-# After "--", a command to run quilvar under, e.g. tools/run.sh g.col -- valgrind -q.
+# With --segundo, quilvar's clock is pinned to the calendar second S (tools/relogio_fixo.cpp,
+# preloaded, which the seeds of its shuffles and tenures come from), so that the run is the one
+# quilvar makes when started in that second. After "--", a command to run quilvar under, e.g.
+# tools/run.sh g.col -- valgrind -q. QUILVAR_RELOGIO names a relogio_fixo.so built elsewhere.
 # QUILVAR_BINARIO names a quilvar built elsewhere by CMake (tools/sanitize.sh), whose path is
 # read from QUILVAR_BINARIO.instancia; otherwise quilvar is built in build/release (the preset
 # release), one build at a time (flock). Output and exit status are quilvar's; a usage error
 # gives status 2, a GRAPH that is missing or not a regular file 1.
 set -eu
+texto_de_uso() {
+  cat <<'FIM'
+usage: tools/run.sh [--segundo S] [GRAPH] [-- COMMAND...]
+Builds quilvar and colours GRAPH (default: data/DSJC125.1.col) with it, unchanged.
+  --segundo S  pin quilvar's clock to the calendar second S (a whole number), from which it
+               seeds its shuffles and tenures: the run it makes when started in that second
+  -- COMMAND   run quilvar under COMMAND, e.g. -- valgrind -q
+  -h, --help   print this text
+A GRAPH named as an option is given as ./NAME.
+FIM
+}
 uso() {
-  echo "usage: tools/run.sh [GRAPH] [-- COMMAND...]" >&2
+  texto_de_uso >&2
   exit 2
 }
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 grafo="$raiz/data/DSJC125.1.col"
+segundo=""
+case "${1:-}" in
+-h | --help)
+  texto_de_uso
+  exit 0
+  ;;
+--segundo)
+  [ $# -ge 2 ] || uso
+  case "$2" in
+  "" | *[!0-9]*) uso ;;
+  esac
+  # At most 18 digits once the leading zeros are gone, so that it fits the clock's time_t.
+  segundo=${2#"${2%%[!0]*}"}
+  [ ${#segundo} -le 18 ] || uso
+  segundo=${segundo:-0}
+  shift 2
+  ;;
+esac
 if [ $# -gt 0 ] && [ "$1" != "--" ]; then
   grafo=$1
   shift
@@ -45,8 +77,26 @@ case "$grafo" in
 esac
 if [ -z "${QUILVAR_BINARIO:-}" ]; then
   "$raiz/tools/deps.sh" "to build quilvar"
-  constroi -q release quilvar
+  if [ -n "$segundo" ] && [ -z "${QUILVAR_RELOGIO:-}" ]; then
+    constroi -q release quilvar relogio_fixo
+  else
+    constroi -q release quilvar
+  fi
   QUILVAR_BINARIO="$obras/release/quilvar"
+fi
+if [ -n "$segundo" ]; then
+  if [ -z "${QUILVAR_RELOGIO:-}" ]; then
+    [ -f "$obras/release/relogio_fixo.so" ] || constroi -q release relogio_fixo
+    QUILVAR_RELOGIO="$obras/release/relogio_fixo.so"
+  fi
+  case "$QUILVAR_RELOGIO" in
+  /*) ;;
+  *) QUILVAR_RELOGIO=$PWD/$QUILVAR_RELOGIO ;;
+  esac
+  # For quilvar and the command it runs under; the library answers time() alone.
+  LD_PRELOAD=$QUILVAR_RELOGIO${LD_PRELOAD:+:$LD_PRELOAD}
+  QUILVAR_SEGUNDO=$segundo
+  export LD_PRELOAD QUILVAR_SEGUNDO
 fi
 case "$QUILVAR_BINARIO" in
 /*) ;;

@@ -5,17 +5,29 @@
 #
 #   tools/test.sh [PRESET]
 set -eu
-# shellcheck source=tools/comum.sh
-. "$(dirname -- "$0")/comum.sh"
+uso="usage: tools/test.sh [tests|clang|sem-variantes]
+Builds everything with warnings as errors and runs the whole test suite in the build of the
+preset (default tests); installs with apt-get, as root, the Debian packages that it needs.
+  -h, --help  print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+esac
 preset="${1:-tests}"
-case "$preset" in
-tests | clang | sem-variantes) ;;
+case "$#:$preset" in
+[01]:tests | [01]:clang | [01]:sem-variantes) ;;
 *)
-  echo "usage: tools/test.sh [tests|clang|sem-variantes]" >&2
+  printf '%s\n' "$uso" >&2
   exit 2
   ;;
 esac
-"$raiz/tools/deps.sh" "to build the test suite and the benchmarks, and time the experiments" \
-  libgtest-dev libbenchmark-dev time
+# shellcheck source=tools/comum.sh
+. "$(dirname -- "$0")/comum.sh"
+# python3 for the colouring checker and its tests, and matplotlib for the plots' test; GNU
+# parallel for the test of an experiment split over machines; time for the experiments' timing.
+"$raiz/tools/deps.sh" "to build the test suite and the benchmarks, and run the tests of the scripts" \
+  libgtest-dev libbenchmark-dev time python3 python3-matplotlib parallel
 constroi "$preset"
 testa "$preset"

@@ -1,6 +1,19 @@
 #!/bin/sh
 # Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
 set -eu
+uso="usage: tools/valgrind.sh
+Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
+  -h, --help  print this text"
+case "${1:-}" in
+-h | --help)
+  printf '%s\n' "$uso"
+  exit 0
+  ;;
+esac
+[ $# -eq 0 ] || {
+  printf '%s\n' "$uso" >&2
+  exit 2
+}
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "for the memcheck run" valgrind

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a colouring of a DIMACS graph on its own, sharing no code with quilvar.
 
-    tools/verifica_coloracao.py GRAPH COLOURING COUNT
+    tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... [-- GRAPH ...]...
 
 GRAPH is read as quilvar reads it: lines that start with "c" before the problem line are
 comments; the first other line is the problem line "p FORMAT N M"; every later line that starts
@@ -27,6 +27,10 @@ the file, a table of what the file gives). GRAPH streams through a block of 1 Mi
 stay the same file, of the same size and time, between the two: a line of any length costs
 bounded memory, since a line longer than 64 KiB is not held but parsed as it streams. A line of
 COLOURING longer than 64 KiB is refused. Running out of memory gives one line and status 1.
+
+Given several pairs COLOURING COUNT after GRAPH, it holds all of them and reads GRAPH twice
+for all at once, printing one line for each, in order, up to the first that fails; after "--",
+another GRAPH and its pairs, in the same process.
 """
 
 import array
@@ -384,12 +388,36 @@ def le_coloracao(caminho, n):
     return indiceDe, cores
 
 
+USO = """usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... [-- GRAPH ...]...
+Checks each COLOURING ("v c" lines, c from 0) against the DIMACS file GRAPH and its colours
+against COUNT; one line for each, in order, up to the first that fails. After "--", another
+GRAPH and its colourings, in the same process.
+  -h, --help  print this text"""
+
+
 def verifica(grafo, coloracao, contagem):
     """The line that says the colouring holds; raises Falha with the first fault. contagem is the
-    count as its digits, compared as written, as the colours are (cor_de). The graph is read
-    twice: first for its faults and counts, then, once the colouring is held, for conflicts."""
+    count as its digits, compared as written, as the colours are (cor_de)."""
+    linhas = []
+    verifica_grupo(grafo, [(coloracao, contagem)], linhas)
+    return linhas[0]
+
+
+def verifica_grupo(grafo, pares, linhas):
+    """Appends to linhas the line of each pair (COLOURING, COUNT) against grafo, in order;
+    raises Falha with the first fault, after the lines of the pairs before it. The graph is read
+    twice, for all the pairs at once: first for its faults and counts, then, once the colourings
+    are held, for conflicts, each colouring's first conflict kept."""
     n, arestas, identidade = conta_grafo(grafo)
-    cor, cores = le_coloracao(coloracao, n)
+    coloracoes, falha = [], None
+    for coloracao, _ in pares:
+        try:
+            coloracoes.append(le_coloracao(coloracao, n))
+        except Falha as erro:
+            falha = erro
+            break
+    conflito = [None] * len(coloracoes)  # the first conflict of each colouring
+    vivas = list(range(len(coloracoes)))  # the colourings without a conflict yet
     leitura = le_grafo(grafo)
     next(leitura)
     for item in leitura:
@@ -397,27 +425,63 @@ def verifica(grafo, coloracao, contagem):
             if len({*identidade, *item}) != 1:
                 raise Falha(f"{grafo}: changed while it was read")
             break
+        if not vivas:
+            continue
         v, w, numero = item
-        if cor[v] == cor[w]:
-            raise Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices of "
-                        f"colour {cores[cor[v]]}")
-    if str(len(cores)) != cor_de(contagem.encode("ascii")):
-        raise Falha(f"{coloracao}: {len(cores)} distinct colours, not the "
-                    f"{escrito(contagem.encode('ascii'))} given")
-    return (f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {arestas} edge "
-            f"lines, {len(cores)} colours")
+        for i in vivas:
+            cor, cores = coloracoes[i]
+            if cor[v] == cor[w]:
+                conflito[i] = Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices "
+                                    f"of colour {cores[cor[v]]}")
+        vivas = [i for i in vivas if conflito[i] is None]
+    for i, ((coloracao, contagem), (_, cores)) in enumerate(zip(pares, coloracoes)):
+        if conflito[i] is not None:
+            raise conflito[i]
+        if str(len(cores)) != cor_de(contagem.encode("ascii")):
+            raise Falha(f"{coloracao}: {len(cores)} distinct colours, not the "
+                        f"{escrito(contagem.encode('ascii'))} given")
+        linhas.append(f"{coloracao}: a proper colouring of {grafo}: {n} vertices, {arestas} "
+                      f"edge lines, {len(cores)} colours")
+    if falha is not None:
+        raise falha
+
+
+def grupos_de(argumentos):
+    """The groups (GRAPH, [(COLOURING, COUNT)...]) of a command line, split at "--"; None for
+    a command line that is wrong."""
+    grupos, grupo = [], []
+    for argumento in argumentos + ["--"]:
+        if argumento != "--":
+            grupo.append(argumento)
+            continue
+        pares = list(zip(grupo[1::2], grupo[2::2]))
+        if (len(grupo) < 3 or len(grupo) % 2 == 0
+                or not all(re.fullmatch(r"[0-9]+", contagem) for _, contagem in pares)):
+            return None
+        grupos.append((grupo[0], pares))
+        grupo = []
+    return grupos
 
 
 def main(argumentos):
-    if len(argumentos) != 3 or not re.fullmatch(r"[0-9]+", argumentos[2]):
-        print("usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT", file=sys.stderr)
+    if argumentos in (["-h"], ["--help"]):
+        print(USO)
+        return 0
+    grupos = grupos_de(argumentos)
+    if grupos is None:
+        print(USO, file=sys.stderr)
         return 2
+    linhas, status = [], 0
     try:
-        linha, status = f"verifica_coloracao: {verifica(*argumentos)}", 0
+        for grafo, pares in grupos:
+            verifica_grupo(grafo, pares, linhas)
     except Falha as falha:
-        linha, status = f"verifica_coloracao: {falha}", 1
+        linhas.append(str(falha))
+        status = 1
     except MemoryError:
-        linha, status = "verifica_coloracao: out of memory", 1
+        linhas.append("out of memory")
+        status = 1
+    linha = "\n".join(f"verifica_coloracao: {texto}" for texto in linhas)
     try:
         if sys.stdout is None:  # started with standard output closed
             raise OSError(0, "standard output is closed")

@@ -145,6 +145,11 @@ class MedidaColoracao(unittest.TestCase):
         self.assertEqual(feito.stderr, "medida: números não escritos: No space left on device\n")
 
     def test_uso(self):
+        ajuda = medida("--help")
+        self.assertEqual(ajuda.returncode, 0)
+        self.assertTrue(ajuda.stdout.startswith(
+            "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n"))
+        self.assertIn("--help", ajuda.stdout)
         for argumentos in ([GRAFO], [GRAFO, "1", "--coloracao"], [GRAFO, "1", "outro"],
                            [GRAFO, "x"], [GRAFO, "1x"], [GRAFO, ""],
                            [GRAFO, "1", "--coloracao", self.caminho("a"), "--coloracao",
@@ -152,9 +157,8 @@ class MedidaColoracao(unittest.TestCase):
             with self.subTest(argumentos=argumentos):
                 feito = medida(*argumentos)
                 self.assertEqual(feito.returncode, 2)
-                self.assertEqual(
-                    feito.stdout,
-                    "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n")
+                self.assertEqual(feito.stdout, "")
+                self.assertEqual(feito.stderr, ajuda.stdout)
         self.assertEqual(os.listdir(self.pasta.name), [])
 
 

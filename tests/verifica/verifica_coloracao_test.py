@@ -14,6 +14,7 @@ import glob
 import importlib.util
 import io
 import os
+import random
 import resource
 import subprocess
 import sys
@@ -259,15 +260,161 @@ class VerificaColoracao(unittest.TestCase):
             self.assertEqual(feito.stderr, "")
             self.assertEqual(feito.returncode, 1)
 
+    def test_varias_coloracoes(self):
+        # One line for each pair, in order, up to the first that fails, which ends the run.
+        for argumentos, status, linhas in (
+                (["propria.txt", "3", "cores-nao-contiguas.txt", "3"], 0,
+                 ["verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+                  "5 edge lines, 3 colours",
+                  "verifica_coloracao: cores-nao-contiguas.txt: a proper colouring of grafo.col: "
+                  "4 vertices, 5 edge lines, 3 colours"]),
+                (["propria.txt", "3", "conflito.txt", "3", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: propria.txt: a proper colouring of grafo.col: 4 vertices, "
+                  "5 edge lines, 3 colours",
+                  "verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of "
+                  "colour 0"]),
+                (["propria.txt", "2", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: propria.txt: 3 distinct colours, not the 2 given"])):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR, "grafo.col"] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout.splitlines(), linhas)
+                self.assertEqual(feito.stderr, "")
+                self.assertEqual(feito.returncode, status)
+
+    def test_varias_coloracoes_de_um_arquivo_simples(self):
+        # simples.col holds grafo.col's edges in the plain DIMACS form, with CRLF:
+        # 1-2 (line 3), 2-3, 3-1, 4-3, 3-4 (line 7) and the loop 2-2 (line 8), dropped.
+        propria = ("verifica_coloracao: propria.txt: a proper colouring of simples.col: "
+                   "4 vertices, 5 edge lines, 3 colours")
+        for argumentos, status, linhas in (
+                (["propria.txt", "3", "cores-nao-contiguas.txt", "3"], 0,
+                 [propria, "verifica_coloracao: cores-nao-contiguas.txt: a proper colouring of "
+                  "simples.col: 4 vertices, 5 edge lines, 3 colours"]),
+                (["propria.txt", "3", "conflito.txt", "3", "propria.txt", "3"], 1,
+                 [propria, "verifica_coloracao: simples.col, line 3: edge 1 2 joins two "
+                  "vertices of colour 0"]),
+                (["propria.txt", "3", "conflito-so-na-aresta-repetida-em-ordem-inversa.txt",
+                  "3"], 1,
+                 [propria, "verifica_coloracao: simples.col, line 6: edge 4 3 joins two "
+                  "vertices of colour 2"]),
+                (["propria.txt", "3", "propria.txt", "3", "vertice-zero.txt", "3"], 1,
+                 [propria, propria, "verifica_coloracao: vertice-zero.txt, line 1: vertex 0 "
+                  "outside 1..4"]),
+                (["propria.txt", "3", "propria.txt", "4", "vertice-zero.txt", "3"], 1,
+                 [propria, "verifica_coloracao: propria.txt: 3 distinct colours, not the 4 "
+                  "given"])):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR, "simples.col"] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout.splitlines(), linhas)
+                self.assertEqual(feito.returncode, status)
+
+    def test_varios_grafos(self):
+        # Groups after "--", in order, up to the first fault, which ends the run.
+        propria = ("verifica_coloracao: propria.txt: a proper colouring of {}: 4 vertices, "
+                   "5 edge lines, 3 colours")
+        for argumentos, status, linhas in (
+                (["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt", "3",
+                  "propria.txt", "3"], 0,
+                 [propria.format("grafo.col"), propria.format("simples.col"),
+                  propria.format("simples.col")]),
+                (["grafo.col", "conflito.txt", "3", "--", "simples.col", "propria.txt", "3"], 1,
+                 ["verifica_coloracao: grafo.col, line 4: edge 1 2 joins two vertices of "
+                  "colour 0"]),
+                (["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt", "3",
+                  "conflito.txt", "3", "--", "grafo.col", "propria.txt", "3"], 1,
+                 [propria.format("grafo.col"), propria.format("simples.col"),
+                  "verifica_coloracao: simples.col, line 3: edge 1 2 joins two vertices of "
+                  "colour 0"])):
+            with self.subTest(argumentos=argumentos):
+                feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
+                                       cwd=COLORACOES, capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout.splitlines(), linhas)
+                self.assertEqual(feito.returncode, status)
+
+    def test_varias_coloracoes_de_mais_de_256_cores(self):
+        # 300 vertices, each its own colour, and the same colouring with the ends of the last
+        # edge, 299 and 300, in one colour: ranks past a byte, and a conflict found.
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            grafo = os.path.join(pasta, "g.col")
+            with open(grafo, "w") as arquivo:
+                arquivo.write("p edge 300 299\n")
+                arquivo.writelines(f"e {v} {v + 1}\n" for v in range(1, 300))
+            cores = {"propria": list(range(300)), "conflito": list(range(299)) + [298]}
+            for nome, lista in cores.items():
+                with open(os.path.join(pasta, f"{nome}.txt"), "w") as arquivo:
+                    arquivo.writelines(f"{v} {c}\n" for v, c in enumerate(lista, 1))
+            propria, conflito = (os.path.join(pasta, f"{nome}.txt") for nome in cores)
+            feito = subprocess.run([sys.executable, VERIFICADOR, grafo, propria, "300", propria,
+                                    "300", conflito, "299"], capture_output=True, text=True,
+                                   timeout=30)
+            linha = (f"verifica_coloracao: {propria}: a proper colouring of {grafo}: "
+                     "300 vertices, 299 edge lines, 300 colours")
+            self.assertEqual(feito.stdout.splitlines(), [
+                linha, linha, f"verifica_coloracao: {grafo}, line 300: edge 299 300 joins two "
+                "vertices of colour 298"])
+            self.assertEqual(feito.returncode, 1)
+
+    def test_varias_coloracoes_contra_uma_de_cada_vez(self):
+        # Random graphs, plain or not, and random colourings, some proper: the lines of one run
+        # over all of them are those of one run for each, up to the first that fails.
+        gerador = random.Random(11)
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            for caso in range(40):
+                n = gerador.randint(1, 12)
+                arestas = [(gerador.randint(1, n), gerador.randint(1, n))
+                           for _ in range(gerador.randint(0, 30))]
+                fim = gerador.choice(["\n", "\r\n"])
+                linhas = [f"p edge {n} {len(arestas)}"] + [f"e {v} {w}" for v, w in arestas]
+                if caso % 3 == 0:
+                    linhas.insert(1, "c not plain: a comment after the problem line")
+                grafo = os.path.join(pasta, f"g{caso}.col")
+                with open(grafo, "w", newline="") as arquivo:
+                    arquivo.write(fim.join(linhas) + fim)
+                pares = []
+                for k in range(gerador.randint(2, 5)):
+                    cores = [gerador.randint(0, 3) for _ in range(n)]
+                    if gerador.random() < 0.5:  # a proper colouring: each vertex its own colour
+                        cores = list(range(n))
+                    coloracao = os.path.join(pasta, f"g{caso}-{k}.txt")
+                    with open(coloracao, "w") as arquivo:
+                        arquivo.writelines(f"{v} {c}\n" for v, c in enumerate(cores, 1))
+                    contagem = len(set(cores)) + (1 if gerador.random() < 0.1 else 0)
+                    pares += [coloracao, str(contagem)]
+                esperadas, status = [], 0
+                for coloracao, contagem in zip(pares[0::2], pares[1::2]):
+                    uma = subprocess.run([sys.executable, VERIFICADOR, grafo, coloracao, contagem],
+                                         capture_output=True, text=True, timeout=30)
+                    esperadas.append(uma.stdout)
+                    if uma.returncode != 0:
+                        status = uma.returncode
+                        break
+                feito = subprocess.run([sys.executable, VERIFICADOR, grafo] + pares,
+                                       capture_output=True, text=True, timeout=30)
+                self.assertEqual(feito.stdout, "".join(esperadas), caso)
+                self.assertEqual(feito.returncode, status, caso)
+
     def test_linha_de_comando_errada(self):
+        ajuda = subprocess.run([sys.executable, VERIFICADOR, "--help"], capture_output=True,
+                               text=True, timeout=30)
+        self.assertEqual(ajuda.returncode, 0)
+        self.assertTrue(ajuda.stdout.startswith(
+            "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... "
+            "[-- GRAPH ...]...\n"))
+        self.assertIn("--help", ajuda.stdout)
         for argumentos in ([], ["grafo.col", "propria.txt"], ["grafo.col", "propria.txt", "tres"],
-                           ["grafo.col", "propria.txt", "-3"]):
+                           ["grafo.col", "propria.txt", "-3"],
+                           ["grafo.col", "propria.txt", "3", "propria.txt"],
+                           ["grafo.col", "propria.txt", "3", "propria.txt", "x"],
+                           ["grafo.col", "propria.txt", "3", "--"],
+                           ["--", "grafo.col", "propria.txt", "3"],
+                           ["grafo.col", "propria.txt", "3", "--", "simples.col", "propria.txt"]):
             with self.subTest(argumentos=argumentos):
                 feito = subprocess.run([sys.executable, VERIFICADOR] + argumentos,
                                        cwd=COLORACOES, capture_output=True, text=True, timeout=30)
                 self.assertEqual(feito.stdout, "")
-                self.assertEqual(feito.stderr,
-                                 "usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT\n")
+                self.assertEqual(feito.stderr, ajuda.stdout)
                 self.assertEqual(feito.returncode, 2)
 
 
