@@ -24,9 +24,10 @@
 # time limit is said so in the tables and marked in the plots.
 set -eu
 uso="usage: bench/resultados.sh [--antes REV]
-Rewrites bench/RESULTS.md and its plots from one session's runs (about twenty minutes): the
-DIMACS graphs of data/, and this commit against REV, both built from git.
-  --antes REV  the earlier commit (default fdadf24)
+Rewrites bench/RESULTS.md and its plots from one session's runs (about forty minutes): the
+DIMACS graphs of data/, this commit against REV, both built from git, and both against a floor
+program that only reads, builds rows and colours first-fit (bench/piso.sh).
+  --antes REV  the earlier commit (default 7528fc3)
   -h, --help   print this text"
 case "${1:-}" in
 -h | --help)
@@ -34,7 +35,7 @@ case "${1:-}" in
   exit 0
   ;;
 esac
-antes=fdadf24
+antes=7528fc3
 if [ $# -gt 0 ]; then
   if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
     printf '%s\n' "$uso" >&2
@@ -330,6 +331,17 @@ m1e7=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $21 / 1048576}' "$
 p1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {print $23}' "$tmp/escala")
 m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {if ($24 == "-") print "-"; else printf "%.2f", $24 / 1048576}' "$tmp/escala")
 
+# ---- the whole run against the floor (bench/piso.sh) ----
+echo "resultados.sh: against the floor" >&2
+# The generated graphs go to QUILVAR_GRAFOS when it names a folder (kept, and reused by later
+# runs), else to a temporary one.
+grafosPiso=${QUILVAR_GRAFOS:-$tmp/piso}
+mkdir -p -- "$grafosPiso"
+"$raiz/bench/piso.sh" --antes "$antes" --pasta "$grafosPiso" >"$tmp/piso.md" || {
+  echo "resultados.sh: bench/piso.sh failed: no figures written" >&2
+  exit 1
+}
+
 # ---- the benchmark table and the plots (bench/graficos.py) ----
 "$python" "$raiz/bench/graficos.py" benchmarks "$obra/experimento.csv" "$dados/best-known.txt" \
   "$obra/dsatur.txt" "$raiz/bench/benchmarks.png" >"$tmp/benchmarks.md"
@@ -385,6 +397,16 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "a conflict; so the count that quilvar reports is in effect that of its randomised colouring by"
   echo "classes. DSATUR uses fewer colours than quilvar's best run on $dsaturMenos of the $grafos graphs,"
   echo "as many on $empates and more on $dsaturMais. Neither reaches the best known count on the harder graphs."
+  echo
+  echo "## The whole run against a floor program"
+  echo
+  echo "The floor (\`bench/piso\`, code of its own) reads the whole file with read(), parses the"
+  echo "numbers with std::from_chars, builds ascending rows by counting sort and colours first-fit"
+  echo "in vertex order: what any colouring program must at least do. The targets: the whole"
+  echo "process within 1.5x of the floor's wall time (aim 1.2x) and within 3x of its peak memory"
+  echo "(aim 2x), and the search's time per iteration on DSJC1000.5 no worse than \`$antes\`'s."
+  echo
+  sed 's/^## /### /' "$tmp/piso.md"
   echo
   echo "## Against the commit before this work"
   echo
