@@ -41,22 +41,21 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "CacheLinha.h"
+#include "ColunasCor.h"
+#include "LiberacoesTabu.h"
 #include "Matriz.h"
 #include "Memoria.h"
 #include "MenorPorBlocos.h"
 #include "NiveisLinhas.h"
 #include "OrcamentoMemoria.h"
+#include "Portadores.h"
 #include "VarreduraLinha.h"
-
-// The kernel's page, the least that a first write to zeroed memory costs.
-inline constexpr std::size_t paginaPequena = 4096;
 
 // Objective value: colours in use + penalidadeConflito per conflicting edge.
 inline constexpr int penalidadeConflito = 1000;
@@ -78,12 +77,8 @@ class EstadoBusca {
   const AdjacenciaPlana* adjacencia;
   OrcamentoMemoria semLimite{SIZE_MAX};  // the budget of a state made without one
   OrcamentoMemoria* orcamento;           // what the widenings of the tables draw on
-  Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c); -1 (outside)
-                 // for a colour never held
   int numVertice;
   int maiorCor;
-  std::size_t linhasTabuEscritas = 0;  // rows of the tabu matrix that hold an entry, as counted
-                                       // in the budget
   int corInedita;  // 1 + the highest colour held so far: colours [corInedita,maiorCor) have
                    // never been held
   bool compacto;   // rows are scanned by MelhorDosSlotsCompacto: no vertex has more than
@@ -91,32 +86,10 @@ class EstadoBusca {
 
   std::vector<int> trabalho;  // working colouring [0,n)
 
-  int largura;                    // slots per row of vizinhosNoSlot
-  CelulasZeradas vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
-                                  // v*largura+s; all 0 in a free slot
-  std::vector<int> corDoSlot;     // colour of slot s, -1 while free [0,largura)
-  std::vector<int> slotsLivres;   // the free slots below slotsUsados
-  int slotsUsados = 0;            // slots [slotsUsados,largura) have never held a colour
-  std::vector<int> slotDaCor;     // slot of colour c, -1 while c has no holder [0,corInedita]
-
-  std::vector<int> portadoresCor;          // vertices holding colour c [0,corInedita]
-  std::vector<long long> somaPortadores;   // sum of the holders of c: the holder when only one
-                                           // [0,corInedita]
-  std::vector<std::uint64_t> semPortador;  // bit c set when colour c has no holder
-                                           // [0,corInedita]
-  int menorSemPortador = 0;                // the lowest colour without holder; maiorCor if none
-  int coresEmUso = 0;                      // colours with at least one holder
-  int arestasConflito = 0;                 // edges whose two ends hold one colour
-
-  // A tabu entry's colour becomes admissible again in the entry's iteration; each entry made is
-  // kept here until then, when it is weighed against its row's cached best.
-  struct Liberacao {
-    int iter;
-    int vertice;
-    int cor;
-    bool operator>(const Liberacao& outra) const { return iter > outra.iter; }
-  };
-  std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
+  ColunasCor colunas;         // the neighbour colour counts by slot
+  Portadores portadores;      // the holders of each colour
+  LiberacoesTabu liberacoes;  // the tabu matrix, its releases and its rows in force
+  int arestasConflito = 0;    // edges whose two ends hold one colour
 
   // The value of every row, for the admissible moves of iteration iterAtual: the best move over
   // the colours other than v's own and not tabu, its value less the working colouring's value,
@@ -134,62 +107,30 @@ class EstadoBusca {
   // coming into use or leaving it changes the class of whole levels of rows, and their value
   // with it, but their cache not at all.
   //
-  // The other rows, with an entry in force (at most 48, in linhasTabu) or in class L, are kept
-  // exact: their best move's colour and key in CacheLinha, brought up to date move by move;
-  // those of the tabu rows also when a colour comes into use or leaves it. A row's value
-  // follows from its key and its own conflicts, both in its cache.
+  // The other rows, with an entry in force (at most 48, in the rows of liberacoes) or in class
+  // L, are kept exact: their best move's colour and key in CacheLinha, brought up to date move
+  // by move; those of the tabu rows also when a colour comes into use or leaves it. A row's
+  // value follows from its key and its own conflicts, both in its cache.
   int iterAtual = 0;  // the iteration of the last selection
   NiveisLinhas niveis;
-  MenorPorBlocos menores;       // the least value over the rows
-  std::vector<int> linhasTabu;  // the rows with a tabu entry in force
-
-  // What a move reads of each of its exact neighbours' rows, and what a selection reads of every
-  // row of a block, kept together: one line of memory for each row costs far less than one for
-  // each field, as in arrays of their own, which the rows of counts that a move also touches
-  // push out of the nearest cache.
-  struct CacheLinha {
-    int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
-    int chave = INT_MAX;  // the key of that move, INT_MAX for none
-    int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
-    int propria = 0;      // the vertex's colour in the working colouring, as in trabalho
-    int proprios = 0;     // the neighbours holding the vertex's colour, at the last scan
-    char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
-                          // change that marks the row for a scan
-    char suja = 0;        // 1 when v is in sujas
-    char listada = 0;     // 1 when v is in linhasTabu
-  };
-  std::vector<CacheLinha> linhas;  // [0,n)
-  // Bit v set when the move in linhas[v] is kept exact: the row has a tabu entry in force, or
-  // is in class L. Apart from the rest of the cache, so that the walk over a hub's many
-  // neighbours, most of them not exact, reads one bit and the colour of each.
-  std::vector<std::uint64_t> exatas;  // [0,ceil(n/64))
-  std::vector<int> sujas;             // rows whose cache must be scanned again before a selection
-  bool tudoSujo = true;               // no row has been scanned yet
+  MenorPorBlocos menores;  // the least value over the rows
+  CacheLinhas linhas;      // the cache of every row, the rows kept exact and those to scan
 
  public:
   // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
   // The tabu matrix beside it comes from zero pages and a row costs memory only once its vertex
-  // has moved (BytesDaLinhaTabu).
-  static constexpr std::size_t bytesPorCelula = sizeof(int);
+  // has moved (LiberacoesTabu::BytesDaLinhaTabu).
+  static constexpr std::size_t bytesPorCelula = ColunasCor::bytesPorCelula;
 
   // What the counts take at `colunas` columns; saturates rather than wraps.
   static std::size_t BytesDasTabelas(int n, int colunas) {
-    return ProdutoSaturado(
-        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
-        bytesPorCelula);
-  }
-
-  // What a row of the tabu matrix of `colunas` columns may cost once written: the pages that it
-  // lies across, at most one more than its bytes fill.
-  static std::size_t BytesDaLinhaTabu(int colunas) {
-    const std::size_t bytes = static_cast<std::size_t>(colunas) * sizeof(int);
-    return (bytes + paginaPequena - 1) / paginaPequena * paginaPequena + paginaPequena;
+    return ColunasCor::BytesDasTabelas(n, colunas);
   }
 
   // The width that the tables are made with for a colouring of `cores` colours: those, and an
   // eighth more for the colours that the search brings into use.
   static int LarguraInicial(int cores, int maiorCor) {
-    return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
+    return ColunasCor::LarguraInicial(cores, maiorCor);
   }
 
   // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows, all 0, and at
@@ -202,60 +143,39 @@ class EstadoBusca {
               CelulasZeradas celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
       : adjacencia(&plana),
         orcamento(doGrafo ? doGrafo : &semLimite),
-        tabu(&listaTabu),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
         corInedita(0),
         compacto(maiorCor <= maisCoresCompacto),
         trabalho(inicial, inicial + numVertice),
-        largura(listaTabu.Colunas()),
-        vizinhosNoSlot(std::move(celulas)),
-        niveis(numVertice, largura),
+        colunas(*orcamento, numVertice, maiorCor, listaTabu.Colunas(), inicial, std::move(celulas)),
+        portadores(maiorCor),
+        liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
+        niveis(numVertice, colunas.Largura()),
         menores(numVertice),
-        linhas(static_cast<std::size_t>(numVertice)),
-        exatas((static_cast<std::size_t>(numVertice) + 63) / 64, 0) {
+        linhas(numVertice) {
     for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
     for (int v = 0; v < numVertice && compacto; v++) {
       compacto = plana.inicio[v + 1] - plana.inicio[v] <= maisVizinhosCompacto;
     }
-    assert(corInedita <= largura && largura <= maiorCor);
-    const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
-    if (vizinhosNoSlot.size() == celulasDaLargura) {
-      for (int v = 0; v < numVertice; v++) Linha(v)[trabalho[v]] = 0;
-    } else {
-      vizinhosNoSlot.assign(celulasDaLargura, 0);
-    }
+    assert(corInedita <= colunas.Largura() && colunas.Largura() <= maiorCor);
     AumentaCores(corInedita);
-    for (int v = 0; v < numVertice; v++) {
-      portadoresCor[trabalho[v]]++;
-      somaPortadores[trabalho[v]] += v;
-    }
-    corDoSlot.assign(largura, -1);
-    slotsUsados = corInedita;
-    for (int c = corInedita - 1; c >= 0; c--) {
-      if (portadoresCor[c] > 0) {
-        slotDaCor[c] = c;
-        corDoSlot[c] = c;
-        coresEmUso++;
-        Desmarca(c);
-      } else {
-        slotsLivres.push_back(c);
-      }
-    }
-    menorSemPortador = ProximaSemPortador(0);
+    portadores.Conta(trabalho);
+    colunas.DaSlotsIniciais(corInedita, portadores.Todos());
     if (corInedita <= 256) {
       // The colours as bytes: the neighbours' colours are read anywhere in the array.
-      ContaVizinhos(std::vector<std::uint8_t>(trabalho.begin(), trabalho.end()));
+      arestasConflito = colunas.ContaVizinhos(
+          plana, std::vector<std::uint8_t>(trabalho.begin(), trabalho.end()), corInedita);
     } else {
-      ContaVizinhos(trabalho);
+      arestasConflito = colunas.ContaVizinhos(plana, trabalho, corInedita);
     }
   }
 
   // For the tests: every row is scanned in two passes, as on a graph with a hub of more than
   // maisVizinhosCompacto neighbours, whatever the graph. Only before the first selection.
   void ForcaDuasPassadas() {
-    assert(tudoSujo);
+    assert(linhas.TudoSujo());
     compacto = false;
   }
   // Whether rows are scanned in one pass (MelhorDosSlotsCompacto).
@@ -264,18 +184,18 @@ class EstadoBusca {
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }
   // Slots per row of the neighbour colour counts.
-  int Largura() const { return largura; }
+  int Largura() const { return colunas.Largura(); }
   int CorInedita() const { return corInedita; }
   const std::vector<int>& Trabalho() const { return trabalho; }
   // The holders of every colour that may have one: colours from PortadoresCor().size() on
   // have none.
-  const std::vector<int>& PortadoresCor() const { return portadoresCor; }
-  int CoresEmUso() const { return coresEmUso; }
+  const std::vector<int>& PortadoresCor() const { return portadores.Todos(); }
+  int CoresEmUso() const { return portadores.CoresEmUso(); }
   // The objective value of the working colouring.
   // In 64 bits: the conflicting edges of a colouring made by hand may number past what an int
   // holds at 1000 each.
   long long FoSolucao() const {
-    return coresEmUso + static_cast<long long>(penalidadeConflito) * arestasConflito;
+    return CoresEmUso() + static_cast<long long>(penalidadeConflito) * arestasConflito;
   }
 
   // The value of the working colouring after giving `vertice` the colour `cor`, `cor` in
@@ -288,7 +208,7 @@ class EstadoBusca {
     long long foVizinho =
         FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
     if (!TemPortador(cor)) foVizinho += 1;
-    reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadoresCor[atual] == 1) ? 1 : 0;
+    reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadores.De(atual) == 1) ? 1 : 0;
     if (reduzCor == 1) foVizinho -= 1;
     return static_cast<int>(std::clamp<long long>(foVizinho, INT_MIN, INT_MAX));
   }
@@ -299,11 +219,10 @@ class EstadoBusca {
   // as INT_MAX - 1.
   Movimento MelhorMovimento(int iter) {
     iterAtual = std::max(iterAtual, iter);
-    while (!liberacoes.empty() && liberacoes.top().iter <= iterAtual) {
-      const Liberacao l = liberacoes.top();
-      liberacoes.pop();
-      if (!tudoSujo && Exata(l.vertice) && !linhas[l.vertice].suja &&
-          l.cor != trabalho[l.vertice] && tabu->GetE(l.vertice, l.cor) <= iterAtual) {
+    while (liberacoes.HaVencida(iterAtual)) {
+      const LiberacoesTabu::Liberacao l = liberacoes.Proxima();
+      if (!linhas.TudoSujo() && Exata(l.vertice) && !linhas[l.vertice].suja &&
+          l.cor != trabalho[l.vertice] && Tabu().GetE(l.vertice, l.cor) <= iterAtual) {
         ConsideraCor(l.vertice, l.cor);
       }
     }
@@ -329,165 +248,35 @@ class EstadoBusca {
     assert(novaCor >= 0 && novaCor < maiorCor && novaCor != trabalho[vertice]);
     assert(iter >= 1 && t >= 0);
     const int velhaCor = trabalho[vertice];
-    if (linhas[vertice].tabuAte == 0) {
-      // The row's first entry: its pages are weighed before it is written.
-      orcamento->Toma(BytesDaLinhaTabu(tabu->Colunas()),
-                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
-                          std::to_string(tabu->Colunas()) + " cores");
-      linhasTabuEscritas++;
-    }
-    tabu->SetE(vertice, velhaCor, iter + t);
+    if (linhas[vertice].tabuAte == 0) liberacoes.PrimeiraEntrada();
+    Tabu().SetE(vertice, velhaCor, iter + t);
     linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
-    if (iter + t > iterAtual) liberacoes.push({iter + t, vertice, velhaCor});
+    if (iter + t > iterAtual) liberacoes.Agenda({iter + t, vertice, velhaCor});
     if (linhas[vertice].tabuAte > iterAtual && !linhas[vertice].listada) {
       linhas[vertice].listada = 1;
-      linhasTabu.push_back(vertice);
+      liberacoes.Linhas().push_back(vertice);
     }
     MudaCor(vertice, novaCor);
   }
 
   // Recounts everything from the working colouring and the adjacency and compares it with the
   // incremental state, the cache of every row that is not waiting for a scan included. Returns
-  // "" when all agree, else the first difference.
-  std::string Verifica() const {
-    int maisAlta = -1;
-    for (int c : trabalho) maisAlta = std::max(maisAlta, c);
-    if (maisAlta >= corInedita) return "cor " + std::to_string(maisAlta) + " além de corInedita";
-    if (tabu->Colunas() < corInedita || tabu->Colunas() > maiorCor) return "lista tabu estreita";
-    const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
-    std::vector<int> portadores(cores, 0);
-    std::vector<long long> soma(cores, 0);
-    for (int v = 0; v < numVertice; v++) {
-      portadores[trabalho[v]]++;
-      soma[trabalho[v]] += v;
-    }
-    if (portadores != portadoresCor) return "portadoresCor difere da recontagem";
-    if (soma != somaPortadores) return "somaPortadores difere da recontagem";
-    if (std::count_if(portadores.begin(), portadores.end(), [](int p) { return p > 0; }) !=
-        coresEmUso) {
-      return "coresEmUso difere da recontagem";
-    }
-    if (std::string slots = VerificaSlots(portadores); !slots.empty()) return slots;
-    int conflitos = 0;
-    std::vector<int> contagem(cores);
-    std::vector<int> nivel(numVertice);
-    for (int v = 0; v < numVertice; v++) {
-      std::fill(contagem.begin(), contagem.end(), 0);
-      for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
-        const int w = adjacencia->vizinhos[k];
-        contagem[trabalho[w]]++;
-        if (w > v && trabalho[v] == trabalho[w]) conflitos++;
-      }
-      for (std::size_t c = 0; c < cores; c++) {
-        nivel[v] += contagem[c] > 0 && static_cast<int>(c) != trabalho[v];
-      }
-      for (int c = 0; c < corInedita; c++) {
-        if (ContagemDe(v, c) != contagem[c]) {
-          return "vizinhos de " + std::to_string(v) + " com a cor " + std::to_string(c) + ": " +
-                 std::to_string(ContagemDe(v, c)) + ", recontado " + std::to_string(contagem[c]);
-        }
-      }
-      for (int s = 0; s < largura; s++) {
-        if (corDoSlot[s] < 0 && Linha(v)[s] != 0) {
-          return "slot livre " + std::to_string(s) + " com contagem na linha " + std::to_string(v);
-        }
-      }
-    }
-    if (conflitos != arestasConflito) return "arestasConflito difere da recontagem";
-    if (!tudoSujo) {
-      if (std::string diferenca = niveis.Verifica(nivel); !diferenca.empty()) return diferenca;
-    }
-    for (int v = 0; v < numVertice; v++) {
-      for (int c = 0; c < tabu->Colunas(); c++) {
-        if (tabu->GetE(v, c) > linhas[v].tabuAte) return "tabuAte abaixo da lista tabu";
-        if (c >= corInedita && tabu->GetE(v, c) != 0) {
-          return "entrada tabu na cor " + std::to_string(c) + ", que nunca foi usada";
-        }
-      }
-      if (linhas[v].propria != trabalho[v]) {
-        return "cor de " + std::to_string(v) + " na cache difere de trabalho";
-      }
-      if (linhas[v].tabuAte > iterAtual && !linhas[v].listada) {
-        return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
-      }
-      if (tudoSujo || linhas[v].suja) continue;
-      if (linhas[v].solo != Solo(v) || linhas[v].proprios != Linha(v)[slotDaCor[trabalho[v]]]) {
-        return "base da linha " + std::to_string(v) + " difere da recontagem";
-      }
-      if (Exata(v) != PrecisaExata(v)) {
-        return "linha " + std::to_string(v) + (Exata(v) ? "" : " não") + " mantida exata";
-      }
-      int cor, chave;
-      const long long valor = ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
-      const int emCache = valor == LLONG_MAX ? -1 : CorDaLinha(v);
-      if (valor != Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
-          (Exata(v) && valor != LLONG_MAX && linhas[v].chave != chave)) {
-        return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
-               std::to_string(emCache) + " valor " + std::to_string(Valor(v)) +
-               ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
-      }
-    }
-    if (tudoSujo) return "";
-    return menores.Verifica([this](int v) { return Valor(v); },
-                            [this](int v) { return ValorEmZ(v); });
-  }
+  // "" when all agree, else the first difference (VerificaBusca.h).
+  std::string Verifica() const;
 
  private:
-  // The neighbour colour counts and the conflicts of the working colouring `cores`, colour c
-  // in slot c.
-  // The neighbours' colours are read anywhere in `cores`: in a large graph each is fetched a
-  // few members ahead, across the ends of the rows. A row at least as long as the colours is
-  // counted in `copias` partial counts, member k into copy k % copias, and summed: one count
-  // raised again and again would have each increment wait for the one before it. Each
-  // conflicting edge is counted at both ends.
-  template <class Cores>
-  void ContaVizinhos(const Cores& cores) {
-    constexpr std::size_t adiante = 16;
-    constexpr std::size_t copias = 4;
-    const bool buscaAdiante = cores.size() >= (std::size_t{1} << 18);
-    const std::size_t membros = adjacencia->vizinhos.size();
-    const int* const vizinhos = adjacencia->vizinhos.data();
-    const std::size_t colunas = static_cast<std::size_t>(corInedita);
-    std::vector<int> parciais(copias * colunas);
-    long long pontasEmConflito = 0;
-    for (int v = 0; v < numVertice; v++) {
-      int* linha = Linha(v);
-      const std::size_t de = adjacencia->inicio[v], ate = adjacencia->inicio[v + 1];
-      if (buscaAdiante || ate - de < colunas) {
-        for (std::size_t k = de; k < ate; k++) {
-          if (buscaAdiante && k + adiante < membros) {
-            __builtin_prefetch(&cores[vizinhos[k + adiante]]);
-          }
-          linha[cores[vizinhos[k]]]++;
-        }
-      } else {
-        std::fill(parciais.begin(), parciais.end(), 0);
-        std::size_t k = de;
-        for (; k + copias <= ate; k += copias) {
-          for (std::size_t j = 0; j < copias; j++) parciais[j * colunas + cores[vizinhos[k + j]]]++;
-        }
-        for (; k < ate; k++) linha[cores[vizinhos[k]]]++;
-        for (std::size_t c = 0; c < colunas; c++) {
-          for (std::size_t j = 0; j < copias; j++) linha[c] += parciais[j * colunas + c];
-        }
-      }
-      pontasEmConflito += linha[cores[v]];
-    }
-    arestasConflito = static_cast<int>(pontasEmConflito / 2);
-  }
+  friend struct RecontaBusca;
 
-  int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
-  const int* Linha(int v) const { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+  Matriz& Tabu() { return liberacoes.Tabu(); }
+  const Matriz& Tabu() const { return liberacoes.Tabu(); }
 
-  bool TemPortador(int cor) const {
-    return cor < static_cast<int>(portadoresCor.size()) && portadoresCor[cor] > 0;
-  }
+  int* Linha(int v) { return colunas.Linha(v); }
+  const int* Linha(int v) const { return colunas.Linha(v); }
+
+  bool TemPortador(int cor) const { return portadores.TemPortador(cor); }
 
   // The slot of colour `cor`, -1 for a colour without holder.
-  int SlotDe(int cor) const {
-    return cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
-  }
-
+  int SlotDe(int cor) const { return colunas.SlotDe(cor); }
   // Neighbours of v holding colour `cor`: 0 for a colour without holder, which has no slot.
   int ContagemDe(int v, int cor) const {
     const int slot = SlotDe(cor);
@@ -497,7 +286,7 @@ class EstadoBusca {
   // 1 when v is its colour's only holder and no neighbour shares its colour.
   int Solo(int v) const {
     const int atual = trabalho[v];
-    return (Linha(v)[slotDaCor[atual]] == 0 && portadoresCor[atual] == 1) ? 1 : 0;
+    return (Linha(v)[colunas.SlotDaCor(atual)] == 0 && portadores.De(atual) == 1) ? 1 : 0;
   }
 
   // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
@@ -509,7 +298,7 @@ class EstadoBusca {
 
   // The value less the working value of v's move with key `chave`.
   long long PontuacaoDaChave(int v, int chave) const {
-    return ValorDaChaveNaLinha(chave, Linha(v)[slotDaCor[trabalho[v]]]);
+    return ValorDaChaveNaLinha(chave, Linha(v)[colunas.SlotDaCor(trabalho[v])]);
   }
 
   // The value less the working value of a move of key `chave` in a row with `proprios`
@@ -520,24 +309,16 @@ class EstadoBusca {
   }
 
   // The lowest colour from `cor` on that has no holder; maiorCor when there is none.
-  int ProximaSemPortador(int cor) const {
-    std::size_t palavra = static_cast<std::size_t>(cor) / 64;
-    if (palavra >= semPortador.size()) return maiorCor;
-    std::uint64_t bits = semPortador[palavra] & (~std::uint64_t{0} << (cor % 64));
-    while (bits == 0) {
-      if (++palavra == semPortador.size()) return maiorCor;
-      bits = semPortador[palavra];
-    }
-    return std::min(maiorCor, static_cast<int>(palavra * 64) + __builtin_ctzll(bits));
-  }
+  int ProximaSemPortador(int cor) const { return portadores.ProximaSemPortador(cor); }
 
   // The lowest colour from `cor` on without holder that a row's vertex may take in iteration
   // iter, tabuLinha being its tabu row when an entry of it is in force; -1 when there is none.
   // Colours from corInedita on are never tabu, so the walk passes at most the entries in force.
   int SemPortadorPara(int cor, const int* tabuLinha, int iter) const {
-    int c = cor <= menorSemPortador ? menorSemPortador : ProximaSemPortador(cor);
+    int c = cor <= portadores.MenorSemPortador() ? portadores.MenorSemPortador()
+                                                 : ProximaSemPortador(cor);
     if (tabuLinha != nullptr) {
-      while (c < maiorCor && c < tabu->Colunas() && tabuLinha[c] > iter) {
+      while (c < maiorCor && c < Tabu().Colunas() && tabuLinha[c] > iter) {
         c = ProximaSemPortador(c + 1);
       }
     }
@@ -548,12 +329,12 @@ class EstadoBusca {
   // and its key. With tabuLinha, the tabu colours of iteration iter are left out.
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const {
     const int* linha = Linha(v);
-    const int proprio = slotDaCor[trabalho[v]];
+    const int proprio = colunas.SlotDaCor(trabalho[v]);
     const int solo = Solo(v);
-    chave = compacto ? MelhorDosSlotsCompacto(linha, corDoSlot.data(), slotsUsados, proprio, solo,
-                                              tabuLinha, iter, cor)
-                     : MelhorDosSlots(linha, corDoSlot.data(), slotsUsados, proprio, solo,
-                                      tabuLinha, iter, cor);
+    chave = compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                              proprio, solo, tabuLinha, iter, cor)
+                     : MelhorDosSlots(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                      proprio, solo, tabuLinha, iter, cor);
     const int livre = SemPortadorPara(0, tabuLinha, iter);
     if (livre >= 0) {
       const int chaveSem = ChaveCor(0, parteSemPortador, solo);
@@ -572,18 +353,18 @@ class EstadoBusca {
   // The tabu row of v when an entry of it is in force in iterAtual, else null: most rows have
   // none, and are scanned without reading the tabu matrix.
   const int* MascaraTabu(int v) const {
-    return linhas[v].tabuAte > iterAtual ? tabu->Linha(v) : nullptr;
+    return linhas[v].tabuAte > iterAtual ? Tabu().Linha(v) : nullptr;
   }
 
   bool Admissivel(int v, int cor) const {
-    return linhas[v].tabuAte <= iterAtual || tabu->GetE(v, cor) <= iterAtual;
+    return linhas[v].tabuAte <= iterAtual || Tabu().GetE(v, cor) <= iterAtual;
   }
 
   // Brings row v up to date: its base, its class, and, when the row is to be kept exact, its
   // best move by a scan.
   void EscaneiaLinha(int v) {
     linhas[v].solo = static_cast<char>(Solo(v));
-    linhas[v].proprios = Linha(v)[slotDaCor[trabalho[v]]];
+    linhas[v].proprios = Linha(v)[colunas.SlotDaCor(trabalho[v])];
     FazExata(v, PrecisaExata(v));
     if (Exata(v)) {
       int cor, chave;
@@ -594,23 +375,19 @@ class EstadoBusca {
     menores.Suja(v);
   }
 
-  bool Exata(int v) const { return (exatas[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1; }
-  void FazExata(int v, bool exata) {
-    const std::uint64_t bit = std::uint64_t{1} << (v % 64);
-    std::uint64_t& palavra = exatas[static_cast<std::size_t>(v) / 64];
-    palavra = exata ? palavra | bit : palavra & ~bit;
-  }
+  bool Exata(int v) const { return linhas.Exata(v); }
+  void FazExata(int v, bool exata) { linhas.FazExata(v, exata); }
 
   // Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
   // colouring with every colour in use has.
   bool PrecisaExata(int v) const {
     return linhas[v].tabuAte > iterAtual ||
-           (coresEmUso == maiorCor && niveis.Nivel(v) == coresEmUso - 1);
+           (CoresEmUso() == maiorCor && niveis.Nivel(v) == CoresEmUso() - 1);
   }
 
   // The value of row v's best move less the working value, as its cache stands.
   long long Valor(int v) const {
-    return ValorEmZ(v) + (!Exata(v) && niveis.Nivel(v) >= coresEmUso - 1 ? 1 : 0);
+    return ValorEmZ(v) + (!Exata(v) && niveis.Nivel(v) >= CoresEmUso() - 1 ? 1 : 0);
   }
 
   // The same as if the row were in class Z unless it is kept exact: its base, the value of a
@@ -624,36 +401,37 @@ class EstadoBusca {
   // The colour of row v's best move, as its cache stands, when the row has one.
   int CorDaLinha(int v) const {
     if (Exata(v)) return linhas[v].melhorCor;
-    if (niveis.Nivel(v) < coresEmUso - 1) {
-      return MenorCorLivreDosVizinhos(Linha(v), corDoSlot.data(), slotsUsados, trabalho[v]);
+    if (niveis.Nivel(v) < CoresEmUso() - 1) {
+      return MenorCorLivreDosVizinhos(Linha(v), colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                      trabalho[v]);
     }
-    return menorSemPortador;
+    return portadores.MenorSemPortador();
   }
 
   // The distinct colours of v's neighbours, its own left out.
   int ContaNivel(int v) const {
     const int* linha = Linha(v);
     int nivel = 0;
-    for (int s = 0; s < slotsUsados; s++) nivel += linha[s] > 0;
-    return nivel - (linha[slotDaCor[trabalho[v]]] > 0);
+    for (int s = 0; s < colunas.SlotsUsados(); s++) nivel += linha[s] > 0;
+    return nivel - (linha[colunas.SlotDaCor(trabalho[v])] > 0);
   }
 
-  // The rows whose tabu entries have all ended leave linhasTabu, and those that no longer need
-  // it are no longer kept exact.
+  // The rows whose tabu entries have all ended leave the list of those in force, and those that no
+  // longer need it are no longer kept exact.
   void DescartaTabusVencidos() {
     std::size_t mantidas = 0;
-    for (int v : linhasTabu) {
+    for (int v : liberacoes.Linhas()) {
       if (linhas[v].tabuAte > iterAtual) {
-        linhasTabu[mantidas++] = v;
+        liberacoes.Linhas()[mantidas++] = v;
         continue;
       }
       linhas[v].listada = 0;
-      if (!tudoSujo && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
+      if (!linhas.TudoSujo() && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
         FazExata(v, false);
         menores.Suja(v);
       }
     }
-    linhasTabu.resize(mantidas);
+    liberacoes.Linhas().resize(mantidas);
   }
 
   // Colour `cor`, admissible and not v's own, whose key fell or which became admissible: it
@@ -672,106 +450,29 @@ class EstadoBusca {
   }
 
   void MarcaSuja(int v) {
-    if (linhas[v].suja) return;
-    linhas[v].suja = 1;
-    sujas.push_back(v);
-    menores.Suja(v);
+    if (linhas.MarcaSuja(v)) menores.Suja(v);
   }
 
   void AtualizaCache() {
-    if (tudoSujo) {
+    if (linhas.TudoSujo()) {
       for (int v = 0; v < numVertice; v++) {
         niveis.Muda(v, ContaNivel(v));
         EscaneiaLinha(v);
       }
-      tudoSujo = false;
     } else {
-      for (int v : sujas) EscaneiaLinha(v);
+      for (int v : linhas.Sujas()) EscaneiaLinha(v);
     }
-    for (int v : sujas) linhas[v].suja = 0;
-    sujas.clear();
-  }
-
-  void Marca(int cor) {
-    semPortador[static_cast<std::size_t>(cor) / 64] |= std::uint64_t{1} << (cor % 64);
-  }
-  void Desmarca(int cor) {
-    semPortador[static_cast<std::size_t>(cor) / 64] &= ~(std::uint64_t{1} << (cor % 64));
+    linhas.Escaneadas();
   }
 
   // Colours up to `inedita` have been held, or are about to be: the per-colour arrays reach
-  // it, and the tabu matrix has a column for every colour held. The matrix widens by half
-  // again, copying only the rows that hold an entry.
+  // it, and the tabu matrix has a column for every colour held.
   void AumentaCores(int inedita) {
     corInedita = inedita;
     const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
-    for (std::size_t c = portadoresCor.size(); c < cores; c++) {
-      if (semPortador.size() * 64 <= c) semPortador.push_back(0);
-      semPortador[c / 64] |= std::uint64_t{1} << (c % 64);
-    }
-    portadoresCor.resize(cores, 0);
-    somaPortadores.resize(cores, 0);
-    slotDaCor.resize(cores, -1);
-    if (tabu->Colunas() < corInedita) {
-      const int colunas =
-          std::min(maiorCor, std::max(corInedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-      // The new matrix is taken while the old one is held, then the old one is given back; only
-      // the rows that hold an entry are copied, and so written.
-      const std::size_t antes =
-          ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
-      orcamento->Toma(ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
-                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
-                          std::to_string(colunas) + " cores");
-      tabu->Alarga(colunas, [this](int v) { return linhas[v].tabuAte == 0; });
-      orcamento->Devolve(antes);
-    }
-  }
-
-  // A slot for `cor`, which is coming into use: a free one, whose counts are all 0, or a new
-  // one, widening the rows by half again when they are full.
-  void DaSlot(int cor) {
-    int slot;
-    if (!slotsLivres.empty()) {
-      slot = slotsLivres.back();
-      slotsLivres.pop_back();
-    } else {
-      if (slotsUsados == largura) AlargaSlots();
-      slot = slotsUsados++;
-    }
-    slotDaCor[cor] = slot;
-    corDoSlot[slot] = cor;
-  }
-
-  // `cor` has lost its last holder: no vertex has a neighbour holding it, so its slot is all 0.
-  void LiberaSlot(int cor) {
-    const int slot = slotDaCor[cor];
-    slotDaCor[cor] = -1;
-    corDoSlot[slot] = -1;
-    slotsLivres.push_back(slot);
-  }
-
-  // What one of the n-row tables takes at `colunas` columns.
-  std::size_t BytesDeColunas(int colunas) const {
-    return ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
-                           static_cast<std::size_t>(colunas));
-  }
-
-  void AlargaSlots() {
-    const int nova = std::min(maiorCor, largura + largura / 2 + 2);
-    orcamento->Toma(BytesDeColunas(nova), "as contagens de " + std::to_string(numVertice) +
-                                              " vértices e " + std::to_string(nova) + " cores");
-    // The same allocator as the table it replaces: swapping vectors of unequal allocators would
-    // give each block back to the other's routine.
-    CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
-                            vizinhosNoSlot.get_allocator());
-    for (int v = 0; v < numVertice; v++) {
-      std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
-    }
-    vizinhosNoSlot.swap(contagem);
-    orcamento->Devolve(BytesDeColunas(largura));
-    corDoSlot.resize(nova, -1);
-    niveis.Alarga(nova);
-    largura = nova;
+    portadores.Aumenta(cores);
+    colunas.AumentaCores(cores);
+    liberacoes.Alarga(corInedita, [this](int v) { return linhas[v].tabuAte == 0; });
   }
 
   // Gives `vertice` the colour `novaCor`, in O(degree), and brings the cache of the rows whose
@@ -781,32 +482,20 @@ class EstadoBusca {
   void MudaCor(int vertice, int novaCor) {
     if (novaCor >= corInedita) AumentaCores(novaCor + 1);
     const int velhaCor = trabalho[vertice];
-    const bool estreou = portadoresCor[novaCor] == 0;
-    const bool esvaziou = portadoresCor[velhaCor] == 1;
-    if (estreou) DaSlot(novaCor);
-    const int velho = slotDaCor[velhaCor], novo = slotDaCor[novaCor];
+    const bool estreou = portadores.De(novaCor) == 0;
+    const bool esvaziou = portadores.De(velhaCor) == 1;
+    if (estreou && colunas.DaSlot(novaCor)) niveis.Alarga(colunas.Largura());
+    const int velho = colunas.SlotDaCor(velhaCor), novo = colunas.SlotDaCor(novaCor);
     arestasConflito += Linha(vertice)[novo] - Linha(vertice)[velho];
-    portadoresCor[velhaCor]--;
-    somaPortadores[velhaCor] -= vertice;
-    portadoresCor[novaCor]++;
-    somaPortadores[novaCor] += vertice;
+    portadores.Muda(vertice, velhaCor, novaCor);
     trabalho[vertice] = novaCor;
     linhas[vertice].propria = novaCor;
-    if (esvaziou) {
-      Marca(velhaCor);
-      coresEmUso--;
-    }
-    if (estreou) {
-      Desmarca(novaCor);
-      coresEmUso++;
-    }
-    if (esvaziou || estreou) menorSemPortador = ProximaSemPortador(0);
-    const bool emDia = !tudoSujo;  // the cache is kept; else every row is scanned anyway
+    const bool emDia = !linhas.TudoSujo();  // the cache is kept; else every row is scanned anyway
     if (emDia) {
       // A colour whose holders fall to one or rise from one changes only that holder's row.
-      if (portadoresCor[velhaCor] == 1) MarcaSuja(static_cast<int>(somaPortadores[velhaCor]));
-      if (portadoresCor[novaCor] == 2) {
-        MarcaSuja(static_cast<int>(somaPortadores[novaCor] - vertice));
+      if (portadores.De(velhaCor) == 1) MarcaSuja(static_cast<int>(portadores.Soma(velhaCor)));
+      if (portadores.De(novaCor) == 2) {
+        MarcaSuja(static_cast<int>(portadores.Soma(novaCor) - vertice));
       }
       MarcaSuja(vertice);
       // The mover's own colour, left out of its level, is now novaCor; its counts stay.
@@ -818,7 +507,7 @@ class EstadoBusca {
     const int parteVelha =
         esvaziou ? parteSemPortador : parteEmUso;  // velhaCor's part of a key after it
     // Class L is possible, now or until this move: a neighbour may enter it or leave it.
-    const bool classeL = coresEmUso == maiorCor || (esvaziou && coresEmUso + 1 == maiorCor);
+    const bool classeL = CoresEmUso() == maiorCor || (esvaziou && CoresEmUso() + 1 == maiorCor);
     const std::size_t fim = adjacencia->inicio[vertice + 1];
     // The rows of the neighbours lie anywhere in the table: each is fetched a few neighbours
     // ahead of its update.
@@ -842,7 +531,7 @@ class EstadoBusca {
         // the top while k falls is in the top level's group, which is marked below.
         const int antes = niveis.Nivel(w);
         niveis.Muda(w, antes + muda);
-        if ((antes >= coresEmUso - 1) != (antes + muda >= coresEmUso - 1)) menores.Suja(w);
+        if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
       }
       const bool exata = Exata(w);
       if (exata) {
@@ -852,11 +541,11 @@ class EstadoBusca {
       }
       if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
     }
-    if (esvaziou) LiberaSlot(velhaCor);
+    if (esvaziou) colunas.LiberaSlot(velhaCor);
     if (emDia && todas) {
       AtualizaLinhasTabu(vertice, esvaziou ? velhaCor : -1, estreou ? novaCor : -1);
       // With one colour fewer in use, the rows of the level just below the top are in U now.
-      if (!estreou) niveis.ParaCada(coresEmUso - 1, [this](int w) { menores.Suja(w); });
+      if (!estreou) niveis.ParaCada(CoresEmUso() - 1, [this](int w) { menores.Suja(w); });
     }
   }
 
@@ -906,7 +595,7 @@ class EstadoBusca {
     const int* const vizinhos = adjacencia->vizinhos.data();
     const int* const de = vizinhos + adjacencia->inicio[vertice];
     const int* const ate = vizinhos + adjacencia->inicio[vertice + 1];
-    for (int w : linhasTabu) {
+    for (int w : liberacoes.Linhas()) {
       const CacheLinha& linha = linhas[w];
       if (linha.suja || !Exata(w) || linha.propria == estreou || w == vertice ||
           std::binary_search(de, ate, w)) {
@@ -919,31 +608,8 @@ class EstadoBusca {
       }
     }
   }
-
-  // The slots against the holders recounted: exactly the colours in use have a slot, each its
-  // own, and the bits and the lowest colour without holder agree.
-  std::string VerificaSlots(const std::vector<int>& portadores) const {
-    int usados = 0;
-    for (int c = 0; c <= corInedita; c++) {
-      const int slot = slotDaCor[c];
-      if ((portadores[c] > 0) != (slot >= 0)) return "slot da cor " + std::to_string(c) + " errado";
-      if (slot >= 0 && (slot >= slotsUsados || corDoSlot[slot] != c)) {
-        return "slot " + std::to_string(slot) + " não é da cor " + std::to_string(c);
-      }
-      const bool bit = (semPortador[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1;
-      if (bit != (portadores[c] == 0)) return "bit sem portador da cor " + std::to_string(c);
-      usados += slot >= 0;
-    }
-    if (usados + static_cast<int>(slotsLivres.size()) != slotsUsados) return "slots perdidos";
-    for (int slot : slotsLivres) {
-      if (corDoSlot[slot] != -1) return "slot livre " + std::to_string(slot) + " com cor";
-    }
-    const int menor = static_cast<int>(
-        std::find_if(portadores.begin(), portadores.end(), [](int p) { return p == 0; }) -
-        portadores.begin());
-    if (std::min(menor, maiorCor) != menorSemPortador) return "menorSemPortador difere";
-    return "";
-  }
 };
+
+#include "VerificaBusca.h"
 
 #endif

@@ -1,0 +1,72 @@
+#ifndef QUILVAR_CACHELINHA_H
+#define QUILVAR_CACHELINHA_H
+
+// The search's cache of every row: what a move reads of each of its exact neighbours' rows and
+// what a selection reads of every row of a block, the bits of the rows kept exact, and the rows
+// waiting for a scan.
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// What a move reads of each of its exact neighbours' rows, and what a selection reads of every
+// row of a block, kept together: one line of memory for each row costs far less than one for
+// each field, as in arrays of their own, which the rows of counts that a move also touches
+// push out of the nearest cache.
+struct CacheLinha {
+  int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
+  int chave = INT_MAX;  // the key of that move, INT_MAX for none
+  int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
+  int propria = 0;      // the vertex's colour in the working colouring, as in trabalho
+  int proprios = 0;     // the neighbours holding the vertex's colour, at the last scan
+  char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
+                        // change that marks the row for a scan
+  char suja = 0;        // 1 when v is in sujas
+  char listada = 0;     // 1 when v is in the rows with a tabu entry in force
+};
+
+class CacheLinhas {
+ private:
+  std::vector<CacheLinha> linhas;  // [0,n)
+  // Bit v set when the move in linhas[v] is kept exact: the row has a tabu entry in force, or
+  // is in class L. Apart from the rest of the cache, so that the walk over a hub's many
+  // neighbours, most of them not exact, reads one bit and the colour of each.
+  std::vector<std::uint64_t> exatas;  // [0,ceil(n/64))
+  std::vector<int> sujas;             // rows whose cache must be scanned again before a selection
+  bool tudoSujo = true;               // no row has been scanned yet
+
+ public:
+  explicit CacheLinhas(int n)
+      : linhas(static_cast<std::size_t>(n)), exatas((static_cast<std::size_t>(n) + 63) / 64, 0) {}
+
+  CacheLinha& operator[](int v) { return linhas[v]; }
+  const CacheLinha& operator[](int v) const { return linhas[v]; }
+
+  bool Exata(int v) const { return (exatas[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1; }
+  void FazExata(int v, bool exata) {
+    const std::uint64_t bit = std::uint64_t{1} << (v % 64);
+    std::uint64_t& palavra = exatas[static_cast<std::size_t>(v) / 64];
+    palavra = exata ? palavra | bit : palavra & ~bit;
+  }
+
+  // Row v waits for a scan; false when it already did.
+  bool MarcaSuja(int v) {
+    if (linhas[v].suja) return false;
+    linhas[v].suja = 1;
+    sujas.push_back(v);
+    return true;
+  }
+
+  bool TudoSujo() const { return tudoSujo; }
+  const std::vector<int>& Sujas() const { return sujas; }
+
+  // Every row waiting for a scan has been scanned.
+  void Escaneadas() {
+    tudoSujo = false;
+    for (int v : sujas) linhas[v].suja = 0;
+    sujas.clear();
+  }
+};
+
+#endif

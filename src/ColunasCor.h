@@ -1,0 +1,199 @@
+#ifndef QUILVAR_COLUNASCOR_H
+#define QUILVAR_COLUNASCOR_H
+
+// The neighbour colour counts of the search, kept by slot: one slot per colour in use.
+//
+// A colour that loses its last holder leaves a slot whose counts are all 0, which the next
+// colour to come into use takes as it stands. The table is n x largura and widens, as a growing
+// vector does, by half again when every slot has been taken; the widening draws on the run's
+// memory budget, the new table taken while the old one is held.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AdjacenciaPlana.h"
+#include "AlocadorZerado.h"
+#include "Memoria.h"
+#include "OrcamentoMemoria.h"
+
+class ColunasCor {
+ private:
+  OrcamentoMemoria* orcamento;  // what the widenings draw on
+  int numVertice;
+  int maiorCor;
+  int largura;                    // slots per row of vizinhosNoSlot
+  CelulasZeradas vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
+                                  // v*largura+s; all 0 in a free slot
+  std::vector<int> corDoSlot;     // colour of slot s, -1 while free [0,largura)
+  std::vector<int> slotsLivres;   // the free slots below slotsUsados
+  int slotsUsados = 0;            // slots [slotsUsados,largura) have never held a colour
+  std::vector<int> slotDaCor;     // slot of colour c, -1 while c has no holder [0,corInedita]
+
+ public:
+  // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
+  static constexpr std::size_t bytesPorCelula = sizeof(int);
+
+  // What the counts take at `colunas` columns; saturates rather than wraps.
+  static std::size_t BytesDasTabelas(int n, int colunas) {
+    return ProdutoSaturado(
+        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
+        bytesPorCelula);
+  }
+
+  // The width that the tables are made with for a colouring of `cores` colours: those, and an
+  // eighth more for the colours that the search brings into use.
+  static int LarguraInicial(int cores, int maiorCor) {
+    return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
+  }
+
+  // n rows of `colunas` slots, all 0; they take over `celulas` when it has n x colunas cells, 1
+  // at (v, inicial[v]) and 0 elsewhere.
+  ColunasCor(OrcamentoMemoria& doGrafo, int n, int cores, int colunas, const int* inicial,
+             CelulasZeradas celulas)
+      : orcamento(&doGrafo),
+        numVertice(n),
+        maiorCor(cores),
+        largura(colunas),
+        vizinhosNoSlot(std::move(celulas)) {
+    const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
+    if (vizinhosNoSlot.size() == celulasDaLargura) {
+      for (int v = 0; v < numVertice; v++) Linha(v)[inicial[v]] = 0;
+    } else {
+      vizinhosNoSlot.assign(celulasDaLargura, 0);
+    }
+  }
+
+  int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+  const int* Linha(int v) const { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+
+  int Largura() const { return largura; }
+  int SlotsUsados() const { return slotsUsados; }
+  const int* CoresDosSlots() const { return corDoSlot.data(); }
+  int CorDoSlot(int slot) const { return corDoSlot[slot]; }
+  const std::vector<int>& SlotsLivres() const { return slotsLivres; }
+  // The slot of colour `cor`, in [0,corInedita]: -1 for a colour without holder.
+  int SlotDaCor(int cor) const { return slotDaCor[cor]; }
+
+  // The slot of colour `cor`, -1 for a colour without holder.
+  int SlotDe(int cor) const {
+    return cor < static_cast<int>(slotDaCor.size()) ? slotDaCor[cor] : -1;
+  }
+
+  // Colours [0,cores) may have a slot.
+  void AumentaCores(std::size_t cores) { slotDaCor.resize(cores, -1); }
+
+  // The slots of the initial colouring, colour c in slot c, for the colours below `inedita`
+  // that `portadores` says are held; the others are free.
+  void DaSlotsIniciais(int inedita, const std::vector<int>& portadores) {
+    corDoSlot.assign(largura, -1);
+    slotsUsados = inedita;
+    for (int c = inedita - 1; c >= 0; c--) {
+      if (portadores[c] > 0) {
+        slotDaCor[c] = c;
+        corDoSlot[c] = c;
+      } else {
+        slotsLivres.push_back(c);
+      }
+    }
+  }
+
+  // A slot for `cor`, which is coming into use: a free one, whose counts are all 0, or a new
+  // one, widening the rows by half again when they are full. True when the rows widened.
+  bool DaSlot(int cor) {
+    int slot;
+    bool alargou = false;
+    if (!slotsLivres.empty()) {
+      slot = slotsLivres.back();
+      slotsLivres.pop_back();
+    } else {
+      if (slotsUsados == largura) {
+        AlargaSlots();
+        alargou = true;
+      }
+      slot = slotsUsados++;
+    }
+    slotDaCor[cor] = slot;
+    corDoSlot[slot] = cor;
+    return alargou;
+  }
+
+  // `cor` has lost its last holder: no vertex has a neighbour holding it, so its slot is all 0.
+  void LiberaSlot(int cor) {
+    const int slot = slotDaCor[cor];
+    slotDaCor[cor] = -1;
+    corDoSlot[slot] = -1;
+    slotsLivres.push_back(slot);
+  }
+
+  // The neighbour colour counts of the colouring `cores`, colour c in slot c for c below
+  // `colunas`; returns the conflicting edges.
+  // The neighbours' colours are read anywhere in `cores`: in a large graph each is fetched a
+  // few members ahead, across the ends of the rows. A row at least as long as the colours is
+  // counted in `copias` partial counts, member k into copy k % copias, and summed: one count
+  // raised again and again would have each increment wait for the one before it. Each
+  // conflicting edge is counted at both ends.
+  template <class Cores>
+  int ContaVizinhos(const AdjacenciaPlana& adjacencia, const Cores& cores, int colunasUsadas) {
+    constexpr std::size_t adiante = 16;
+    constexpr std::size_t copias = 4;
+    const bool buscaAdiante = cores.size() >= (std::size_t{1} << 18);
+    const std::size_t membros = adjacencia.vizinhos.size();
+    const int* const vizinhos = adjacencia.vizinhos.data();
+    const std::size_t colunas = static_cast<std::size_t>(colunasUsadas);
+    std::vector<int> parciais(copias * colunas);
+    long long pontasEmConflito = 0;
+    for (int v = 0; v < numVertice; v++) {
+      int* linha = Linha(v);
+      const std::size_t de = adjacencia.inicio[v], ate = adjacencia.inicio[v + 1];
+      if (buscaAdiante || ate - de < colunas) {
+        for (std::size_t k = de; k < ate; k++) {
+          if (buscaAdiante && k + adiante < membros) {
+            __builtin_prefetch(&cores[vizinhos[k + adiante]]);
+          }
+          linha[cores[vizinhos[k]]]++;
+        }
+      } else {
+        std::fill(parciais.begin(), parciais.end(), 0);
+        std::size_t k = de;
+        for (; k + copias <= ate; k += copias) {
+          for (std::size_t j = 0; j < copias; j++) parciais[j * colunas + cores[vizinhos[k + j]]]++;
+        }
+        for (; k < ate; k++) linha[cores[vizinhos[k]]]++;
+        for (std::size_t c = 0; c < colunas; c++) {
+          for (std::size_t j = 0; j < copias; j++) linha[c] += parciais[j * colunas + c];
+        }
+      }
+      pontasEmConflito += linha[cores[v]];
+    }
+    return static_cast<int>(pontasEmConflito / 2);
+  }
+
+ private:
+  // What the n-row table takes at `colunas` columns.
+  std::size_t BytesDeColunas(int colunas) const {
+    return ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
+                           static_cast<std::size_t>(colunas));
+  }
+
+  void AlargaSlots() {
+    const int nova = std::min(maiorCor, largura + largura / 2 + 2);
+    orcamento->Toma(BytesDeColunas(nova), "as contagens de " + std::to_string(numVertice) +
+                                              " vértices e " + std::to_string(nova) + " cores");
+    // The same allocator as the table it replaces: swapping vectors of unequal allocators would
+    // give each block back to the other's routine.
+    CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
+                            vizinhosNoSlot.get_allocator());
+    for (int v = 0; v < numVertice; v++) {
+      std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
+    }
+    vizinhosNoSlot.swap(contagem);
+    orcamento->Devolve(BytesDeColunas(largura));
+    corDoSlot.resize(nova, -1);
+    largura = nova;
+  }
+};
+
+#endif

@@ -1,0 +1,102 @@
+#ifndef QUILVAR_LIBERACOESTABU_H
+#define QUILVAR_LIBERACOESTABU_H
+
+// The tabu side of the search: the matrix of tabu bounds, as wide as the colours held so far,
+// the releases of its entries in order of iteration, the rows with an entry in force, and what
+// the rows written cost in the run's memory budget.
+//
+// The matrix comes from zero pages: a row costs memory only once its vertex has moved, and it
+// is weighed then (BytesDaLinhaTabu). An entry is written only for a colour that a vertex
+// leaves, and at most 48 are in force.
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "Matriz.h"
+#include "Memoria.h"
+#include "OrcamentoMemoria.h"
+
+// The kernel's page, the least that a first write to zeroed memory costs.
+inline constexpr std::size_t paginaPequena = 4096;
+
+class LiberacoesTabu {
+ public:
+  // A tabu entry's colour becomes admissible again in the entry's iteration; each entry made is
+  // kept until then, when it is weighed against its row's cached best.
+  struct Liberacao {
+    int iter;
+    int vertice;
+    int cor;
+    bool operator>(const Liberacao& outra) const { return iter > outra.iter; }
+  };
+
+ private:
+  OrcamentoMemoria* orcamento;  // what the rows and the widenings draw on
+  Matriz* tabu;  // first iteration in which v may take colour c again, at (v, c); -1 (outside)
+                 // for a colour never held
+  int numVertice;
+  int maiorCor;
+  std::size_t linhasTabuEscritas = 0;  // rows of the tabu matrix that hold an entry, as counted
+                                       // in the budget
+  std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
+  std::vector<int> linhasTabu;  // the rows with a tabu entry in force
+
+ public:
+  // What a row of the tabu matrix of `colunas` columns may cost once written: the pages that it
+  // lies across, at most one more than its bytes fill.
+  static std::size_t BytesDaLinhaTabu(int colunas) {
+    const std::size_t bytes = static_cast<std::size_t>(colunas) * sizeof(int);
+    return (bytes + paginaPequena - 1) / paginaPequena * paginaPequena + paginaPequena;
+  }
+
+  LiberacoesTabu(OrcamentoMemoria& doGrafo, Matriz& listaTabu, int n, int cores)
+      : orcamento(&doGrafo), tabu(&listaTabu), numVertice(n), maiorCor(cores) {}
+
+  Matriz& Tabu() { return *tabu; }
+  const Matriz& Tabu() const { return *tabu; }
+
+  // The matrix has a column for every colour below `inedita`. It widens by half again, copying
+  // only the rows that hold an entry, those for which `vazia` is false.
+  template <class Vazia>
+  void Alarga(int inedita, Vazia vazia) {
+    if (tabu->Colunas() >= inedita) return;
+    const int colunas =
+        std::min(maiorCor, std::max(inedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
+    // The new matrix is taken while the old one is held, then the old one is given back; only
+    // the rows that hold an entry are copied, and so written.
+    const std::size_t antes =
+        ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+    orcamento->Toma(ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
+                    "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                        std::to_string(colunas) + " cores");
+    tabu->Alarga(colunas, vazia);
+    orcamento->Devolve(antes);
+  }
+
+  // A row's first entry: its pages are weighed before it is written.
+  void PrimeiraEntrada() {
+    orcamento->Toma(BytesDaLinhaTabu(tabu->Colunas()),
+                    "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                        std::to_string(tabu->Colunas()) + " cores");
+    linhasTabuEscritas++;
+  }
+
+  void Agenda(const Liberacao& liberacao) { liberacoes.push(liberacao); }
+  // Whether an entry is released by iteration `iter`.
+  bool HaVencida(int iter) const { return !liberacoes.empty() && liberacoes.top().iter <= iter; }
+  Liberacao Proxima() {
+    const Liberacao l = liberacoes.top();
+    liberacoes.pop();
+    return l;
+  }
+
+  // The rows with a tabu entry in force.
+  std::vector<int>& Linhas() { return linhasTabu; }
+  const std::vector<int>& Linhas() const { return linhasTabu; }
+};
+
+#endif

@@ -1,0 +1,133 @@
+#ifndef QUILVAR_VERIFICABUSCA_H
+#define QUILVAR_VERIFICABUSCA_H
+
+// The recount of the search's state: everything counted again from the working colouring and
+// the adjacency, and compared with what EstadoBusca keeps move by move. The tests call it after
+// every move, and so does a run built with QUILVAR_VERIFICA.
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "EstadoBusca.h"
+
+// A friend of EstadoBusca that reads its state and its rooms.
+struct RecontaBusca {
+  static std::string Estado(const EstadoBusca& e) {
+    int maisAlta = -1;
+    for (int c : e.trabalho) maisAlta = std::max(maisAlta, c);
+    if (maisAlta >= e.corInedita) return "cor " + std::to_string(maisAlta) + " além de corInedita";
+    if (e.Tabu().Colunas() < e.corInedita || e.Tabu().Colunas() > e.maiorCor)
+      return "lista tabu estreita";
+    const std::size_t cores = static_cast<std::size_t>(e.corInedita) + 1;
+    std::vector<int> portadores(cores, 0);
+    std::vector<long long> soma(cores, 0);
+    for (int v = 0; v < e.numVertice; v++) {
+      portadores[e.trabalho[v]]++;
+      soma[e.trabalho[v]] += v;
+    }
+    if (portadores != e.portadores.Todos()) return "portadoresCor difere da recontagem";
+    if (soma != e.portadores.Somas()) return "somaPortadores difere da recontagem";
+    if (std::count_if(portadores.begin(), portadores.end(), [](int p) { return p > 0; }) !=
+        e.CoresEmUso()) {
+      return "coresEmUso difere da recontagem";
+    }
+    if (std::string slots = Slots(e, portadores); !slots.empty()) return slots;
+    int conflitos = 0;
+    std::vector<int> contagem(cores);
+    std::vector<int> nivel(e.numVertice);
+    for (int v = 0; v < e.numVertice; v++) {
+      std::fill(contagem.begin(), contagem.end(), 0);
+      for (std::size_t k = e.adjacencia->inicio[v]; k < e.adjacencia->inicio[v + 1]; k++) {
+        const int w = e.adjacencia->vizinhos[k];
+        contagem[e.trabalho[w]]++;
+        if (w > v && e.trabalho[v] == e.trabalho[w]) conflitos++;
+      }
+      for (std::size_t c = 0; c < cores; c++) {
+        nivel[v] += contagem[c] > 0 && static_cast<int>(c) != e.trabalho[v];
+      }
+      for (int c = 0; c < e.corInedita; c++) {
+        if (e.ContagemDe(v, c) != contagem[c]) {
+          return "vizinhos de " + std::to_string(v) + " com a cor " + std::to_string(c) + ": " +
+                 std::to_string(e.ContagemDe(v, c)) + ", recontado " + std::to_string(contagem[c]);
+        }
+      }
+      for (int s = 0; s < e.colunas.Largura(); s++) {
+        if (e.colunas.CorDoSlot(s) < 0 && e.Linha(v)[s] != 0) {
+          return "slot livre " + std::to_string(s) + " com contagem na linha " + std::to_string(v);
+        }
+      }
+    }
+    if (conflitos != e.arestasConflito) return "arestasConflito difere da recontagem";
+    if (!e.linhas.TudoSujo()) {
+      if (std::string diferenca = e.niveis.Verifica(nivel); !diferenca.empty()) return diferenca;
+    }
+    for (int v = 0; v < e.numVertice; v++) {
+      for (int c = 0; c < e.Tabu().Colunas(); c++) {
+        if (e.Tabu().GetE(v, c) > e.linhas[v].tabuAte) return "tabuAte abaixo da lista tabu";
+        if (c >= e.corInedita && e.Tabu().GetE(v, c) != 0) {
+          return "entrada tabu na cor " + std::to_string(c) + ", que nunca foi usada";
+        }
+      }
+      if (e.linhas[v].propria != e.trabalho[v]) {
+        return "cor de " + std::to_string(v) + " na cache difere de trabalho";
+      }
+      if (e.linhas[v].tabuAte > e.iterAtual && !e.linhas[v].listada) {
+        return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
+      }
+      if (e.linhas.TudoSujo() || e.linhas[v].suja) continue;
+      if (e.linhas[v].solo != e.Solo(v) ||
+          e.linhas[v].proprios != e.Linha(v)[e.colunas.SlotDaCor(e.trabalho[v])]) {
+        return "base da linha " + std::to_string(v) + " difere da recontagem";
+      }
+      if (e.Exata(v) != e.PrecisaExata(v)) {
+        return "linha " + std::to_string(v) + (e.Exata(v) ? "" : " não") + " mantida exata";
+      }
+      int cor, chave;
+      const long long valor = e.ValorDaLinha(v, e.MascaraTabu(v), e.iterAtual, cor, chave);
+      const int emCache = valor == LLONG_MAX ? -1 : e.CorDaLinha(v);
+      if (valor != e.Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
+          (e.Exata(v) && valor != LLONG_MAX && e.linhas[v].chave != chave)) {
+        return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
+               std::to_string(emCache) + " valor " + std::to_string(e.Valor(v)) +
+               ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
+      }
+    }
+    if (e.linhas.TudoSujo()) return "";
+    return e.menores.Verifica([&e](int v) { return e.Valor(v); },
+                              [&e](int v) { return e.ValorEmZ(v); });
+  }
+
+  // The slots against the holders recounted: exactly the colours in use have a slot, each its
+  // own, and the bits and the lowest colour without holder agree.
+  static std::string Slots(const EstadoBusca& e, const std::vector<int>& portadores) {
+    int usados = 0;
+    for (int c = 0; c <= e.corInedita; c++) {
+      const int slot = e.colunas.SlotDaCor(c);
+      if ((portadores[c] > 0) != (slot >= 0)) return "slot da cor " + std::to_string(c) + " errado";
+      if (slot >= 0 && (slot >= e.colunas.SlotsUsados() || e.colunas.CorDoSlot(slot) != c)) {
+        return "slot " + std::to_string(slot) + " não é da cor " + std::to_string(c);
+      }
+      const bool bit = e.portadores.BitSemPortador(c);
+      if (bit != (portadores[c] == 0)) return "bit sem portador da cor " + std::to_string(c);
+      usados += slot >= 0;
+    }
+    if (usados + static_cast<int>(e.colunas.SlotsLivres().size()) != e.colunas.SlotsUsados())
+      return "slots perdidos";
+    for (int slot : e.colunas.SlotsLivres()) {
+      if (e.colunas.CorDoSlot(slot) != -1) return "slot livre " + std::to_string(slot) + " com cor";
+    }
+    const int menor = static_cast<int>(
+        std::find_if(portadores.begin(), portadores.end(), [](int p) { return p == 0; }) -
+        portadores.begin());
+    if (std::min(menor, e.maiorCor) != e.portadores.MenorSemPortador())
+      return "menorSemPortador difere";
+    return "";
+  }
+};
+
+inline std::string EstadoBusca::Verifica() const { return RecontaBusca::Estado(*this); }
+
+#endif
