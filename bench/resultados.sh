@@ -29,12 +29,9 @@ DIMACS graphs of data/, this commit against REV, both built from git, and both a
 program that only reads, builds rows and colours first-fit (bench/piso.sh).
   --antes REV  the earlier commit (default 7528fc3)
   -h, --help   print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/../tools/uso.sh"
+ajuda "$@"
 antes=7528fc3
 if [ $# -gt 0 ]; then
   if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then

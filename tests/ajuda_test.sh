@@ -17,7 +17,7 @@ falha() {
 contados=0
 for script in "$raiz"/tools/*.sh "$raiz"/bench/*.sh; do
   nome=${script#"$raiz/"}
-  [ "$nome" = tools/comum.sh ] && continue
+  case "$nome" in tools/comum.sh | tools/uso.sh) continue ;; esac
   contados=$((contados + 1))
   ajuda=$(timeout 30 "$script" --help 2>"$tmp/erro")
   visto=$?

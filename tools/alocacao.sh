@@ -9,16 +9,9 @@ uso="usage: tools/alocacao.sh
 Runs quilvar on a 23-vertex graph once, then once for every allocation of that run with the
 allocation failing; each must give the same report or one line naming the lack of memory.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "to build quilvar for the allocation-failure run"

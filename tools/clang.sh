@@ -6,16 +6,9 @@ uso="usage: tools/clang.sh
 Builds the whole test suite with clang++ (the preset clang), warnings as errors, and runs it;
 installs clang when it is missing.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 command -v clang++ >/dev/null 2>&1 || "$raiz/tools/deps.sh" "to build the test suite with Clang" clang

@@ -13,12 +13,9 @@ the building of the graph with small graphs coloured against the oracle, the cor
 build/fuzz/corpus-leitura and build/fuzz/corpus; installs clang and the libFuzzer runtime of
 its version.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+ajuda "$@"
 segundos="${1:-60}"
 case "$#:$segundos" in
 [01]:*[!0-9]* | [01]:0* | [2-9]:* | [1-9][0-9]*:*)

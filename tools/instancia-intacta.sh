@@ -7,16 +7,9 @@ uso="usage: tools/instancia-intacta.sh
 Runs the test suite configured with QUILVAR_INSTANCE set to a user's graph, then to a folder
 of graphs; fails unless every one of them is unchanged.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "to build the test suite" libgtest-dev

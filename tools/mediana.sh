@@ -9,16 +9,9 @@ set -eu
 uso="usage: ... | tools/mediana.sh
 Prints the median of the numbers on standard input, one a line (blank lines aside).
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 numeros=$(LC_ALL=C awk '{ sub(/\r$/, "") }
   NF {
     if (NF > 1 || $1 !~ /^[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?$/) {

@@ -11,16 +11,9 @@ uso="usage: tools/sanitize.sh
 Builds and runs the test suite under AddressSanitizer and UndefinedBehaviorSanitizer with the
 search recounted after every move, then that quilvar on five graphs.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"

@@ -5,16 +5,9 @@ set -eu
 uso="usage: tools/shellcheck.sh
 Runs shellcheck over every shell script of the repository; any finding fails it.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 command -v shellcheck >/dev/null 2>&1 ||

@@ -9,12 +9,9 @@ uso="usage: tools/test.sh [tests|clang|sem-variantes]
 Builds everything with warnings as errors and runs the whole test suite in the build of the
 preset (default tests); installs with apt-get, as root, the Debian packages that it needs.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+ajuda "$@"
 preset="${1:-tests}"
 case "$#:$preset" in
 [01]:tests | [01]:clang | [01]:sem-variantes) ;;

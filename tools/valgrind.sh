@@ -4,16 +4,9 @@ set -eu
 uso="usage: tools/valgrind.sh
 Runs quilvar once on the bundled graph under valgrind memcheck; any error or leak fails it.
   -h, --help  print this text"
-case "${1:-}" in
--h | --help)
-  printf '%s\n' "$uso"
-  exit 0
-  ;;
-esac
-[ $# -eq 0 ] || {
-  printf '%s\n' "$uso" >&2
-  exit 2
-}
+# shellcheck source=tools/uso.sh
+. "$(dirname -- "$0")/uso.sh"
+sem_argumentos "$@"
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 "$raiz/tools/deps.sh" "for the memcheck run" valgrind
