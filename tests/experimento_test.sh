@@ -91,6 +91,33 @@ cmp -s o/experimento.csv antes.csv || falha "a failed experiment changed the CSV
 cmp -s o/experimento.md antes.md || falha "a failed experiment changed the table"
 cmp -s o/coloracoes/u-1.txt antes.txt || falha "a failed experiment changed a colouring"
 
+# Seconds of 18 digits, the most that it takes, are taken as they are.
+roda --segundos 999999999999999998-999999999999999999 t.col
+[ "$visto" -eq 0 ] || falha "18-digit seconds: status $visto: $(cat "$pasta/erro")"
+[ "$(tail -n +2 o/experimento.csv | cut -d, -f2 | tr '\n' ' ')" = \
+  "999999999999999998 999999999999999999 " ] || falha "18-digit seconds: rows '$(cat o/experimento.csv)'"
+
+# A colouring that fails its check stops the experiment, with the checker's line, and writes
+# nothing: a driver that writes the same colour for every vertex of the triangle.
+cat >"$pasta/monocromatica" <<'FIM'
+#!/bin/sh
+[ "$3" = --coloracao ] && printf '1 0\n2 0\n3 0\n' >"$4"
+echo 3 3 3 3 3 3 0 0 101 1 1 1 1 1 1 1 1 1
+FIM
+chmod +x "$pasta/monocromatica"
+QUILVAR_MEDIDA="$pasta/monocromatica" roda --saida mono --segundos 1-1 --coloracoes t.col
+[ "$visto" -eq 1 ] || falha "a colouring with a conflict: status $visto, expected 1"
+grep -q "joins two vertices of colour 0" "$pasta/erro" ||
+  falha "a colouring with a conflict: stderr '$(cat "$pasta/erro")'"
+[ ! -e mono ] || falha "a colouring with a conflict: files written"
+
+# A run whose search improves on its initial colouring is checked against its final count: at
+# second 60 the search on DSJC125.1 improves from 9 to 8 colours (tests/relatorios).
+roda --saida melhora --segundos 60-60 --coloracoes "$raiz/data/DSJC125.1.col"
+[ "$visto" -eq 0 ] || falha "an improving run: status $visto: $(cat "$pasta/erro")"
+[ "$(tail -n +2 melhora/experimento.csv | cut -d, -f6,7,10,22)" = "9,8,1,yes" ] ||
+  falha "an improving run: row '$(tail -n +2 melhora/experimento.csv)'"
+
 # A run without its figures is a failure, never a row: a driver whose objective is not a
 # number, one that prints a line short of a field, and one that prints nothing, each with
 # status 0.
