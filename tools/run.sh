@@ -96,7 +96,10 @@ if [ -n "$segundo" ]; then
   # For quilvar and the command it runs under; the library answers time() alone.
   LD_PRELOAD=$QUILVAR_RELOGIO${LD_PRELOAD:+:$LD_PRELOAD}
   QUILVAR_SEGUNDO=$segundo
-  export LD_PRELOAD QUILVAR_SEGUNDO
+  # A quilvar built with AddressSanitizer refuses a library loaded before the sanitizer's own
+  # unless told not to check; any other quilvar ignores the setting.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+  export LD_PRELOAD QUILVAR_SEGUNDO ASAN_OPTIONS
 fi
 case "$QUILVAR_BINARIO" in
 /*) ;;
