@@ -16,6 +16,7 @@
 
 #include "AdjacenciaPlana.h"
 #include "AlocadorZerado.h"
+#include "CelulasDaColoracao.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
 
@@ -49,17 +50,17 @@ class ColunasCor {
     return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
   }
 
-  // n rows of `colunas` slots, all 0; they take over `celulas` when it has n x colunas cells, 1
-  // at (v, inicial[v]) and 0 elsewhere.
+  // n rows of `colunas` slots, all 0; they take over the cells that the initial colouring hands
+  // over, when it does, n x colunas of them, 1 at (v, inicial[v]) and 0 elsewhere.
   ColunasCor(OrcamentoMemoria& doGrafo, int n, int cores, int colunas, const int* inicial,
-             CelulasZeradas celulas)
+             CelulasDaColoracao entregues)
       : orcamento(&doGrafo),
         numVertice(n),
         maiorCor(cores),
         largura(colunas),
-        vizinhosNoSlot(std::move(celulas)) {
+        vizinhosNoSlot(entregues.Toma(n, colunas)) {
     const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
-    if (vizinhosNoSlot.size() == celulasDaLargura) {
+    if (!vizinhosNoSlot.empty()) {
       for (int v = 0; v < numVertice; v++) Linha(v)[inicial[v]] = 0;
     } else {
       vizinhosNoSlot.assign(celulasDaLargura, 0);

@@ -140,7 +140,7 @@ class EstadoBusca {
   // elsewhere. The widenings draw on `doGrafo`, the run's budget, which holds the tables as they
   // are made; without it, on no limit.
   EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
-              CelulasZeradas celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
+              CelulasDaColoracao celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
       : adjacencia(&plana),
         orcamento(doGrafo ? doGrafo : &semLimite),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),

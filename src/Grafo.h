@@ -287,8 +287,10 @@ class Grafo {
     CriaListaTabu(matrizColoracao->Colunas());
     // Nothing reads the decisions once the colouring is made: their cells, already in memory,
     // become the search's neighbour colour counts.
-    busca = std::make_unique<EstadoBusca>(grafo.Linhas(), maiorCor, cor.data(), *listaTabu,
-                                          std::move(matrizColoracao->matriz), &orcamento);
+    busca = std::make_unique<EstadoBusca>(
+        grafo.Linhas(), maiorCor, cor.data(), *listaTabu,
+        CelulasDaColoracao(std::move(matrizColoracao->matriz), matrizColoracao->Colunas()),
+        &orcamento);
     matrizColoracao.reset();
     int iter = 0;
     int melhorIter = 0;

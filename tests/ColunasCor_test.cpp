@@ -69,3 +69,21 @@ TEST(ColunasCor, FiguresOfTheTable) {
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 17), 17);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 16), 16);
 }
+
+// The cells that the initial colouring hands over become the counts as they stand, the 1 of
+// each vertex's own colour cleared; cells of another shape stop the run with one line.
+TEST(ColunasCor, TakesTheCellsOfTheInitialColouringOfItsShape) {
+  OrcamentoMemoria orcamento(SIZE_MAX);
+  const std::vector<int> cores{0, 1, 0};
+  CelulasZeradas decisoes{1, 0, 0, 1, 1, 0};  // 3 vertices x 2 columns
+  const int* entregue = decisoes.data();
+  ColunasCor colunas(orcamento, 3, 3, 2, cores.data(), CelulasDaColoracao(std::move(decisoes), 2));
+  EXPECT_EQ(colunas.Linha(0), entregue) << "the cells were copied rather than taken";
+  for (int v = 0; v < 3; v++) {
+    EXPECT_EQ(colunas.Linha(v)[0], 0) << v;
+    EXPECT_EQ(colunas.Linha(v)[1], 0) << v;
+  }
+  EXPECT_DEATH(
+      ColunasCor(orcamento, 3, 3, 3, cores.data(), CelulasDaColoracao(CelulasZeradas(6, 0), 2)),
+      "^quilvar: células da coloração de 2 colunas para 3\n$");
+}
