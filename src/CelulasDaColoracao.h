@@ -5,11 +5,11 @@
 // memory, which become the search's neighbour colour counts rather than be freed and taken
 // again.
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "AlocadorZerado.h"
+#include "ForaDeOrdem.h"
 
 struct CelulasDaColoracao {
   CelulasZeradas celulas;  // 1 at v*largura + (v's colour), 0 elsewhere [0,n*largura)
@@ -25,9 +25,8 @@ struct CelulasDaColoracao {
     if (largura == 0) return {};
     if (largura != colunas ||
         celulas.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(colunas)) {
-      std::fprintf(stderr, "quilvar: células da coloração de %d colunas para %d\n", largura,
-                   colunas);
-      std::abort();
+      ForaDeOrdem("células da coloração de " + std::to_string(largura) + " colunas para " +
+                  std::to_string(colunas));
     }
     largura = 0;
     return std::move(celulas);

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -24,6 +23,7 @@
 #include "ContextoExecucao.h"
 #include "EntradasGrafo.h"
 #include "EstadoBusca.h"
+#include "ForaDeOrdem.h"
 #include "Matriz.h"
 #include "Memoria.h"
 #include "MemoriaGrafo.h"
@@ -31,19 +31,6 @@
 #include "PassoDeClasse.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
-
-// A step of a graph's life called before the steps that it needs: one line on standard error,
-// then the process stops, in every build. A step out of order would read tables that are not
-// there; nothing the program does calls one so.
-[[noreturn]] inline void ForaDeOrdem(const char* passo, const char* falta) {
-  std::fprintf(stderr, "quilvar: %s chamado %s\n", passo, falta);
-  std::fflush(stderr);
-  std::abort();
-}
-#define QUILVAR_EXIGE(condicao, passo, falta)   \
-  do {                                          \
-    if (!(condicao)) ForaDeOrdem(passo, falta); \
-  } while (0)
 
 // The search ends after this many iterations in a row without an improvement.
 inline constexpr int iteracoesSemMelhora = 101;

@@ -4,11 +4,13 @@
 #include "ColunasCor.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <vector>
 
 #include "AdjacenciaPlana.h"
 #include "OrcamentoMemoria.h"
+#include "apoio.h"
 
 namespace {
 
@@ -83,7 +85,11 @@ TEST(ColunasCor, TakesTheCellsOfTheInitialColouringOfItsShape) {
     EXPECT_EQ(colunas.Linha(v)[0], 0) << v;
     EXPECT_EQ(colunas.Linha(v)[1], 0) << v;
   }
+  // The line must come on standard output (SaidaPadraoNoLugarDoErro).
   EXPECT_DEATH(
-      ColunasCor(orcamento, 3, 3, 3, cores.data(), CelulasDaColoracao(CelulasZeradas(6, 0), 2)),
+      {
+        SaidaPadraoNoLugarDoErro();
+        ColunasCor(orcamento, 3, 3, 3, cores.data(), CelulasDaColoracao(CelulasZeradas(6, 0), 2));
+      },
       "^quilvar: células da coloração de 2 colunas para 3\n$");
 }

@@ -133,7 +133,14 @@ TEST(GrafoDeathTest, AStepOutOfOrderStopsWithOneLine) {
        "quilvar: CalculaFOTroca chamado fora da busca"},
   };
   for (const Caso& c : casos) {
-    EXPECT_DEATH(c.passo(), std::string("^") + c.linha + "\n$") << c.nome;
+    // The line must come on standard output (SaidaPadraoNoLugarDoErro).
+    EXPECT_DEATH(
+        {
+          SaidaPadraoNoLugarDoErro();
+          c.passo();
+        },
+        std::string("^") + c.linha + "\n$")
+        << c.nome;
   }
 }
 

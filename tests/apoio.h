@@ -4,6 +4,7 @@
 // Shared by the tests and the benchmarks: a pinned calendar second, a fixed figure of memory
 // left, captured standard output, deterministic random graphs, and temporary files.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -106,6 +107,15 @@ class BlocoFixo {
  private:
   std::size_t anterior;
 };
+
+// In a death test, whose child's standard error is what the test reads: standard output goes
+// there instead, and standard error nowhere, so that only a line written to standard output is
+// seen.
+inline void SaidaPadraoNoLugarDoErro() {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  const int nada = open("/dev/null", O_WRONLY);
+  dup2(nada, STDERR_FILENO);
+}
 
 // Collects what is written to std::cout for the life of the object.
 class SaidaCapturada {
