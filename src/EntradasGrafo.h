@@ -54,11 +54,6 @@ class EntradasGrafo {
       Vai(entradas->ProximaEntrada(atual.first + 1));
       return *this;
     }
-    Iterador operator++(int) {
-      Iterador antes = *this;
-      ++*this;
-      return antes;
-    }
     bool operator==(const Iterador& outro) const { return atual.first == outro.atual.first; }
 
    private:
@@ -106,7 +101,6 @@ class EntradasGrafo {
     return v >= 0 && static_cast<std::size_t>(v) < marca.size() && TemEntrada(v) ? Iterador(this, v)
                                                                                  : end();
   }
-  std::size_t count(int v) const { return find(v) == end() ? 0 : 1; }
   VizinhosGrafo at(int v) const {
     if (find(v) == end()) throw std::out_of_range("vértice " + std::to_string(v) + " sem entrada");
     return Vizinhos(v);

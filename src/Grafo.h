@@ -70,9 +70,8 @@ class Grafo {
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
   // far cheaper than inserting them as they come.
-  ArestasLidas pendentes;          // ends numbered from 0 [0,edge lines)
-  std::size_t bytesDasLinhas = 0;  // what the rows hold, as counted in orcamento
-  bool limiteFixado = false;       // AtualizaMaiorCor has run since the last edge was added
+  ArestasLidas pendentes;     // ends numbered from 0 [0,edge lines)
+  bool limiteFixado = false;  // AtualizaMaiorCor has run since the last edge was added
 
   std::unique_ptr<EstadoBusca> busca;  // state of the running search
   int iteracoes = 0;                   // iterations made by the last search
@@ -121,10 +120,10 @@ class Grafo {
   // tables will take (BytesNecessarios). Returns the first vertex whose degree would pass
   // INT_MAX, and then changes nothing; else -1.
   [[nodiscard]] int ConsolidaArestas() {
+    const std::size_t antes = BytesDasLinhas();
     const int cheio = AcrescentaArestas(grafo.Linhas(), pendentes, grau);
-    orcamento.Devolve(bytesDasLinhas);
-    bytesDasLinhas = grafo.Linhas().vizinhos.capacity() * sizeof(int);
-    orcamento.Registra(bytesDasLinhas);
+    orcamento.Devolve(antes);
+    orcamento.Registra(BytesDasLinhas());
     return cheio;
   }
 
@@ -166,7 +165,7 @@ class Grafo {
     OrcamentoMemoria novo(disponivel);
     novo.Registra(SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice),
                                                bytesPorVertice - bytesPorVerticeConstruido),
-                               bytesDasLinhas));
+                               BytesDasLinhas()));
     orcamento = novo;
     return orcamento.Tomado() <= disponivel;
   }
@@ -405,6 +404,9 @@ class Grafo {
   }
 
  private:
+  // What the rows hold, as the budget counts them.
+  std::size_t BytesDasLinhas() const { return grafo.Linhas().vizinhos.capacity() * sizeof(int); }
+
   // The budget of a graph of n vertices made with the room `disponivel`: the figure per vertex
   // is held from the start, for every array that the run will take per vertex.
   static OrcamentoMemoria OrcamentoInicial(int n, std::size_t disponivel) {
