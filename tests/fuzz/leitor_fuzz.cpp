@@ -14,6 +14,7 @@
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
+#include "entrada_fuzz.h"
 #include "oraculo.h"
 
 namespace {
@@ -22,14 +23,6 @@ namespace {
 // measure the fuzzer's memory limit.
 constexpr int maiorGrafo = 200000;
 constexpr int maiorColorido = 50;
-
-std::FILE* Abre(const std::uint8_t* dados, std::size_t tamanho) {
-  // fmemopen needs a writable buffer of at least one byte; the readers only read it.
-  static std::string copia;
-  copia.assign(reinterpret_cast<const char*>(dados), tamanho);
-  if (copia.empty()) return std::fopen("/dev/null", "rb");
-  return fmemopen(copia.data(), copia.size(), "rb");
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   contexto.segundo = [] { return std::time_t{1}; };
 
   int vertices = -7, arestas = -7;
-  std::FILE* f = Abre(dados, tamanho);
+  std::FILE* f = AbreEntradaFuzz(dados, tamanho);
   bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, contexto);
   std::fclose(f);
   if (!lido) {
@@ -52,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   if (vertices > maiorGrafo) return 0;
 
   Grafo g(vertices, contexto);
-  f = Abre(dados, tamanho);
+  f = AbreEntradaFuzz(dados, tamanho);
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
   const std::string mensagem = silencio.str();
@@ -63,13 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     pequeno.blocoDeLeitura = 1 + tamanho % 7;
     silencio.str("");
     int outrosVertices = -7, outrasArestas = -7;
-    f = Abre(dados, tamanho);
+    f = AbreEntradaFuzz(dados, tamanho);
     const bool outroCabecalho =
         LeCabecalhoInstanciaColoracaoGrafo(f, outrosVertices, outrasArestas, pequeno);
     std::fclose(f);
     if (!outroCabecalho || outrosVertices != vertices || outrasArestas != arestas) std::abort();
     Grafo h(vertices, pequeno);
-    f = Abre(dados, tamanho);
+    f = AbreEntradaFuzz(dados, tamanho);
     const bool outroLido = LeArquivoInstanciaColoracaoGrafo(f, h);
     std::fclose(f);
     if (outroLido != lido || silencio.str() != mensagem) std::abort();

@@ -14,19 +14,12 @@
 
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
+#include "entrada_fuzz.h"
 
 namespace {
 
 // Larger graphs are refused by the target: their arrays would only slow the fuzzer down.
 constexpr int maiorGrafo = 5000;
-
-std::FILE* Abre(const std::uint8_t* dados, std::size_t tamanho) {
-  // fmemopen needs a writable buffer of at least one byte; the readers only read it.
-  static std::string copia;
-  copia.assign(reinterpret_cast<const char*>(dados), tamanho);
-  if (copia.empty()) return std::fopen("/dev/null", "rb");
-  return fmemopen(copia.data(), copia.size(), "rb");
-}
 
 // One line, and only one, ends a refusal.
 bool UmaLinha(const std::string& texto) {
@@ -41,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   silencio.str("");
 
   int vertices = -7, arestas = -7;
-  std::FILE* f = Abre(dados, tamanho);
+  std::FILE* f = AbreEntradaFuzz(dados, tamanho);
   bool lido = LeCabecalhoInstanciaColoracaoGrafo(f, vertices, arestas, ContextoExecucao());
   std::fclose(f);
   if (!lido) {
@@ -52,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
   if (vertices > maiorGrafo) return 0;
 
   Grafo g(vertices, ContextoExecucao());
-  f = Abre(dados, tamanho);
+  f = AbreEntradaFuzz(dados, tamanho);
   lido = LeArquivoInstanciaColoracaoGrafo(f, g);
   std::fclose(f);
   if (!lido) {
