@@ -1,0 +1,124 @@
+#ifndef QUILVAR_CHAVESDALINHA_H
+#define QUILVAR_CHAVESDALINHA_H
+
+// The value of a move of the search, and the best move of a row, from the rooms' counts.
+//
+// A move (v, c) gives vertex v the colour c. Its value is the working colouring's value
+//   + 1000 x (neighbours holding c - neighbours holding v's colour)
+//   + 1 when c has no holder
+//   - 1 when the move neither removes nor creates a conflict and v is its colour's only holder.
+// Within the row of v the moves are ordered by the key
+//   4 x (neighbours holding c) + (2 when c has no holder, else 1) - (1 when v is its colour's
+//   only holder without a conflict and no neighbour holds c),
+// whose quotient by 4 is the conflict count and whose remainder is the rest of the value plus 1.
+//
+// The cost follows the colours in use, not the colour bound. A colour without holder has no
+// neighbour holding it in any row, so all such colours share one key in a row, and of those
+// that v may take the lowest wins every tie: a row's scan covers the colours in use and that
+// one colour. The neighbour colour counts are kept by slot, one slot per colour in use: a
+// colour that loses its last holder leaves a slot whose counts are all 0, which the next
+// colour to come into use takes as it stands. The tabu matrix stays indexed by colour and is
+// as wide as the colours held so far: an entry is written only for a colour that a vertex
+// leaves, and at most 48 are in force, so a colour that comes into use lies at most 48 above
+// the count of colours in use. Both tables widen, as a growing vector does, when they must.
+
+#include <algorithm>
+#include <climits>
+
+#include "EstadoBusca.h"
+
+// The value of the working colouring after giving `vertice` the colour `cor`, `cor` in
+// [0,maiorCor); reduzCor is 1 when the move takes the vertex's colour out of use without
+// touching a conflict. A value beyond an int is given as the nearest int.
+inline int EstadoBusca::CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
+  const int atual = trabalho[vertice];
+  const long long conflitoAntes = ContagemDe(vertice, atual);
+  const long long conflitoDepois = ContagemDe(vertice, cor);
+  long long foVizinho =
+      FoSolucao() + penalidadeConflito * conflitoDepois - penalidadeConflito * conflitoAntes;
+  if (!TemPortador(cor)) foVizinho += 1;
+  reduzCor = (conflitoAntes == 0 && conflitoDepois == 0 && portadores.De(atual) == 1) ? 1 : 0;
+  if (reduzCor == 1) foVizinho -= 1;
+  return static_cast<int>(std::clamp<long long>(foVizinho, INT_MIN, INT_MAX));
+}
+
+// Neighbours of v holding colour `cor`: 0 for a colour without holder, which has no slot.
+inline int EstadoBusca::ContagemDe(int v, int cor) const {
+  const int slot = SlotDe(cor);
+  return slot < 0 ? 0 : Linha(v)[slot];
+}
+
+// 1 when v is its colour's only holder and no neighbour shares its colour.
+inline int EstadoBusca::Solo(int v) const {
+  const int atual = trabalho[v];
+  return (Linha(v)[colunas.SlotDaCor(atual)] == 0 && portadores.De(atual) == 1) ? 1 : 0;
+}
+
+// Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
+inline int EstadoBusca::Chave(int v, int cor, int solo) const {
+  const int slot = SlotDe(cor);
+  return slot < 0 ? ChaveCor(0, parteSemPortador, solo)
+                  : ChaveCor(Linha(v)[slot], parteEmUso, solo);
+}
+
+// The value less the working value of v's move with key `chave`.
+inline long long EstadoBusca::PontuacaoDaChave(int v, int chave) const {
+  return ValorDaChaveNaLinha(chave, Linha(v)[colunas.SlotDaCor(trabalho[v])]);
+}
+
+// The value less the working value of a move of key `chave` in a row with `proprios`
+// neighbours holding its vertex's colour; LLONG_MAX for no move (INT_MAX).
+inline long long EstadoBusca::ValorDaChaveNaLinha(int chave, int proprios) {
+  if (chave == INT_MAX) return LLONG_MAX;
+  return penalidadeConflito * (static_cast<long long>(chave >> 2) - proprios) + (chave & 3) - 1;
+}
+
+// The lowest colour from `cor` on without holder that a row's vertex may take in iteration
+// iter, tabuLinha being its tabu row when an entry of it is in force; -1 when there is none.
+// Colours from corInedita on are never tabu, so the walk passes at most the entries in force.
+inline int EstadoBusca::SemPortadorPara(int cor, const int* tabuLinha, int iter) const {
+  int c = cor <= portadores.MenorSemPortador() ? portadores.MenorSemPortador()
+                                               : ProximaSemPortador(cor);
+  if (tabuLinha != nullptr) {
+    while (c < maiorCor && c < Tabu().Colunas() && tabuLinha[c] > iter) {
+      c = ProximaSemPortador(c + 1);
+    }
+  }
+  return c < maiorCor ? c : -1;
+}
+
+// The best move of row v: its value less the working value (LLONG_MAX for none), its colour
+// and its key. With tabuLinha, the tabu colours of iteration iter are left out.
+inline long long EstadoBusca::ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor,
+                                           int& chave) const {
+  const int* linha = Linha(v);
+  const int proprio = colunas.SlotDaCor(trabalho[v]);
+  const int solo = Solo(v);
+  chave = compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                            proprio, solo, tabuLinha, iter, cor)
+                   : MelhorDosSlots(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(), proprio,
+                                    solo, tabuLinha, iter, cor);
+  const int livre = SemPortadorPara(0, tabuLinha, iter);
+  if (livre >= 0) {
+    const int chaveSem = ChaveCor(0, parteSemPortador, solo);
+    if (chaveSem < chave || (chaveSem == chave && livre < cor)) {
+      chave = chaveSem;
+      cor = livre;
+    }
+  }
+  if (chave == INT_MAX) {
+    cor = -1;
+    return LLONG_MAX;
+  }
+  return PontuacaoDaChave(v, chave);
+}
+
+// The distinct colours of v's neighbours, its own left out.
+inline int EstadoBusca::ContaNivel(int v) const {
+  const int* linha = Linha(v);
+  int nivel = 0;
+  for (int s = 0; s < colunas.SlotsUsados(); s++) nivel += linha[s] > 0;
+  return nivel - (linha[colunas.SlotDaCor(trabalho[v])] > 0);
+}
+
+#endif

@@ -1,0 +1,158 @@
+#ifndef QUILVAR_SELECAOBUSCA_H
+#define QUILVAR_SELECAOBUSCA_H
+
+// The cache of every row's best move, and the selection of the best move of an iteration.
+//
+// The value of every row, for the admissible moves of iteration iterAtual: the best move over
+// the colours other than v's own and not tabu, its value less the working colouring's value,
+// LLONG_MAX for no admissible move. Values are kept in 64 bits: a hub's move into the colour
+// of its many neighbours is worth far more than an int holds.
+//
+// The key of a colour in a row puts the best move of the row in one of three classes,
+// strictly ordered: Z, a colour in use that no neighbour holds, of key 1 - Solo(v); else U, a
+// colour without holder, of key 2 - Solo(v); else L, a colour that a neighbour holds. Of a row
+// without a tabu entry in force every colour is admissible, so its class follows its level
+// (NiveisLinhas) and k, the colours in use: Z below k - 1, else U while some colour has no
+// holder, else L. In Z its value is its base, -1000 x its own conflicts - Solo(v), and in U
+// the base and 1: it needs no scan, and its colour (the lowest colour in use free of its
+// neighbours, or the lowest without holder) is found when the row is selected. A colour
+// coming into use or leaving it changes the class of whole levels of rows, and their value
+// with it, but their cache not at all.
+//
+// The other rows, with an entry in force (at most 48, in the rows of liberacoes) or in class
+// L, are kept exact: their best move's colour and key in CacheLinha, brought up to date move
+// by move; those of the tabu rows also when a colour comes into use or leaves it. A row's
+// value follows from its key and its own conflicts, both in its cache.
+
+#include <algorithm>
+#include <climits>
+
+#include "EstadoBusca.h"
+
+// The admissible move of least value in iteration iter: not the vertex's present colour, not
+// tabu. Ties go to the lowest vertex, then the lowest colour. iter never decreases from one
+// call to the next. A value beyond an int, which no best move reaches in practice, is given
+// as INT_MAX - 1.
+inline Movimento EstadoBusca::MelhorMovimento(int iter) {
+  iterAtual = std::max(iterAtual, iter);
+  while (liberacoes.HaVencida(iterAtual)) {
+    const LiberacoesTabu::Liberacao l = liberacoes.Proxima();
+    if (!linhas.TudoSujo() && Exata(l.vertice) && !linhas[l.vertice].suja &&
+        l.cor != trabalho[l.vertice] && Tabu().GetE(l.vertice, l.cor) <= iterAtual) {
+      ConsideraCor(l.vertice, l.cor);
+    }
+  }
+  DescartaTabusVencidos();
+  AtualizaCache();
+  const auto valor = [this](int v) { return Valor(v); };
+  menores.Atualiza(valor, [this](int v) { return ValorEmZ(v); });
+  long long menor;
+  Movimento melhor;
+  const int v = menores.Menor(valor, menor);
+  if (v < 0) return melhor;
+  melhor.vertice = v;
+  melhor.cor = CorDaLinha(v);
+  melhor.fo = static_cast<int>(std::min<long long>(FoSolucao() + menor, INT_MAX - 1));
+  return melhor;
+}
+
+// The tabu row of v when an entry of it is in force in iterAtual, else null: most rows have
+// none, and are scanned without reading the tabu matrix.
+inline const int* EstadoBusca::MascaraTabu(int v) const {
+  return linhas[v].tabuAte > iterAtual ? Tabu().Linha(v) : nullptr;
+}
+
+inline bool EstadoBusca::Admissivel(int v, int cor) const {
+  return linhas[v].tabuAte <= iterAtual || Tabu().GetE(v, cor) <= iterAtual;
+}
+
+// Brings row v up to date: its base, its class, and, when the row is to be kept exact, its
+// best move by a scan.
+inline void EstadoBusca::EscaneiaLinha(int v) {
+  linhas[v].solo = static_cast<char>(Solo(v));
+  linhas[v].proprios = Linha(v)[colunas.SlotDaCor(trabalho[v])];
+  FazExata(v, PrecisaExata(v));
+  if (Exata(v)) {
+    int cor, chave;
+    ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
+    linhas[v].melhorCor = cor;
+    linhas[v].chave = chave;
+  }
+  menores.Suja(v);
+}
+
+// Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
+// colouring with every colour in use has.
+inline bool EstadoBusca::PrecisaExata(int v) const {
+  return linhas[v].tabuAte > iterAtual ||
+         (CoresEmUso() == maiorCor && niveis.Nivel(v) == CoresEmUso() - 1);
+}
+
+// The value of row v's best move less the working value, as its cache stands.
+inline long long EstadoBusca::Valor(int v) const {
+  return ValorEmZ(v) + (!Exata(v) && niveis.Nivel(v) >= CoresEmUso() - 1 ? 1 : 0);
+}
+
+// The same as if the row were in class Z unless it is kept exact: its base, the value of a
+// move into a colour in use that none of its neighbours holds.
+inline long long EstadoBusca::ValorEmZ(int v) const {
+  const CacheLinha& linha = linhas[v];
+  if (Exata(v)) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
+  return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
+}
+
+// The colour of row v's best move, as its cache stands, when the row has one.
+inline int EstadoBusca::CorDaLinha(int v) const {
+  if (Exata(v)) return linhas[v].melhorCor;
+  if (niveis.Nivel(v) < CoresEmUso() - 1) {
+    return MenorCorLivreDosVizinhos(Linha(v), colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                    trabalho[v]);
+  }
+  return portadores.MenorSemPortador();
+}
+
+// The rows whose tabu entries have all ended leave the list of those in force, and those that no
+// longer need it are no longer kept exact.
+inline void EstadoBusca::DescartaTabusVencidos() {
+  std::size_t mantidas = 0;
+  for (int v : liberacoes.Linhas()) {
+    if (linhas[v].tabuAte > iterAtual) {
+      liberacoes.Linhas()[mantidas++] = v;
+      continue;
+    }
+    linhas[v].listada = 0;
+    if (!linhas.TudoSujo() && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
+      FazExata(v, false);
+      menores.Suja(v);
+    }
+  }
+  liberacoes.Linhas().resize(mantidas);
+}
+
+// The same for a colour whose key is known. Within a row values differ as keys do.
+__attribute__((always_inline)) inline void EstadoBusca::ConsideraChave(int v, int cor, int chave) {
+  const int atual = linhas[v].chave;
+  if (chave < atual || (chave == atual && cor < linhas[v].melhorCor)) {
+    menores.Suja(v);
+    linhas[v].melhorCor = cor;
+    linhas[v].chave = chave;
+  }
+}
+
+inline void EstadoBusca::MarcaSuja(int v) {
+  if (linhas.MarcaSuja(v)) menores.Suja(v);
+}
+
+inline void EstadoBusca::AtualizaCache() {
+  if (linhas.TudoSujo()) {
+    for (int v = 0; v < numVertice; v++) {
+      niveis.Muda(v, ContaNivel(v));
+      EscaneiaLinha(v);
+    }
+  } else {
+    for (int v : linhas.Sujas()) EscaneiaLinha(v);
+  }
+  linhas.Escaneadas();
+}
+
+#endif
