@@ -131,15 +131,6 @@ class EstadoBusca {
     }
   }
 
-  // For the tests: every row is scanned in two passes, as on a graph with a hub of more than
-  // maisVizinhosCompacto neighbours, whatever the graph. Only before the first selection.
-  void ForcaDuasPassadas() {
-    assert(linhas.TudoSujo());
-    compacto = false;
-  }
-  // Whether rows are scanned in one pass (MelhorDosSlotsCompacto).
-  bool UmaPassada() const { return compacto; }
-
   int NumVertice() const { return numVertice; }
   int MaiorCor() const { return maiorCor; }
   // Slots per row of the neighbour colour counts.
@@ -169,6 +160,7 @@ class EstadoBusca {
 
  private:
   friend struct RecontaBusca;
+  friend struct PortaDeTeste;
 
   Matriz& Tabu() { return liberacoes.Tabu(); }
   const Matriz& Tabu() const { return liberacoes.Tabu(); }

@@ -14,6 +14,7 @@
 #include "Grafo.h"
 #include "apoio.h"
 #include "oraculo.h"
+#include "porta_de_teste.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ TEST(Varredura, AHubPastTheOnePassLimitTakesTwoPasses) {
     std::vector<int> duasCores(c.n, 1);
     duasCores[c.hub - 1] = 0;
     Estado x(c.n, raios, duasCores);
-    EXPECT_EQ(x.e.UmaPassada(), c.umaPassada)
+    EXPECT_EQ(PortaDeTeste::UmaPassada(x.e), c.umaPassada)
         << "a hub of " << c.n - 1 << " neighbours at vertex " << c.hub;
     // The hub into a third colour empties its own: two colours still, and no conflict.
     EXPECT_EQ(Tupla(x.e.MelhorMovimento(1)), std::make_tuple(c.hub - 1, 2, 2))
@@ -352,9 +353,10 @@ TEST(Oraculo, ScanChoosesTheOraclesMove) {
       EstadoEmMovimento m(tipo.n, tipo.arestas, semente, 40);
       Estado& x = *m.estado;
       const bool duasPassadas = semente % 2 == 0;
-      ASSERT_TRUE(x.e.UmaPassada()) << "no vertex of these graphs has thousands of neighbours";
-      if (duasPassadas) x.e.ForcaDuasPassadas();
-      ASSERT_EQ(x.e.UmaPassada(), !duasPassadas);
+      ASSERT_TRUE(PortaDeTeste::UmaPassada(x.e))
+          << "no vertex of these graphs has thousands of neighbours";
+      if (duasPassadas) PortaDeTeste::ForcaDuasPassadas(x.e);
+      ASSERT_EQ(PortaDeTeste::UmaPassada(x.e), !duasPassadas);
       for (int passo = 0; passo < 60; passo++, m.iter++) {
         Movimento rapido = x.e.MelhorMovimento(m.iter);
         ASSERT_EQ(Tupla(rapido), Tupla(x.Oraculo(m.iter)))
@@ -428,7 +430,7 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
     Estado x(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
-    if (semente % 4 == 0) x.e.ForcaDuasPassadas();
+    if (semente % 4 == 0) PortaDeTeste::ForcaDuasPassadas(x.e);
     for (int iter = 1; iter <= 600; iter++) {
       Movimento m = x.e.MelhorMovimento(iter);
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " iteration " << iter;
@@ -504,7 +506,7 @@ TEST(Oraculo, ColoursEnteringAndLeavingUseMoveWholeLevels) {
   for (const Caso& c : casos) {
     for (bool duasPassadas : {false, true}) {
       Estado x(c.n, c.arestas, c.inicial);
-      if (duasPassadas) x.e.ForcaDuasPassadas();
+      if (duasPassadas) PortaDeTeste::ForcaDuasPassadas(x.e);
       int iter = 1;
       ASSERT_EQ(Tupla(x.e.MelhorMovimento(iter)), Tupla(x.Oraculo(iter))) << c.nome;
       for (std::size_t k = 0; k < c.passos.size(); k++) {

@@ -6,6 +6,7 @@
 
 #include <sys/time.h>
 
+#include <cassert>
 #include <cstddef>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct PortaDeTeste {
   static void DefineGrau(Grafo& g, int v, int arestas) {
     g.grau[static_cast<std::size_t>(v)] = arestas;
   }
+
+  // Every row of `e` is scanned in two passes, as on a graph with a hub of more than
+  // maisVizinhosCompacto neighbours, whatever the graph. Only before the first selection.
+  static void ForcaDuasPassadas(EstadoBusca& e) {
+    assert(e.linhas.TudoSujo());
+    e.compacto = false;
+  }
+  // Whether the rows of `e` are scanned in one pass (MelhorDosSlotsCompacto).
+  static bool UmaPassada(const EstadoBusca& e) { return e.compacto; }
 
   // A stopwatch that already holds a start and a stop instant.
   static Timer Cronometro(const timeval& inicio, const timeval& fim) {
