@@ -5,6 +5,7 @@
 // what a selection reads of every row of a block, the bits of the rows kept exact, and the rows
 // waiting for a scan.
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,13 @@ class CacheLinhas {
     linhas[v].suja = 1;
     sujas.push_back(v);
     return true;
+  }
+
+  // Room for `mais` rows more waiting for a scan, so that marking them allocates nothing; taken
+  // as a growing vector takes it.
+  void Reserva(std::size_t mais) {
+    const std::size_t precisa = std::min(linhas.size(), sujas.size() + mais);
+    if (precisa > sujas.capacity()) sujas.reserve(std::max(precisa, 2 * sujas.capacity()));
   }
 
   bool TudoSujo() const { return tudoSujo; }

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <queue>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,15 @@ class LiberacoesTabu {
   int maiorCor;
   std::size_t linhasTabuEscritas = 0;  // rows of the tabu matrix that hold an entry, as counted
                                        // in the budget
-  std::priority_queue<Liberacao, std::vector<Liberacao>, std::greater<Liberacao>> liberacoes;
-  std::vector<int> linhasTabu;  // the rows with a tabu entry in force
+  std::vector<Liberacao> liberacoes;   // the entries made and not yet released, a heap of the
+                                       // earliest iteration first (std::greater)
+  std::vector<int> linhasTabu;         // the rows with a tabu entry in force
+
+  // Room for one more element without allocating, taken as a growing vector takes it.
+  template <class T>
+  static void UmaVaga(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, 2 * v.capacity()));
+  }
 
  public:
   // What a row of the tabu matrix of `colunas` columns may cost once written: the pages that it
@@ -59,22 +66,65 @@ class LiberacoesTabu {
   Matriz& Tabu() { return *tabu; }
   const Matriz& Tabu() const { return *tabu; }
 
+  // A widening of the matrix made and weighed, and not yet in its place: until it is, the
+  // matrix and the budget are as they were, and dropping it gives back what it took.
+  class Alargamento {
+   public:
+    Alargamento() = default;
+    Alargamento(const Alargamento&) = delete;
+    Alargamento& operator=(const Alargamento&) = delete;
+    ~Alargamento() {
+      if (orcamento != nullptr) orcamento->Devolve(tomado);
+    }
+
+   private:
+    friend class LiberacoesTabu;
+    OrcamentoMemoria* orcamento = nullptr;  // null when there is nothing to put in place
+    std::optional<CelulasZeradas> celulas;  // made with the matrix's own allocator
+    int colunas = 0;
+    std::size_t tomado = 0;    // what the new matrix took from the budget
+    std::size_t devolver = 0;  // what the old one gives back
+  };
+
   // The matrix has a column for every colour below `inedita`. It widens by half again, copying
   // only the rows that hold an entry, those for which `vazia` is false.
   template <class Vazia>
   void Alarga(int inedita, Vazia vazia) {
+    Alargamento alargamento;
+    PreparaAlargamento(inedita, vazia, alargamento);
+    Alarga(alargamento);
+  }
+
+  // The widening that Alarga(inedita, vazia) makes, made and weighed into `alargamento` without
+  // changing the matrix; nothing when the matrix is wide enough. The new matrix is taken while
+  // the old one is held, and only the rows that hold an entry are copied, and so written.
+  template <class Vazia>
+  void PreparaAlargamento(int inedita, Vazia vazia, Alargamento& alargamento) const {
     if (tabu->Colunas() >= inedita) return;
     const int colunas =
         std::min(maiorCor, std::max(inedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-    // The new matrix is taken while the old one is held, then the old one is given back; only
-    // the rows that hold an entry are copied, and so written.
-    const std::size_t antes =
-        ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
-    orcamento->Toma(ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
-                    "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
-                        std::to_string(colunas) + " cores");
-    tabu->Alarga(colunas, vazia);
-    orcamento->Devolve(antes);
+    const std::size_t tomado = ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas);
+    orcamento->Toma(tomado, "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                                std::to_string(colunas) + " cores");
+    try {
+      alargamento.celulas.emplace(tabu->Alargadas(colunas, vazia));
+    } catch (...) {
+      orcamento->Devolve(tomado);
+      throw;
+    }
+    alargamento.orcamento = orcamento;
+    alargamento.colunas = colunas;
+    alargamento.tomado = tomado;
+    alargamento.devolver = ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+  }
+
+  // Puts a prepared widening in place, and gives the old matrix back; cannot fail.
+  void Alarga(Alargamento& alargamento) noexcept {
+    if (alargamento.orcamento == nullptr) return;
+    tabu->TomaCelulas(*alargamento.celulas, alargamento.colunas);
+    alargamento.celulas.reset();
+    orcamento->Devolve(alargamento.devolver);
+    alargamento.orcamento = nullptr;
   }
 
   // A row's first entry: its pages are weighed before it is written.
@@ -84,13 +134,29 @@ class LiberacoesTabu {
                         std::to_string(tabu->Colunas()) + " cores");
     linhasTabuEscritas++;
   }
+  // Undoes the PrimeiraEntrada of a move that failed before its entry was written.
+  void DesfazPrimeiraEntrada() noexcept {
+    orcamento->Devolve(BytesDaLinhaTabu(tabu->Colunas()));
+    linhasTabuEscritas--;
+  }
 
-  void Agenda(const Liberacao& liberacao) { liberacoes.push(liberacao); }
+  // Room for one more release and one more row in force, so that the move that makes them
+  // allocates nothing.
+  void ReservaUmaEntrada() {
+    UmaVaga(liberacoes);
+    UmaVaga(linhasTabu);
+  }
+
+  void Agenda(const Liberacao& liberacao) {
+    liberacoes.push_back(liberacao);
+    std::push_heap(liberacoes.begin(), liberacoes.end(), std::greater<Liberacao>());
+  }
   // Whether an entry is released by iteration `iter`.
-  bool HaVencida(int iter) const { return !liberacoes.empty() && liberacoes.top().iter <= iter; }
+  bool HaVencida(int iter) const { return !liberacoes.empty() && liberacoes.front().iter <= iter; }
   Liberacao Proxima() {
-    const Liberacao l = liberacoes.top();
-    liberacoes.pop();
+    std::pop_heap(liberacoes.begin(), liberacoes.end(), std::greater<Liberacao>());
+    const Liberacao l = liberacoes.back();
+    liberacoes.pop_back();
     return l;
   }
 

@@ -55,11 +55,25 @@ class Matriz {
   // copied, so that the pages of rows never written are never touched.
   template <class LinhaZerada>
   void Alarga(int colunas, LinhaZerada linhaZerada) {
+    CelulasZeradas novas = Alargadas(colunas, linhaZerada);
+    TomaCelulas(novas, colunas);
+  }
+
+  // The cells that Alarga(colunas, linhaZerada) would leave, made while these are held and
+  // left for TomaCelulas: a widening that fails leaves the matrix as it was.
+  template <class LinhaZerada>
+  CelulasZeradas Alargadas(int colunas, LinhaZerada linhaZerada) const {
     CelulasZeradas novas(static_cast<std::size_t>(m) * colunas, matriz.get_allocator());
     for (int x = 0; x < m; x++) {
       if (linhaZerada(x)) continue;
       std::copy(Linha(x), Linha(x) + n, &novas[static_cast<std::size_t>(x) * colunas]);
     }
+    return novas;
+  }
+
+  // Takes the cells that Alargadas(colunas, ...) made, of this matrix as it still is, and gives
+  // its own back in their place.
+  void TomaCelulas(CelulasZeradas& novas, int colunas) noexcept {
     matriz.swap(novas);
     n = colunas;
   }

@@ -84,6 +84,9 @@ class MenorPorBlocos {
     blocos.sujo.assign(nBlocos, 0);
     grupos.resumos.resize(nGrupos);
     grupos.sujo.assign(nGrupos, 0);
+    // An entry is marked at most once until its recount: marking allocates nothing.
+    blocos.sujos.reserve(static_cast<std::size_t>(nBlocos));
+    grupos.sujos.reserve(static_cast<std::size_t>(nGrupos));
   }
 
   // k has changed.

@@ -27,7 +27,35 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
   assert(novaCor >= 0 && novaCor < maiorCor && novaCor != trabalho[vertice]);
   assert(iter >= 1 && t >= 0);
   const int velhaCor = trabalho[vertice];
-  if (linhas[vertice].tabuAte == 0) liberacoes.PrimeiraEntrada();
+  // Whatever the move allocates or weighs against the budget is taken first, the widened tables
+  // beside the old ones; from the first change on nothing fails, so that a failure leaves the
+  // state and the budget as they were.
+  const bool primeira = linhas[vertice].tabuAte == 0;
+  if (primeira) liberacoes.PrimeiraEntrada();
+  LiberacoesTabu::Alargamento tabuAlargado;
+  ColunasCor::Alargamento colunasAlargadas;
+  try {
+    const int inedita = std::max(corInedita, novaCor + 1);
+    const std::size_t cores = static_cast<std::size_t>(inedita) + 1;
+    portadores.Reserva(cores);
+    colunas.ReservaCores(cores);
+    liberacoes.PreparaAlargamento(
+        inedita, [this](int v) { return linhas[v].tabuAte == 0; }, tabuAlargado);
+    if (!portadores.TemPortador(novaCor) && colunas.Cheia()) {
+      colunas.PreparaAlargamento(colunasAlargadas);
+      niveis.Alarga(colunasAlargadas.Largura());
+    }
+    // The rows that the move marks for a scan: its own, the holders of its two colours, its
+    // neighbours and the rows with a tabu entry in force, each once.
+    linhas.Reserva(adjacencia->inicio[vertice + 1] - adjacencia->inicio[vertice] + 3 +
+                   liberacoes.Linhas().size());
+    liberacoes.ReservaUmaEntrada();
+  } catch (...) {
+    if (primeira) liberacoes.DesfazPrimeiraEntrada();
+    throw;
+  }
+  liberacoes.Alarga(tabuAlargado);
+  colunas.Alarga(colunasAlargadas);
   Tabu().SetE(vertice, velhaCor, iter + t);
   linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
   if (iter + t > iterAtual) liberacoes.Agenda({iter + t, vertice, velhaCor});
@@ -39,13 +67,14 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
 }
 
 // Colours up to `inedita` have been held, or are about to be: the per-colour arrays reach
-// it, and the tabu matrix has a column for every colour held.
+// it. The tabu matrix has a column for every colour held already, and the arrays the room
+// when a move calls it.
 inline void EstadoBusca::AumentaCores(int inedita) {
+  assert(Tabu().Colunas() >= inedita);
   corInedita = inedita;
   const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
   portadores.Aumenta(cores);
   colunas.AumentaCores(cores);
-  liberacoes.Alarga(corInedita, [this](int v) { return linhas[v].tabuAte == 0; });
 }
 
 // Gives `vertice` the colour `novaCor`, in O(degree), and brings the cache of the rows whose

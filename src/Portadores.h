@@ -34,6 +34,13 @@ class Portadores {
     somaPortadores.resize(cores, 0);
   }
 
+  // Room for colours [0,cores), so that Aumenta(cores) allocates nothing.
+  void Reserva(std::size_t cores) {
+    portadoresCor.reserve(cores);
+    somaPortadores.reserve(cores);
+    semPortador.reserve((cores + 63) / 64);
+  }
+
   // The holders of `trabalho`, every colour of which the arrays reach.
   void Conta(const std::vector<int>& trabalho) {
     const int n = static_cast<int>(trabalho.size());

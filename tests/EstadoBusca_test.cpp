@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Grafo.h"
+#include "alocacoes.h"
 #include "apoio.h"
 #include "oraculo.h"
 #include "porta_de_teste.h"
@@ -250,9 +251,10 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   // A star of 2000, colour bound 2000. Vertex 2's move into colour 2 writes the first entry of
   // its row of the tabu matrix, 2 columns of 4 bytes, which may lie across two pages of 4096:
   // 8192 bytes. Colour 2 widens both tables from 2 columns to 2 + 2 / 2 + 2 = 5: the tabu
-  // matrix copies its one row with an entry, 8192 more while the old one is held, then gives the
-  // old one back; the counts take 2000 x 5 x 4 = 40000 while their 2000 x 2 x 4 are held. The
-  // state's budget needs 8192 + 40000 = 48192 at its peak.
+  // matrix copies its one row with an entry, 8192 more, and the counts take 2000 x 5 x 4 =
+  // 40000, all while the old tables are held, which are given back once the move is sure to be
+  // made. The state's budget needs 8192 + 8192 + 40000 = 56384 at its peak. A move refused
+  // leaves the tables and the budget as they were.
   std::vector<int> duasCores(2000, 1);
   duasCores[0] = 0;
   struct Caso {
@@ -261,8 +263,8 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   } casos[] = {
       {8191, "a lista tabu de 2000 vértices e 2 cores precisa de 1 MiB e há 0 MiB disponíveis"},
       {16383, "a lista tabu de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {48191, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {48192, ""},
+      {56383, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
+      {56384, ""},
   };
   for (const Caso& c : casos) {
     memoria.Muda(c.bytes);
@@ -274,12 +276,93 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
       visto = falta.what();
     }
     EXPECT_EQ(visto, c.recusa) << c.bytes;
-    if (*c.recusa == '\0') {
-      EXPECT_EQ(estado.tabu.Colunas(), 5);
-      EXPECT_EQ(estado.e.Largura(), 5);
-      EXPECT_EQ(estado.e.Verifica(), "");
+    const bool feito = *c.recusa == '\0';
+    EXPECT_EQ(estado.tabu.Colunas(), feito ? 5 : 2) << c.bytes;
+    EXPECT_EQ(estado.e.Largura(), feito ? 5 : 2) << c.bytes;
+    // Once made: the row, 8192, and the counts at 5 columns, less the 2000 x 2 x 4 of the counts
+    // at 2, which a run takes when the state is made and this test does not.
+    EXPECT_EQ(estado.orcamento.Tomado(), feito ? 8192u + 40000u - 16000u : 0u) << c.bytes;
+    EXPECT_EQ(estado.e.Trabalho()[2], feito ? 2 : 1) << c.bytes;
+    EXPECT_EQ(estado.e.Verifica(), "") << c.bytes;
+  }
+}
+
+// The moves of `x` from iteration `de` for `quantas` iterations, each chosen by the search and
+// made with a tenure drawn from the iteration.
+std::vector<std::tuple<int, int, int>> Seguintes(Estado& x, int de, int quantas) {
+  std::vector<std::tuple<int, int, int>> feitos;
+  for (int iter = de; iter < de + quantas; iter++) {
+    const Movimento m = x.e.MelhorMovimento(iter);
+    if (m.vertice < 0) break;
+    feitos.push_back(Tupla(m));
+    x.e.FazMovimento(m.vertice, m.cor, iter, iter % 7);
+  }
+  return feitos;
+}
+
+// A move that brings a colour into use widens both tables and allocates in many places. Each of
+// its allocations made to fail in turn leaves the state as it was: the recount agrees, the
+// tables and the budget are as before, and the search goes on to make exactly the moves of a
+// state whose move never failed.
+TEST(Alargamento, AFailedAllocationInAWideningMoveLeavesTheStateAsItWas) {
+  const int n = 40;
+  const Arestas arestas = GrafoAleatorio(n, 0.2, 7);
+  // Colours by first-fit in vertex order: every colour in use, as narrow as the tables may be.
+  std::vector<int> inicial(n, -1);
+  {
+    const Grafo g = GrafoDeArestas(n, arestas);
+    const AdjacenciaPlana& plana = g.Vista().plana;
+    for (int v = 0; v < n; v++) {
+      std::vector<char> tomada(n + 1, 0);
+      for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
+        if (inicial[plana.vizinhos[k]] >= 0) tomada[inicial[plana.vizinhos[k]]] = 1;
+      }
+      inicial[v] = static_cast<int>(std::find(tomada.begin(), tomada.end(), 0) - tomada.begin());
     }
   }
+  const int cores = ColunasMinimas(inicial);
+  // Three moves among the colours in use leave tabu entries and releases; the fourth, of a
+  // vertex without an entry yet, brings colour `cores` into use.
+  const auto Prepara = [&](Estado& x) {
+    x.e.FazMovimento(0, inicial[0] == 0 ? 1 : 0, 1, 9);
+    x.e.FazMovimento(1, inicial[1] == 0 ? 1 : 0, 2, 12);
+    x.e.FazMovimento(0, inicial[0], 3, 5);
+  };
+  const int mover = 5;
+  Estado referencia(n, arestas, inicial);
+  Prepara(referencia);
+  referencia.e.FazMovimento(mover, cores, 4, 6);
+  ASSERT_GT(referencia.e.Largura(), cores);
+  ASSERT_GT(referencia.tabu.Colunas(), cores);
+  const auto esperados = Seguintes(referencia, 5, 40);
+
+  int falhas = 0;
+  for (long k = 1;; k++) {
+    Estado x(n, arestas, inicial);
+    Prepara(x);
+    const std::vector<int> antes = x.e.Trabalho();
+    const std::size_t tomado = x.orcamento.Tomado();
+    bool falhou = false;
+    {
+      ContagemAlocacoes contagem;
+      contagem.FalhaNa(k);
+      try {
+        x.e.FazMovimento(mover, cores, 4, 6);
+      } catch (const std::bad_alloc&) {
+        falhou = true;
+      }
+    }
+    if (!falhou) break;
+    falhas++;
+    EXPECT_EQ(x.e.Verifica(), "") << "allocation " << k;
+    EXPECT_EQ(x.e.Trabalho(), antes) << "allocation " << k;
+    EXPECT_EQ(x.orcamento.Tomado(), tomado) << "allocation " << k;
+    EXPECT_EQ(x.e.Largura(), cores) << "allocation " << k;
+    EXPECT_EQ(x.tabu.Colunas(), cores) << "allocation " << k;
+    x.e.FazMovimento(mover, cores, 4, 6);
+    EXPECT_EQ(Seguintes(x, 5, 40), esperados) << "allocation " << k;
+  }
+  EXPECT_GE(falhas, 5) << "the widening move allocates the tables and the per-colour arrays";
 }
 
 // A state made without the decision cells widens its counts in a table of the same allocator:

@@ -2,10 +2,10 @@
 #define QUILVAR_TESTS_ALOCACOES_H
 
 // Counting replacements of the global operator new and operator delete, every form of them,
-// for a test that weighs what a run asks of the allocator. They are defined here, not only
-// declared: a test binary includes this file from one source, and every allocation of that
-// binary goes through them. An allocation is counted only while a ContagemAlocacoes lives and
-// is not paused, and so is its release, whenever it comes.
+// for a test that weighs what a run asks of the allocator or fails one of its allocations. They are
+// defined here, not only declared: a test binary includes this file from one source, and every
+// allocation of that binary goes through them. An allocation is counted only while a
+// ContagemAlocacoes lives and is not paused, and so is its release, whenever it comes.
 //
 // Each block carries a header of 16 bytes just before the address handed out, with its size and
 // the counting that it was taken in, so a release needs no size and no table. The tests run on
@@ -30,10 +30,14 @@ inline std::uint32_t rodadaAtiva = 0;  // the counting under way, 0 while none i
 inline std::uint32_t ultimaRodada = 0;
 inline std::size_t vivos = 0;  // bytes taken in the counting under way and not yet given back
 inline std::size_t pico = 0;   // the most that vivos has reached
+inline long feitas = 0;        // allocations made in the counting under way
+inline long falhaNa = 0;       // the allocation of the counting under way that fails, from 1;
+                               // 0 for none
 
 inline void* Toma(std::size_t bytes, std::size_t alinhamento) {
   const std::size_t recuo = std::max(alinhamento, sizeof(Cabecalho));
   if (bytes > SIZE_MAX - 2 * recuo) throw std::bad_alloc();
+  if (rodadaAtiva != 0 && ++feitas == falhaNa) throw std::bad_alloc();
   for (;;) {
     void* bloco = alinhamento <= __STDCPP_DEFAULT_NEW_ALIGNMENT__
                       ? std::malloc(recuo + bytes)
@@ -81,8 +85,11 @@ class ContagemAlocacoes {
     alocacoes::rodadaAtiva = ++alocacoes::ultimaRodada;
     alocacoes::vivos = 0;
     alocacoes::pico = 0;
+    alocacoes::feitas = 0;
+    alocacoes::falhaNa = 0;
   }
   ~ContagemAlocacoes() {
+    alocacoes::falhaNa = 0;
     alocacoes::rodadaAtiva = 0;
     ++alocacoes::ultimaRodada;  // what was counted here is not subtracted from the next
   }
@@ -91,6 +98,10 @@ class ContagemAlocacoes {
 
   std::size_t Vivos() const { return alocacoes::vivos; }
   std::size_t Pico() const { return alocacoes::pico; }
+  // Allocations counted so far.
+  long Feitas() const { return alocacoes::feitas; }
+  // The k-th allocation counted from now on fails as the heap would fail it; 0 for none.
+  void FalhaNa(long k) { alocacoes::falhaNa = k > 0 ? alocacoes::feitas + k : 0; }
   // The peak starts again from the bytes live now.
   void RecomecaPico() { alocacoes::pico = alocacoes::vivos; }
   // Allocations made while paused are not counted, nor is their release.
