@@ -49,6 +49,8 @@ struct Opcoes {
   // program goes on.
   std::function<void()> entreAsLeituras;
   int segundo = -1;  // when 0 or more, the program's clock pinned to it (tools/relogio_fixo.cpp)
+  // When 0 or more, the memory that the program's probe finds, in KiB (tools/memoria_fixa.cpp).
+  long memoriaKib = -1;
   const char* programa = QUILVAR_BINARIO;  // the program run
 };
 
@@ -114,13 +116,19 @@ class Bancada {
     const std::string opcoesAsan =
         (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
     const std::string segundo = std::to_string(opcoes.segundo);
+    const std::string memoria = std::to_string(opcoes.memoriaKib);
     pid_t filho = fork();
     if (filho == 0) {
-      // The libraries preloaded: the clock pinned, and the stop between the two reads.
+      // The libraries preloaded: the clock pinned, the memory pinned, and the stop between the
+      // two reads.
       std::string bibliotecas;
       if (opcoes.segundo >= 0) {
         bibliotecas = QUILVAR_RELOGIO_FIXO;
         setenv("QUILVAR_SEGUNDO", segundo.c_str(), 1);
+      }
+      if (opcoes.memoriaKib >= 0) {
+        bibliotecas += (bibliotecas.empty() ? "" : ":") + std::string(QUILVAR_MEMORIA_FIXA);
+        setenv("QUILVAR_MEMORIA_KIB", memoria.c_str(), 1);
       }
       if (opcoes.entreAsLeituras) {
         bibliotecas += (bibliotecas.empty() ? "" : ":") + std::string(QUILVAR_PAUSA_LEITURAS);
@@ -360,6 +368,50 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
   Execucao r = bancada.Executa();
   EsperaRelatorio(r, "star");
   EXPECT_EQ(r.saida.rfind("K-coloracao do Grafo: 2\nFuncao Objetivo: 2\n", 0), 0u) << r.saida;
+}
+
+// With the memory that its probe finds pinned, the program refuses a graph whose search tables
+// do not fit, at the search's stage, once the reading and the rows have fitted. A clique of 100
+// vertices beside 9900 isolated ones takes 100 colours whatever the second, so the counts are
+// 10000 x 100 cells of 4 bytes, 4000000 bytes (4 MiB, rounded up), where the reading weighed
+// them at the least width, 3 colours, 120000 bytes. Of 3584 KiB, 3670016 bytes, the vertices
+// hold 106 bytes each beyond the 17 that the graph has written when the probe is read (1060000)
+// and the rows 9900 ints (39600): 2570416 bytes are left, 2 MiB rounded down. With 8 MiB the
+// same run reports its 100 colours.
+TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
+  std::string grafo = "p edge 10000 4950\n";
+  for (int a = 1; a <= 100; a++)
+    for (int b = a + 1; b <= 100; b++)
+      grafo += "e " + std::to_string(a) + " " + std::to_string(b) + "\n";
+  const struct {
+    long kib;
+    const char* recusa;  // the one line of the refusal, or nullptr for a report
+  } casos[] = {
+      {3584, "a busca em 10000 vértices e 100 cores precisa de 4 MiB e há 2 MiB disponíveis\n"},
+      {8192, nullptr},
+  };
+  // The tests' copy of the program, and the program that ships when it reads the same path.
+  std::vector<const char*> programas{QUILVAR_BINARIO};
+  if (*QUILVAR_PROGRAMA != '\0') programas.push_back(QUILVAR_PROGRAMA);
+  for (const char* programa : programas)
+    for (const auto& c : casos) {
+      const std::string nome = std::string(programa) + " in " + std::to_string(c.kib) + " KiB";
+      Bancada bancada;
+      bancada.Coloca(grafo);
+      Opcoes opcoes;
+      opcoes.segundo = 7;
+      opcoes.memoriaKib = c.kib;
+      opcoes.programa = programa;
+      const Execucao r = bancada.Executa(opcoes);
+      if (c.recusa) {
+        EXPECT_EQ(r.status, 1) << nome;
+        EXPECT_EQ(r.saida, c.recusa) << nome << ": one line and no report";
+        EXPECT_EQ(r.erro, "") << nome;
+      } else {
+        EsperaRelatorio(r, nome);
+        EXPECT_EQ(r.saida.rfind("K-coloracao do Grafo: 100\n", 0), 0u) << nome << ":\n" << r.saida;
+      }
+    }
 }
 
 // Nothing large lives on the stack: under a stack of 64 KiB, set before the program starts, a run
