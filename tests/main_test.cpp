@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -305,6 +307,48 @@ TEST(Quilvar, APinnedClockGivesTheKnownReport) {
       ASSERT_TRUE(std::regex_search(r.saida, m, tempo)) << nome << ":\n" << r.saida;
       EXPECT_EQ(m.prefix().str(), c.esperado) << nome;
     }
+}
+
+// The measuring driver counts the improvements that quilvar prints: at each (graph, second)
+// the improving values run in front of the report, and the driver's improvements figure is how
+// many they are. Every improvement lowers a colouring without conflicts by one colour, so the
+// values count down by one to the final count: 15 then 14 print as "1514".
+TEST(Quilvar, TheDriverCountsTheImprovementsThatTheProgramPrints) {
+  if (*QUILVAR_MEDIDA == '\0')
+    GTEST_SKIP() << "bench/medida is built with the measuring tools only";
+  const std::string dados = QUILVAR_DADOS, relatorios = QUILVAR_RELATORIOS;
+  const struct {
+    std::string grafo;
+    int segundo;
+    std::vector<int> melhorias;  // the improving values, in the order printed
+  } casos[] = {
+      {dados + "/DSJC125.1.col", 7, {}},
+      {dados + "/miles250.col", 10, {8}},
+      {dados + "/DSJR500.1.col", 7, {14}},
+      {dados + "/queen10_10.col", 38, {15, 14}},
+      {relatorios + "/denso-60.col", 107, {16, 15}},
+  };
+  for (const auto& c : casos) {
+    const std::string nome = c.grafo + " at second " + std::to_string(c.segundo);
+    std::string impressas;
+    for (int valor : c.melhorias) impressas += std::to_string(valor);
+    Bancada bancada;
+    bancada.ColocaArquivo(c.grafo);
+    Opcoes opcoes;
+    opcoes.segundo = c.segundo;
+    const Execucao programa = bancada.Executa(opcoes);
+    EsperaRelatorio(programa, nome);
+    EXPECT_EQ(programa.saida.substr(0, programa.saida.find('K')), impressas) << nome;
+    Opcoes medida;
+    medida.programa = QUILVAR_MEDIDA;
+    const Execucao driver =
+        bancada.Executa(medida, {bancada.Instancia().string(), std::to_string(c.segundo)});
+    EXPECT_EQ(driver.status, 0) << nome << ": " << driver.erro;
+    std::istringstream figuras(driver.saida);
+    std::vector<std::string> campos{std::istream_iterator<std::string>(figuras), {}};
+    ASSERT_EQ(campos.size(), 18u) << nome << ": " << driver.saida;
+    EXPECT_EQ(campos[7], std::to_string(c.melhorias.size())) << nome << ": " << driver.saida;
+  }
 }
 
 TEST(Quilvar, ArgumentsChangeNothing) {
