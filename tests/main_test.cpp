@@ -421,7 +421,8 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 // them at the least width, 3 colours, 120000 bytes. Of 3584 KiB, 3670016 bytes, the vertices
 // hold 106 bytes each beyond the 17 that the graph has written when the probe is read (1060000)
 // and the rows 9900 ints (39600): 2570416 bytes are left, 2 MiB rounded down. With 8 MiB the
-// same run reports its 100 colours.
+// same run reports its 100 colours, but for the build that recounts the search after every move,
+// in which that search takes many seconds.
 TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
   std::string grafo = "p edge 10000 4950\n";
   for (int a = 1; a <= 100; a++)
@@ -432,7 +433,9 @@ TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
     const char* recusa;  // the one line of the refusal, or nullptr for a report
   } casos[] = {
       {3584, "a busca em 10000 vértices e 100 cores precisa de 4 MiB e há 2 MiB disponíveis\n"},
+#ifndef QUILVAR_VERIFICA
       {8192, nullptr},
+#endif
   };
   // The tests' copy of the program, and the program that ships when it reads the same path.
   std::vector<const char*> programas{QUILVAR_BINARIO};
