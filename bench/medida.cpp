@@ -35,15 +35,15 @@
 #include "Timer.h"
 #include "oraculo.h"
 
-// Writes cor to `caminho`, one line "v c" per vertex, v from 1. False, after one line on
-// standard output that names the file and the cause, when the file cannot be opened, a line
-// cannot be written or the close fails (a full disk may show only there).
 // True when both paths name one file that exists (a link to it included).
 bool MesmoArquivo(const char* a, const char* b) {
   struct stat sa, sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Writes cor to `caminho`, one line "v c" per vertex, v from 1. False, after one line on
+// standard output that names the file and the cause, when the file cannot be opened, a line
+// cannot be written or the close fails (a full disk may show only there).
 bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
   errno = 0;
   std::FILE* f = std::fopen(caminho, "w");
