@@ -37,12 +37,22 @@ class ColunasCor {
  public:
   // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
   static constexpr std::size_t bytesPorCelula = sizeof(int);
+  // The arrays by colour of the search (the holders, their sums, the slot of each colour, the
+  // colour of each slot, the free slots, the first row of each level): 28 bytes an entry, and
+  // an array's old copy beside the new one while it grows, rounded up to 64. They reach the
+  // colours held so far, at most the width and 48 more, for a colour that comes into use lies
+  // at most 48 above the count of colours in use, a row having at most 48 tabu entries in force.
+  static constexpr std::size_t bytesPorCor = 64;
+  static constexpr int coresAlemDaLargura = 50;
 
-  // What the counts take at `colunas` columns; saturates rather than wraps.
+  // What the counts and the arrays by colour take at `colunas` columns; saturates rather than
+  // wraps.
   static std::size_t BytesDasTabelas(int n, int colunas) {
-    return ProdutoSaturado(
-        ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
-        bytesPorCelula);
+    return SomaSaturada(
+        ProdutoSaturado(
+            ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
+            bytesPorCelula),
+        ProdutoSaturado(static_cast<std::size_t>(colunas) + coresAlemDaLargura, bytesPorCor));
   }
 
   // The width that the tables are made with for a colouring of `cores` colours: those, and an
@@ -244,11 +254,8 @@ class ColunasCor {
   }
 
  private:
-  // What the n-row table takes at `colunas` columns.
-  std::size_t BytesDeColunas(int colunas) const {
-    return ProdutoSaturado(static_cast<std::size_t>(numVertice) * sizeof(int),
-                           static_cast<std::size_t>(colunas));
-  }
+  // What the n-row table and the arrays by colour take at `colunas` columns.
+  std::size_t BytesDeColunas(int colunas) const { return BytesDasTabelas(numVertice, colunas); }
 };
 
 #endif

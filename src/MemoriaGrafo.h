@@ -16,13 +16,10 @@
 // - of the search, 40: the working colouring (4), the cache of each row (24), and the levels
 //   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
 //   own colour's count it changed, not a share of n;
-// - of the colours, 44: at most n + 1 entries of 24 bytes (the holders, their sums, the slot
-//   of each colour, the colour of each slot, the first row of each level), but the first three
-//   grow by doubling when the search brings a colour into use, to 2n entries, and each
-//   doubling holds the old array with the new one for a moment;
 // and a byte for the blocks of 64 rows and the bits of the colours without holder and of the
-// rows kept exact.
-inline constexpr std::size_t bytesPorVertice = 123;
+// rows kept exact. The arrays by colour follow the colours, not the vertices: they are weighed
+// with the counts, by their width (ColunasCor::BytesDasTabelas).
+inline constexpr std::size_t bytesPorVertice = 79;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
 // What the graph as built has written per vertex before its first edge: the colouring, the

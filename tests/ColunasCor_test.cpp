@@ -41,7 +41,7 @@ TEST(ColunasCor, CountsTheNeighboursOfEachColour) {
 // A colour without holder in the initial colouring leaves its slot free; the next colour to
 // come into use takes it, and one more widens the rows by half again and 2, keeping the counts.
 TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
-  OrcamentoMemoria orcamento(1000);
+  OrcamentoMemoria orcamento(10000);
   const std::vector<int> cores = {0, 0, 2, 2};
   ColunasCor colunas(orcamento, 4, 10, 3, cores.data(), {});
   colunas.AumentaCores(4);
@@ -56,8 +56,9 @@ TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
   EXPECT_EQ(colunas.Largura(), 6);
   EXPECT_EQ(colunas.SlotDaCor(1), 3);
   EXPECT_EQ(colunas.Linha(1)[2], 1) << "vertex 1 keeps its neighbour of colour 2";
-  // 4 rows x 6 columns x 4 bytes taken, 4 x 3 x 4 given back.
-  EXPECT_EQ(orcamento.Resto(), 1000u - 96u + 48u);
+  // 4 rows x 6 columns x 4 bytes and (6 + 50) x 64 for the arrays by colour taken, 4 x 3 x 4
+  // and (3 + 50) x 64 given back.
+  EXPECT_EQ(orcamento.Resto(), 10000u - 96u - 3584u + 48u + 3392u);
   colunas.LiberaSlot(3);
   EXPECT_EQ(colunas.SlotDe(3), -1);
   EXPECT_EQ(colunas.CorDoSlot(1), -1);
@@ -66,7 +67,7 @@ TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
 
 // The table's bytes at a width, saturating, and the width made for a colouring.
 TEST(ColunasCor, FiguresOfTheTable) {
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3), 120u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3), 120u + 53u * 64u);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 100), 20);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 17), 17);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 16), 16);

@@ -252,9 +252,10 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   // its row of the tabu matrix, 2 columns of 4 bytes, which may lie across two pages of 4096:
   // 8192 bytes. Colour 2 widens both tables from 2 columns to 2 + 2 / 2 + 2 = 5: the tabu
   // matrix copies its one row with an entry, 8192 more, and the counts take 2000 x 5 x 4 =
-  // 40000, all while the old tables are held, which are given back once the move is sure to be
-  // made. The state's budget needs 8192 + 8192 + 40000 = 56384 at its peak. A move refused
-  // leaves the tables and the budget as they were.
+  // 40000 with (5 + 50) x 64 = 3520 for the arrays by colour, all while the old tables are
+  // held, which are given back once the move is sure to be made. The state's budget needs
+  // 8192 + 8192 + 43520 = 59904 at its peak. A move refused leaves the tables and the budget as
+  // they were.
   std::vector<int> duasCores(2000, 1);
   duasCores[0] = 0;
   struct Caso {
@@ -263,8 +264,8 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   } casos[] = {
       {8191, "a lista tabu de 2000 vértices e 2 cores precisa de 1 MiB e há 0 MiB disponíveis"},
       {16383, "a lista tabu de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {56383, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {56384, ""},
+      {59903, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
+      {59904, ""},
   };
   for (const Caso& c : casos) {
     memoria.Muda(c.bytes);
@@ -279,9 +280,10 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
     const bool feito = *c.recusa == '\0';
     EXPECT_EQ(estado.tabu.Colunas(), feito ? 5 : 2) << c.bytes;
     EXPECT_EQ(estado.e.Largura(), feito ? 5 : 2) << c.bytes;
-    // Once made: the row, 8192, and the counts at 5 columns, less the 2000 x 2 x 4 of the counts
-    // at 2, which a run takes when the state is made and this test does not.
-    EXPECT_EQ(estado.orcamento.Tomado(), feito ? 8192u + 40000u - 16000u : 0u) << c.bytes;
+    // Once made: the row, 8192, and the counts at 5 columns, 43520, less the 2000 x 2 x 4 +
+    // (2 + 50) x 64 of the counts at 2, which a run takes when the state is made and this test
+    // does not.
+    EXPECT_EQ(estado.orcamento.Tomado(), feito ? 8192u + 43520u - 19328u : 0u) << c.bytes;
     EXPECT_EQ(estado.e.Trabalho()[2], feito ? 2 : 1) << c.bytes;
     EXPECT_EQ(estado.e.Verifica(), "") << c.bytes;
   }

@@ -228,12 +228,13 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
 
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 16000000u);
-  // 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4 just fits; a wider product saturates rather than wraps,
-  // which would pass the guard.
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), 18446744056529682436ull);
+  // 2000 x 2000 x 4 for the counts and (2000 + 50) x 64 for the arrays by colour.
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 16131200u);
+  // The counts take 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4, which just fits, and the arrays by
+  // colour take the sum past 2^64: it saturates rather than wraps, which would pass the guard.
+  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
   EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, 1 << 20),
-            9007199250546688ull);  // 4 x (2^31-1) x 2^20
+            9007199317658752ull);  // 4 x (2^31-1) x 2^20 + (2^20 + 50) x 64
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
@@ -242,9 +243,11 @@ TEST(Grafo, ByteCountsSaturate) {
 }
 
 // The search's counts are weighed when the initial colouring has counted its colours, against
-// what the budget has left: K100 among 100000 vertices holds 100000 x 123 = 12300000 bytes for
+// what the budget has left: K100 among 100000 vertices holds 100000 x 79 = 7900000 bytes for
 // its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose counts need
-// 100000 x 100 x 4 = 40000000 bytes, 38.1 MiB. A graph that needs exactly what is left fits.
+// 100000 x 100 x 4 = 40000000 bytes and the arrays by colour (100 + 50) x 64 = 9600, 38.2 MiB.
+// Of 30 MiB, 31457280 bytes, 23517680 are left, 22.4 MiB. A graph that needs exactly what is
+// left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
@@ -258,9 +261,9 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   } catch (const MemoriaInsuficiente& falta) {
     EXPECT_STREQ(
         falta.what(),
-        "a busca em 100000 vértices e 100 cores precisa de 39 MiB e há 18 MiB disponíveis");
+        "a busca em 100000 vértices e 100 cores precisa de 39 MiB e há 22 MiB disponíveis");
   }
-  memoria.Muda(12300000 + 39600 + 40000000);
+  memoria.Muda(7900000 + 39600 + 40009600);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);

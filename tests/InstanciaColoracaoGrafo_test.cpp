@@ -519,12 +519,13 @@ std::string ParesNosDoisSentidos() {
 
 // The refusals of a graph too large for the memory left, with that memory set small. The
 // figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
-// (MemoriaGrafo_test measures them): 123 bytes per vertex over the whole run, 17 of which the
+// (MemoriaGrafo_test measures them): 79 bytes per vertex over the whole run, 17 of which the
 // graph has written when its edges are read, so that the memory left then counts them as used;
 // 16 per edge line, which is kept (8) and then sorted into rows with both its ends (8 more),
 // and the offsets of the rows' next places, 8 per vertex and one more; 4 per member of the
-// rows; the search's two tables at their least width, 3 columns of 8 bytes per vertex. One
-// budget holds them all: each stage is weighed against what the stages before it have left.
+// rows; the search's counts at their least width, 3 columns of 4 bytes per vertex, and its
+// arrays by colour, 64 bytes for each of those 3 columns and 50 more. One budget holds them
+// all: each stage is weighed against what the stages before it have left.
 // The need is rounded up to whole MiB, what is left down.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
@@ -534,12 +535,12 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t bytes;  // left when the run starts
     std::string mensagem;
   } casos[] = {
-      // 100000 x 123 = 12300000 bytes
-      {"vertices", "p edge 100000 0\n", 10 << 20,
-       "linha 1: 100000 vértices precisam de 12 MiB e há 10 MiB disponíveis"},
-      // 1000 x 106 = 106000 bytes held; the 124500th edge line, on line 124501, would take
+      // 100000 x 79 = 7900000 bytes, 7.5 MiB
+      {"vertices", "p edge 100000 0\n", 7 << 20,
+       "linha 1: 100000 vértices precisam de 8 MiB e há 7 MiB disponíveis"},
+      // 1000 x 62 = 62000 bytes held; the 124500th edge line, on line 124501, would take
       // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
-      {"edge lines", ParesNosDoisSentidos(), 106000 + 2000000,
+      {"edge lines", ParesNosDoisSentidos(), 62000 + 2000000,
        "linha 124501: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
@@ -561,9 +562,10 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     std::size_t bytes;     // what the run needs, held before the edges included
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
-      // 159600 lines: 106000 + 159600 x 16 + 1001 x 8 = 2667608 bytes; then 159600 x 4 =
-      // 638400 of rows and 1000 x 3 x 4 = 12000 of counts fit in what the sort gives back.
-      {"edge lines", ParesNosDoisSentidos(), 2667608,
+      // 159600 lines: 62000 + 159600 x 16 + 1001 x 8 = 2623608 bytes; then 159600 x 4 =
+      // 638400 of rows and 1000 x 3 x 4 + 53 x 64 = 15392 of counts and arrays by colour fit in
+      // what the sort gives back.
+      {"edge lines", ParesNosDoisSentidos(), 2623608,
        "linha 159601: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
@@ -580,16 +582,16 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 
 // The sort is weighed on its own when reading is over: the edge lines of a reader have been
 // weighed with it, so only lines added by hand reach it. A path of 11 vertices among 1000: 10
-// lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 106000 held; with exactly that the
-// sort passes, and the 1000 x 3 x 4 = 12000 bytes of the counts are refused. A reader never
+// lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 62000 held; with exactly that the
+// sort passes, and the 1000 x 3 x 4 + 53 x 64 = 15392 bytes of the counts are refused. A reader never
 // reaches either refusal: the vertex count that its header accepts leaves room for the counts.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
   struct Caso {
     std::size_t bytes;
     const char* saida;
   } casos[] = {
-      {106000 + 8167, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
-      {106000 + 8168,
+      {62000 + 8167, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {62000 + 8168,
        "o grafo de 1000 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {

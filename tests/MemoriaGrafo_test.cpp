@@ -3,6 +3,7 @@
 #include "MemoriaGrafo.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <algorithm>
 #include <cstddef>
@@ -47,26 +48,27 @@ class SaidaDescartada {
   std::streambuf* anterior;
 };
 
-// A whole run on K_n less the edge 1-2, as far as operator new sees it: the most bytes live at
-// once, less the members' ints (4 bytes) in the rows. The edge lines, which have a figure of
-// their own, are added while the count is paused. The colours of the initial colouring and the
-// colours that the search has held are given in `cores` and `inedita`; the search never improves on
-// the initial colouring, which has the fewest colours that the graph can take.
-std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
+// A whole run on n vertices, the first `clique` of them joined by every edge but 1-2, as far as
+// operator new sees it: the most bytes live at once, less the members' ints (4 bytes) in the
+// rows. The edge lines, which have a figure of their own, are added while the count is paused.
+// The colours of the initial colouring and the colours that the search has held are given in
+// `cores` and `inedita`; the search never improves on the initial colouring, which has the
+// fewest colours that the graph can take.
+std::size_t PicoPorVerticesDaExecucao(int n, int clique, int& cores, int& inedita) {
   SegundoFixo relogio(3);
   SaidaDescartada silencio;
   ContagemAlocacoes contagem;
   Grafo g(n, ContextoDeTeste());
   contagem.Pausa();
-  for (int v = 1; v <= n; v++) {
-    for (int w = v + 1; w <= n; w++) {
+  for (int v = 1; v <= clique; v++) {
+    for (int w = v + 1; w <= clique; w++) {
       if (v != 1 || w != 2) g.AdicionaAresta(v, w);
     }
   }
   contagem.Retoma();
   EXPECT_EQ(g.ConsolidaArestas(), -1);
   const std::size_t membros = g.Vista().plana.vizinhos.size();
-  EXPECT_EQ(membros, static_cast<std::size_t>(n) * (n - 1) - 2);
+  EXPECT_EQ(membros, static_cast<std::size_t>(clique) * (clique - 1) - 2);
   g.AtualizaMaiorCor();
   g.ColoreGrafoBuscaTabu();
   const std::size_t pico = contagem.Pico();
@@ -77,29 +79,40 @@ std::size_t PicoPorVerticesDaExecucao(int n, int& cores, int& inedita) {
 
 // The memory guard's figure per vertex covers what a run takes per vertex beyond the members
 // and the search's two n x width tables, as the allocator is asked for it (the tables come from
-// calloc or mmap, AlocadorZerado, and do not pass through operator new). Two sizes of graph, whose
-// difference leaves out what does not grow with n.
+// calloc or mmap, AlocadorZerado, and do not pass through operator new), and its figure per
+// colour what the arrays by colour take. Two sizes of graph, whose difference leaves out what
+// does not grow with them. With n one past a power of 2, the arrays that grow by push_back, the
+// uncoloured vertices of the initial colouring and the rows that wait for a scan, end one
+// entry past a power of 2 too, just after they have doubled.
 //
-// K_n less the edge 1-2 makes the most of what grows with n. The initial colouring gives 1 and 2
-// one colour and every other vertex its own, n - 1 colours in all, so the per-colour arrays have
-// n entries; the search then moves 1 or 2 into colour n - 1, the only one without a holder,
-// where it meets no conflict, and these arrays take one entry more, which doubles them as a
-// vector grows. With n one past a power of 2, the arrays that grow by push_back, the uncoloured
-// vertices of the initial colouring and the rows that wait for a scan, end one entry past a
-// power of 2 too, just after they have doubled.
-TEST(MemoriaGrafo, PerVertexIsWhatARunTakes) {
+// Per vertex: 16 vertices joined but for 1-2 beside n - 16 without an edge, 15 colours whatever
+// n. Per colour: K_n less the edge 1-2, which makes the most of what grows with n. The initial
+// colouring gives 1 and 2 one colour and every other vertex its own, n - 1 colours in all, so
+// the arrays by colour reach n; the search then moves 1 or 2 into colour n - 1, the only one
+// without a holder, where it meets no conflict, and they take one entry more.
+TEST(MemoriaGrafo, PerVertexAndPerColourIsWhatARunTakes) {
 #ifdef QUILVAR_VERIFICA
   GTEST_SKIP() << "the recount after every move takes arrays of its own, which no run has";
 #endif
   int cores = 0, inedita = 0;
-  const std::size_t menor = PicoPorVerticesDaExecucao(257, cores, inedita);
+  const std::size_t poucas257 = PicoPorVerticesDaExecucao(257, 16, cores, inedita);
+  EXPECT_EQ(cores, 15);
+  const std::size_t poucas513 = PicoPorVerticesDaExecucao(513, 16, cores, inedita);
+  EXPECT_EQ(cores, 15);
+  ASSERT_GT(poucas513, poucas257);
+  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256;
+  EXPECT_GE(bytesPorVertice, porVertice) << "the guard counts too little per vertex";
+  EXPECT_LE(bytesPorVertice, porVertice + 3) << "the guard counts too much per vertex";
+
+  const std::size_t menor = PicoPorVerticesDaExecucao(257, 257, cores, inedita);
   EXPECT_EQ(cores, 256);
   EXPECT_EQ(inedita, 257) << "the search has not held colour 256";
-  const std::size_t maior = PicoPorVerticesDaExecucao(513, cores, inedita);
+  const std::size_t maior = PicoPorVerticesDaExecucao(513, 513, cores, inedita);
   EXPECT_EQ(cores, 512);
   EXPECT_EQ(inedita, 513) << "the search has not held colour 512";
   ASSERT_GT(maior, menor);
-  const double porVertice = static_cast<double>(maior - menor) / 256;
-  EXPECT_GE(bytesPorVertice, porVertice) << "the guard counts too little";
-  EXPECT_LE(bytesPorVertice, porVertice + 3) << "the guard counts too much";
+  // 256 vertices and 256 colours more.
+  const double porCor = static_cast<double>(maior - menor) / 256 - porVertice;
+  EXPECT_GE(ColunasCor::bytesPorCor, porCor) << "the guard counts too little per colour";
+  EXPECT_LE(ColunasCor::bytesPorCor, 2 * porCor) << "the guard counts too much per colour";
 }
