@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "CelulasDaColoracao.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
+#include "TabelaAlargada.h"
 
 class ColunasCor {
  private:
@@ -116,68 +116,41 @@ class ColunasCor {
     }
   }
 
-  // A widening of the rows made and weighed, and not yet in its place: until it is, the table
-  // and the budget are as they were, and dropping it gives back what it took.
-  class Alargamento {
-   public:
-    Alargamento() = default;
-    Alargamento(const Alargamento&) = delete;
-    Alargamento& operator=(const Alargamento&) = delete;
-    ~Alargamento() {
-      if (orcamento != nullptr) orcamento->Devolve(tomado);
-    }
-    // The slots per row that it gives, 0 when there is nothing to put in place.
-    int Largura() const { return orcamento != nullptr ? largura : 0; }
-
-   private:
-    friend class ColunasCor;
-    OrcamentoMemoria* orcamento = nullptr;  // null when there is nothing to put in place
-    std::optional<CelulasZeradas> celulas;  // made with the table's own allocator
-    int largura = 0;
-    std::size_t tomado = 0;  // what the new table took from the budget
-  };
-
   // Whether a colour coming into use finds every slot taken, so that the rows must widen.
   bool Cheia() const { return slotsLivres.empty() && slotsUsados == largura; }
 
-  // The widening of the rows by half again, made and weighed into `alargamento` while the old
+  // The widening of the rows by half again, made and weighed into `alargada` while the old
   // table is held, without changing the table.
-  void PreparaAlargamento(Alargamento& alargamento) {
+  void PreparaAlargamento(TabelaAlargada& alargada) {
     const int nova = std::min(maiorCor, largura + largura / 2 + 2);
     corDoSlot.reserve(static_cast<std::size_t>(nova));
     slotsLivres.reserve(static_cast<std::size_t>(nova));
-    const std::size_t tomado = BytesDeColunas(nova);
-    orcamento->Toma(tomado, "as contagens de " + std::to_string(numVertice) + " vértices e " +
-                                std::to_string(nova) + " cores");
-    try {
-      // The same allocator as the table it replaces: swapping vectors of unequal allocators
-      // would give each block back to the other's routine.
-      alargamento.celulas.emplace(static_cast<std::size_t>(numVertice) * nova,
-                                  vizinhosNoSlot.get_allocator());
-      for (int v = 0; v < numVertice; v++) {
-        std::copy(Linha(v), Linha(v) + largura,
-                  &(*alargamento.celulas)[static_cast<std::size_t>(v) * nova]);
-      }
-    } catch (...) {
-      alargamento.celulas.reset();
-      orcamento->Devolve(tomado);
-      throw;
-    }
-    alargamento.orcamento = orcamento;
-    alargamento.largura = nova;
-    alargamento.tomado = tomado;
+    alargada.Prepara(*orcamento, BytesDeColunas(nova),
+                     "as contagens de " + std::to_string(numVertice) + " vértices e " +
+                         std::to_string(nova) + " cores",
+                     nova, [&] {
+                       // The same allocator as the table it replaces: swapping vectors of
+                       // unequal allocators would give each block back to the other's routine.
+                       CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
+                                               vizinhosNoSlot.get_allocator());
+                       for (int v = 0; v < numVertice; v++) {
+                         std::copy(Linha(v), Linha(v) + largura,
+                                   &contagem[static_cast<std::size_t>(v) * nova]);
+                       }
+                       return contagem;
+                     });
   }
 
   // Puts a prepared widening in place, and gives the old table back; allocates nothing, for the
   // per-slot arrays have room already.
-  void Alarga(Alargamento& alargamento) noexcept {
-    if (alargamento.orcamento == nullptr) return;
-    vizinhosNoSlot.swap(*alargamento.celulas);
-    alargamento.celulas.reset();
+  void Alarga(TabelaAlargada& alargada) noexcept {
+    if (!alargada.Pronta()) return;
+    const int nova = alargada.Colunas();
+    vizinhosNoSlot.swap(alargada.Celulas());
+    alargada.Entregue();
     orcamento->Devolve(BytesDeColunas(largura));
-    corDoSlot.resize(static_cast<std::size_t>(alargamento.largura), -1);
-    largura = alargamento.largura;
-    alargamento.orcamento = nullptr;
+    corDoSlot.resize(static_cast<std::size_t>(nova), -1);
+    largura = nova;
   }
 
   // A slot for `cor`, which is coming into use: a free one, whose counts are all 0, or a new
@@ -190,9 +163,9 @@ class ColunasCor {
       slotsLivres.pop_back();
     } else {
       if (slotsUsados == largura) {
-        Alargamento alargamento;
-        PreparaAlargamento(alargamento);
-        Alarga(alargamento);
+        TabelaAlargada alargada;
+        PreparaAlargamento(alargada);
+        Alarga(alargada);
         alargou = true;
       }
       slot = slotsUsados++;

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Matriz.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
+#include "TabelaAlargada.h"
 
 // The kernel's page, the least that a first write to zeroed memory costs.
 inline constexpr std::size_t paginaPequena = 4096;
@@ -66,65 +66,37 @@ class LiberacoesTabu {
   Matriz& Tabu() { return *tabu; }
   const Matriz& Tabu() const { return *tabu; }
 
-  // A widening of the matrix made and weighed, and not yet in its place: until it is, the
-  // matrix and the budget are as they were, and dropping it gives back what it took.
-  class Alargamento {
-   public:
-    Alargamento() = default;
-    Alargamento(const Alargamento&) = delete;
-    Alargamento& operator=(const Alargamento&) = delete;
-    ~Alargamento() {
-      if (orcamento != nullptr) orcamento->Devolve(tomado);
-    }
-
-   private:
-    friend class LiberacoesTabu;
-    OrcamentoMemoria* orcamento = nullptr;  // null when there is nothing to put in place
-    std::optional<CelulasZeradas> celulas;  // made with the matrix's own allocator
-    int colunas = 0;
-    std::size_t tomado = 0;    // what the new matrix took from the budget
-    std::size_t devolver = 0;  // what the old one gives back
-  };
-
   // The matrix has a column for every colour below `inedita`. It widens by half again, copying
   // only the rows that hold an entry, those for which `vazia` is false.
   template <class Vazia>
   void Alarga(int inedita, Vazia vazia) {
-    Alargamento alargamento;
-    PreparaAlargamento(inedita, vazia, alargamento);
-    Alarga(alargamento);
+    TabelaAlargada alargada;
+    PreparaAlargamento(inedita, vazia, alargada);
+    Alarga(alargada);
   }
 
-  // The widening that Alarga(inedita, vazia) makes, made and weighed into `alargamento` without
+  // The widening that Alarga(inedita, vazia) makes, made and weighed into `alargada` without
   // changing the matrix; nothing when the matrix is wide enough. The new matrix is taken while
   // the old one is held, and only the rows that hold an entry are copied, and so written.
   template <class Vazia>
-  void PreparaAlargamento(int inedita, Vazia vazia, Alargamento& alargamento) const {
+  void PreparaAlargamento(int inedita, Vazia vazia, TabelaAlargada& alargada) const {
     if (tabu->Colunas() >= inedita) return;
     const int colunas =
         std::min(maiorCor, std::max(inedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-    const std::size_t tomado = ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas);
-    orcamento->Toma(tomado, "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
-                                std::to_string(colunas) + " cores");
-    try {
-      alargamento.celulas.emplace(tabu->Alargadas(colunas, vazia));
-    } catch (...) {
-      orcamento->Devolve(tomado);
-      throw;
-    }
-    alargamento.orcamento = orcamento;
-    alargamento.colunas = colunas;
-    alargamento.tomado = tomado;
-    alargamento.devolver = ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+    alargada.Prepara(*orcamento, ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
+                     "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
+                         std::to_string(colunas) + " cores",
+                     colunas, [&] { return tabu->Alargadas(colunas, vazia); });
   }
 
   // Puts a prepared widening in place, and gives the old matrix back; cannot fail.
-  void Alarga(Alargamento& alargamento) noexcept {
-    if (alargamento.orcamento == nullptr) return;
-    tabu->TomaCelulas(*alargamento.celulas, alargamento.colunas);
-    alargamento.celulas.reset();
-    orcamento->Devolve(alargamento.devolver);
-    alargamento.orcamento = nullptr;
+  void Alarga(TabelaAlargada& alargada) noexcept {
+    if (!alargada.Pronta()) return;
+    const std::size_t antes =
+        ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+    tabu->TomaCelulas(alargada.Celulas(), alargada.Colunas());
+    alargada.Entregue();
+    orcamento->Devolve(antes);
   }
 
   // A row's first entry: its pages are weighed before it is written.

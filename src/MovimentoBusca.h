@@ -32,8 +32,8 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
   // state and the budget as they were.
   const bool primeira = linhas[vertice].tabuAte == 0;
   if (primeira) liberacoes.PrimeiraEntrada();
-  LiberacoesTabu::Alargamento tabuAlargado;
-  ColunasCor::Alargamento colunasAlargadas;
+  TabelaAlargada tabuAlargado;
+  TabelaAlargada colunasAlargadas;
   try {
     const int inedita = std::max(corInedita, novaCor + 1);
     const std::size_t cores = static_cast<std::size_t>(inedita) + 1;
@@ -43,7 +43,7 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
         inedita, [this](int v) { return linhas[v].tabuAte == 0; }, tabuAlargado);
     if (!portadores.TemPortador(novaCor) && colunas.Cheia()) {
       colunas.PreparaAlargamento(colunasAlargadas);
-      niveis.Alarga(colunasAlargadas.Largura());
+      niveis.Alarga(colunasAlargadas.Colunas());
     }
     // The rows that the move marks for a scan: its own, the holders of its two colours, its
     // neighbours and the rows with a tabu entry in force, each once.
