@@ -175,6 +175,15 @@ class ColunasCor {
     return alargou;
   }
 
+  // The slot of `velha`, which has lost its last holder, goes to `nova`, which has gained its
+  // first: each row counts the one holder of both, the same vertex, in the same cell.
+  void PassaSlot(int velha, int nova) {
+    const int slot = slotDaCor[velha];
+    slotDaCor[velha] = -1;
+    slotDaCor[nova] = slot;
+    corDoSlot[slot] = nova;
+  }
+
   // `cor` has lost its last holder: no vertex has a neighbour holding it, so its slot is all 0.
   void LiberaSlot(int cor) {
     const int slot = slotDaCor[cor];

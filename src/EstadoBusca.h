@@ -207,6 +207,8 @@ class EstadoBusca {
   // A move and what it changes (MovimentoBusca.h).
   void AumentaCores(int inedita);
   void MudaCor(int vertice, int novaCor);
+  bool PassaOSlot(int vertice, int novaCor) const;
+  void MudaCorPassandoOSlot(int vertice, int novaCor);
   __attribute__((always_inline)) void AtualizaVizinho(int w, int velhaCor, int novaCor,
                                                       bool estreou, int vizinhosVelha,
                                                       int parteVelha);

@@ -41,7 +41,7 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
     colunas.ReservaCores(cores);
     liberacoes.PreparaAlargamento(
         inedita, [this](int v) { return linhas[v].tabuAte == 0; }, tabuAlargado);
-    if (!portadores.TemPortador(novaCor) && colunas.Cheia()) {
+    if (!portadores.TemPortador(novaCor) && !PassaOSlot(vertice, novaCor) && colunas.Cheia()) {
       colunas.PreparaAlargamento(colunasAlargadas);
       niveis.Alarga(colunasAlargadas.Colunas());
     }
@@ -83,6 +83,10 @@ inline void EstadoBusca::AumentaCores(int inedita) {
 // the walk, when the slot's counts are all 0.
 inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
   if (novaCor >= corInedita) AumentaCores(novaCor + 1);
+  if (PassaOSlot(vertice, novaCor)) {
+    MudaCorPassandoOSlot(vertice, novaCor);
+    return;
+  }
   const int velhaCor = trabalho[vertice];
   const bool estreou = portadores.De(novaCor) == 0;
   const bool esvaziou = portadores.De(velhaCor) == 1;
@@ -149,6 +153,39 @@ inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
     // With one colour fewer in use, the rows of the level just below the top are in U now.
     if (!estreou) niveis.ParaCada(CoresEmUso() - 1, [this](int w) { menores.Suja(w); });
   }
+}
+
+// Whether the move of `vertice` to `novaCor` takes the slot of its colour over: the vertex is its
+// colour's only holder and `novaCor` has none. Some colour is without holder before the move and
+// after it, so no row is in class L.
+inline bool EstadoBusca::PassaOSlot(int vertice, int novaCor) const {
+  return portadores.De(trabalho[vertice]) == 1 && !portadores.TemPortador(novaCor);
+}
+
+// The move of the only holder of its colour to a colour without holder, in O(log degree) and
+// the rows with a tabu entry in force rather than O(degree). In every row the old colour was
+// held by the mover's neighbours, that is by the mover alone, and the new colour by none; after
+// the move it is the other way round. So the new colour takes the old one's slot, and no count
+// changes: nor does the level, the class or the value of any row not kept exact, for no
+// neighbour of the mover holds either colour and the colours in use stay as many. The mover's
+// row is scanned again, and the rows kept exact, those with a tabu entry in force, are weighed
+// as the walk over the neighbours would weigh them.
+inline void EstadoBusca::MudaCorPassandoOSlot(int vertice, int novaCor) {
+  const int velhaCor = trabalho[vertice];
+  colunas.PassaSlot(velhaCor, novaCor);
+  portadores.Muda(vertice, velhaCor, novaCor);
+  trabalho[vertice] = novaCor;
+  linhas[vertice].propria = novaCor;
+  if (linhas.TudoSujo()) return;
+  MarcaSuja(vertice);
+  const int* const de = adjacencia->vizinhos.data() + adjacencia->inicio[vertice];
+  const int* const ate = adjacencia->vizinhos.data() + adjacencia->inicio[vertice + 1];
+  for (int w : liberacoes.Linhas()) {
+    if (w != vertice && Exata(w) && std::binary_search(de, ate, w)) {
+      AtualizaVizinho(w, velhaCor, novaCor, true, 0, parteSemPortador);
+    }
+  }
+  AtualizaLinhasTabu(vertice, velhaCor, novaCor);
 }
 
 // A neighbour w of a vertex that left velhaCor for novaCor: its key for velhaCor fell and its
