@@ -81,7 +81,9 @@ struct AdjacenciaPlana {
   for (std::size_t v = 0; v < n; v++) {
     auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);
     auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
-    std::sort(linha, fimLinha);
+    // A file whose lines come in order, as most do, fills each row in order already: the lines
+    // that name v second come first, by their first end, then those that name it first.
+    if (!std::is_sorted(linha, fimLinha)) std::sort(linha, fimLinha);
     fimLinha = std::unique(linha, fimLinha);
     const std::size_t tamanho = static_cast<std::size_t>(fimLinha - linha);
     // The row moves down over the repeats dropped before it, if any: the two ranges may overlap.
