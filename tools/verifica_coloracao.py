@@ -28,6 +28,16 @@ stay the same file, of the same size and time, between the two: a line of any le
 bounded memory, since a line longer than 64 KiB is not held but parsed as it streams. A line of
 COLOURING longer than 64 KiB is refused. Running out of memory gives one line and status 1.
 
+The whole lines of a block are taken 64 KiB at a time: when each of them is plain, "e", blanks,
+a number within 1..N, blanks, a number within 1..N and blanks at most, the piece is split and
+its numbers converted at once, and its edges are checked against every colouring at once, the
+colourings being held a second time side by side, one record per vertex (one to four bytes per
+colouring, and some 40 bytes of Python's own); a piece with a line of any other kind, or one in
+which an edge joins two vertices of one colour, is read one line at a time, so that the fault
+found, and its line, are those that a reading one line at a time finds. What a check costs is
+then mostly the conversion of the numbers, twice: the ten colourings of data/DSJC1000.5.col
+take about a quarter of the time that a reading one line at a time took.
+
 Given several pairs COLOURING COUNT after GRAPH, it holds all of them and reads GRAPH twice
 for all at once, printing one line for each, in order, up to the first that fails; after "--",
 another GRAPH and its pairs, in the same process.
@@ -35,6 +45,7 @@ another GRAPH and its pairs, in the same process.
 
 import array
 import itertools
+import operator
 import os
 import re
 import stat
@@ -192,12 +203,15 @@ class ResumoDeLinha:
         return inicio + b"".join(b" " + n for n in self.numeros), self.cabeca
 
 
-def linhas_de(caminho, longa=None):
+def linhas_de(caminho, longa=None, corpos=False):
     """The lines of a file, numbered from 1, without their newline, with their first bytes:
     (number, line, head). A line is held whole while it is at most LONGA bytes longer than what
     is left of the block in which it starts; a longer one is given by longa(), a ResumoDeLinha,
-    or, when longa is None, held up to LONGA_COR bytes and refused beyond. Also the file's identity when it was opened, then when its
-    end was read (the last item, as (None, identity, identity))."""
+    or, when longa is None, held up to LONGA_COR bytes and refused beyond. With corpos, the
+    whole lines that a block holds after its first are given as one item, (number of the first,
+    their bytes each with its newline, None), rather than one by one. Also the file's identity
+    when it was opened, then when its end was read (the last item, as (None, identity,
+    identity))."""
     arquivo, identidade = abre(caminho)
     maximo = LONGA if longa is not None else LONGA_COR
     numero = 0
@@ -212,8 +226,14 @@ def linhas_de(caminho, longa=None):
                     from None
             if not bloco:
                 break
-            partes = bloco.split(b"\n")
-            fim = partes.pop()  # what follows the block's last newline: a line unfinished
+            if corpos:
+                primeira = bloco.find(b"\n")
+                ultima = bloco.rfind(b"\n") + 1
+                partes = [bloco[:primeira]] if primeira >= 0 else []
+                fim = bloco[ultima:]  # what follows the block's last newline: a line unfinished
+            else:
+                partes = bloco.split(b"\n")
+                fim = partes.pop()
             if partes:
                 numero += 1
                 if resumo is not None:
@@ -224,6 +244,10 @@ def linhas_de(caminho, longa=None):
                     linha = resto + partes[0]
                     yield numero, linha, linha
                 resto = b""
+                if corpos and primeira + 1 < ultima:
+                    corpo = bloco[primeira + 1:ultima]
+                    yield numero + 1, corpo, None
+                    numero += corpo.count(b"\n")
                 for linha in itertools.islice(partes, 1, None):
                     numero += 1
                     yield numero, linha, linha
@@ -278,49 +302,128 @@ def le_problema(caminho, numero, linha, cabeca):
     return n
 
 
+def aresta(caminho, n, numero, linha):
+    """The edge (v, w) of a line after the problem line, None for a line that adds nothing or a
+    loop; raises Falha for an end outside 1..n."""
+    linha = linha.split(b"\0", 1)[0]  # a line ends, for quilvar's scan, at a NUL byte
+    if not linha.startswith(b"e"):
+        return None
+    rapida = ARESTA_SIMPLES.match(linha)
+    if rapida is not None:
+        v, w = int(rapida.group(1)), int(rapida.group(2))
+        if 1 <= v <= n and 1 <= w <= n:
+            return (v, w) if v != w else None
+    primeiro = NUMERO.match(linha, 1)
+    if primeiro is None:
+        return None
+    v = inteiro(primeiro.group(1))
+    if not INT_MIN <= v <= INT_MAX:
+        raise Falha(f"{caminho}, line {numero}: vertex {escrito(primeiro.group(1))} "
+                    f"outside 1..{n}")
+    segundo = NUMERO.match(linha, primeiro.end())
+    if segundo is None:
+        return None
+    w = inteiro(segundo.group(1))
+    for ponta in (primeiro, segundo):
+        if not 1 <= inteiro(ponta.group(1)) <= n:
+            raise Falha(f"{caminho}, line {numero}: vertex {escrito(ponta.group(1))} "
+                        f"outside 1..{n}")
+    return (v, w) if v != w else None
+
+
+def arestas_das_linhas(caminho, n, numero, texto):
+    """The edges (v, w, line number) of whole lines after the problem line, each with its
+    newline, the first numbered numero: each line read by aresta."""
+    for linha in texto.split(b"\n")[:-1]:
+        ponta = aresta(caminho, n, numero, linha)
+        if ponta is not None:
+            yield ponta + (numero,)
+        numero += 1
+
+
+PEDACO = 1 << 16  # the bytes of whole lines that arestas_simples takes at a time
+
+
+class LinhasSimples:
+    """Whole lines after the problem line, each "e v w", that arestas_simples read at once: the
+    number of the first, their bytes, and the ends of their edges, loops left out, in order."""
+
+    def __init__(self, numero, texto, vs, ws):
+        self.numero, self.texto, self.vs, self.ws = numero, texto, vs, ws
+
+
+def arestas_simples(texto, n):
+    """The ends (vs, ws) of the edges of whole lines, loops left out, when every line is "e",
+    blanks, a number within 1..n, blanks, a number within 1..n, and blanks at most; else None.
+    Such a line reads as aresta reads it, and a line of any other kind is left to aresta, so
+    that its fault, or the edge it makes, is named as aresta names it."""
+    linhas = texto.count(b"\n")
+    if not texto.startswith(b"e") or texto.count(b"\ne") != linhas - 1:
+        return None
+    # Every line starts with "e", a non-digit: when the fields are three a line, the first of
+    # each three "e" and all the others digits, the first field of a line can only be one of
+    # the L fields at 0, 3, ..., 3L - 3, and the L lines take them all: each line is "e v w".
+    campos = texto.split()
+    if len(campos) != 3 * linhas or campos[0::3].count(b"e") != linhas:
+        return None
+    vs, ws = campos[1::3], campos[2::3]
+    if not (b"".join(vs).isdigit() and b"".join(ws).isdigit()):
+        return None
+    try:
+        vs, ws = list(map(int, vs)), list(map(int, ws))
+    except ValueError:  # a number past the digits that Python converts
+        return None
+    if min(min(vs), min(ws)) < 1 or max(max(vs), max(ws)) > n:
+        return None
+    if any(map(operator.eq, vs, ws)):
+        fora = list(map(operator.ne, vs, ws))
+        vs, ws = list(itertools.compress(vs, fora)), list(itertools.compress(ws, fora))
+    return vs, ws
+
+
 def le_grafo(caminho):
-    """N, then the edges (v, w, line number) of a DIMACS file, loops left out, as they stream;
-    last, the file's identity when opened and at its end."""
+    """N, then the edges of a DIMACS file, loops left out, as they stream: one by one, as
+    (v, w, line number), or a piece of plain lines at a time, as LinhasSimples; last, the
+    file's identity when opened and at its end."""
     n = None
-    for numero, linha, cabeca in linhas_de(caminho, ResumoDeLinha):
+    for numero, linha, cabeca in linhas_de(caminho, ResumoDeLinha, corpos=True):
         if numero is None:
             if n is None:
                 raise Falha(f'{caminho}: no problem line "p FORMAT N M"')
             yield linha, cabeca
             return
-        linha = linha.split(b"\0", 1)[0]  # a line ends, for quilvar's scan, at a NUL byte
-        cabeca = cabeca.split(b"\0", 1)[0]
-        if n is None:
-            if not linha.startswith(b"c"):
-                n = le_problema(caminho, numero, linha, cabeca)
+        if cabeca is not None:  # one line
+            if n is None:
+                linha = linha.split(b"\0", 1)[0]  # a line ends, for quilvar's scan, at a NUL
+                if not linha.startswith(b"c"):
+                    n = le_problema(caminho, numero, linha, cabeca.split(b"\0", 1)[0])
+                    yield n
+            else:
+                ponta = aresta(caminho, n, numero, linha)
+                if ponta is not None:
+                    yield ponta + (numero,)
+            continue
+        # The whole lines of a block: those up to the problem line one by one, the others a
+        # piece at a time.
+        inicio = 0
+        while n is None and inicio < len(linha):
+            fim = linha.index(b"\n", inicio)
+            texto = linha[inicio:fim].split(b"\0", 1)[0]
+            if not texto.startswith(b"c"):
+                n = le_problema(caminho, numero, texto, texto)
                 yield n
-            continue
-        if not linha.startswith(b"e"):
-            continue
-        rapida = ARESTA_SIMPLES.match(linha)
-        if rapida is not None:
-            v, w = int(rapida.group(1)), int(rapida.group(2))
-            if 1 <= v <= n and 1 <= w <= n:
-                if v != w:
-                    yield v, w, numero
-                continue
-        primeiro = NUMERO.match(linha, 1)
-        if primeiro is None:
-            continue
-        v = inteiro(primeiro.group(1))
-        if not INT_MIN <= v <= INT_MAX:
-            raise Falha(f"{caminho}, line {numero}: vertex {escrito(primeiro.group(1))} "
-                        f"outside 1..{n}")
-        segundo = NUMERO.match(linha, primeiro.end())
-        if segundo is None:
-            continue
-        w = inteiro(segundo.group(1))
-        for ponta in (primeiro, segundo):
-            if not 1 <= inteiro(ponta.group(1)) <= n:
-                raise Falha(f"{caminho}, line {numero}: vertex {escrito(ponta.group(1))} "
-                            f"outside 1..{n}")
-        if v != w:
-            yield v, w, numero
+            numero += 1
+            inicio = fim + 1
+        while inicio < len(linha):
+            fim = linha.find(b"\n", inicio + PEDACO) + 1 or len(linha)
+            pedaco = linha[inicio:fim]
+            simples = arestas_simples(pedaco, n)
+            if simples is not None:
+                yield LinhasSimples(numero, pedaco, *simples)
+            else:
+                yield from arestas_das_linhas(caminho, n, numero, pedaco)
+            numero += pedaco.count(b"\n")
+            inicio = fim
 
 
 def conta_grafo(caminho):
@@ -330,9 +433,12 @@ def conta_grafo(caminho):
     n = next(leitura)
     arestas = 0
     for item in leitura:
-        if len(item) == 2:
+        if isinstance(item, LinhasSimples):
+            arestas += len(item.vs)
+        elif len(item) == 2:
             return n, arestas, item
-        arestas += 1
+        else:
+            arestas += 1
     raise AssertionError("le_grafo ends with the identity")
 
 
@@ -388,6 +494,51 @@ def le_coloracao(caminho, n):
     return indiceDe, cores
 
 
+class LadoALado:
+    """The colourings' indices of each vertex side by side, as one record of bytes, colouring i
+    in the field of LARGURA bytes at i x LARGURA, so that the edges of plain lines are checked
+    against every colouring at once: the records of their ends, joined, XORed as two integers,
+    hold a zero field exactly where an edge joins two vertices of one colour. None when a
+    colouring is held by a table rather than by vertex (a file too short to colour them all)."""
+
+    def __init__(self, coloracoes, n):
+        self.registros = None
+        if not coloracoes or not all(isinstance(cor, array.array) for cor, _ in coloracoes):
+            return
+        maior = max(len(cores) for _, cores in coloracoes)
+        self.largura = 1 if maior <= 1 << 8 else 2 if maior <= 1 << 16 else 4
+        self.tamanho = self.largura * len(coloracoes)
+        registros = bytearray(self.tamanho * (n + 1))
+        # An index's low bytes in its 4 (vertex 0, never an end, holds -1: any bytes do).
+        baixo = 0 if sys.byteorder == "little" else 4 - self.largura
+        for i, (cor, _) in enumerate(coloracoes):
+            bytes_ = cor.tobytes()
+            for b in range(self.largura):
+                registros[i * self.largura + b::self.tamanho] = bytes_[baixo + b::4]
+        registros = bytes(registros)
+        self.registros = [registros[k:k + self.tamanho]
+                          for k in range(0, len(registros), self.tamanho)]
+
+    def conflita(self, vs, ws, vivas):
+        """Whether an edge (vs[k], ws[k]) joins two vertices of one colour in a colouring of
+        vivas; True, to be looked at one edge at a time, without the records."""
+        if self.registros is None:
+            return True
+        # With U a 1 at the lowest bit of each field of vivas and A a 1 at its highest, (x - U)
+        # & ~x & A is 0 exactly when no such field of x is 0: a field that is not 0 takes its
+        # 1 without a borrow, and its highest bit is then not set both after and in ~x; the
+        # lowest field that is 0 borrows, which sets its highest bit.
+        um, alto = bytearray(self.tamanho), bytearray(self.tamanho)
+        for i in vivas:
+            um[i * self.largura] = 1
+            alto[(i + 1) * self.largura - 1] = 0x80
+        um = int.from_bytes(bytes(um) * len(vs), "little")
+        alto = int.from_bytes(bytes(alto) * len(vs), "little")
+        x = (int.from_bytes(b"".join(map(self.registros.__getitem__, vs)), "little")
+             ^ int.from_bytes(b"".join(map(self.registros.__getitem__, ws)), "little"))
+        return ((x - um) & ~x & alto) != 0
+
+
 USO = """usage: tools/verifica_coloracao.py GRAPH COLOURING COUNT [COLOURING COUNT]... [-- GRAPH ...]...
 Checks each COLOURING ("v c" lines, c from 0) against the DIMACS file GRAPH and its colours
 against COUNT; one line for each, in order, up to the first that fails. After "--", another
@@ -418,22 +569,30 @@ def verifica_grupo(grafo, pares, linhas):
             break
     conflito = [None] * len(coloracoes)  # the first conflict of each colouring
     vivas = list(range(len(coloracoes)))  # the colourings without a conflict yet
+    lado = LadoALado(coloracoes, n)
     leitura = le_grafo(grafo)
     next(leitura)
     for item in leitura:
-        if len(item) == 2:
+        if isinstance(item, LinhasSimples):
+            if not vivas or not lado.conflita(item.vs, item.ws, vivas):
+                continue
+            # A conflict among these lines: found, with its line, as one line at a time finds it.
+            pontas = arestas_das_linhas(grafo, n, item.numero, item.texto)
+        elif len(item) == 2:
             if len({*identidade, *item}) != 1:
                 raise Falha(f"{grafo}: changed while it was read")
             break
-        if not vivas:
-            continue
-        v, w, numero = item
-        for i in vivas:
-            cor, cores = coloracoes[i]
-            if cor[v] == cor[w]:
-                conflito[i] = Falha(f"{grafo}, line {numero}: edge {v} {w} joins two vertices "
-                                    f"of colour {cores[cor[v]]}")
-        vivas = [i for i in vivas if conflito[i] is None]
+        else:
+            pontas = (item,)
+        for v, w, numero in pontas:
+            if not vivas:
+                break
+            for i in vivas:
+                cor, cores = coloracoes[i]
+                if cor[v] == cor[w]:
+                    conflito[i] = Falha(f"{grafo}, line {numero}: edge {v} {w} joins two "
+                                        f"vertices of colour {cores[cor[v]]}")
+            vivas = [i for i in vivas if conflito[i] is None]
     for i, ((coloracao, contagem), (_, cores)) in enumerate(zip(pares, coloracoes)):
         if conflito[i] is not None:
             raise conflito[i]
