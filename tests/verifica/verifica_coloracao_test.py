@@ -9,6 +9,7 @@ CHECKER is tools/verifica_coloracao.py by default. The checker runs in tests/col
 it names the files as the table does; it only reads there.
 """
 
+import array
 import contextlib
 import glob
 import importlib.util
@@ -143,6 +144,24 @@ def GigabyteNoMaximo():
     resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
 
 
+def carrega_verificador():
+    """The checker as a module, to be run in this process with blocks of another size."""
+    especificacao = importlib.util.spec_from_file_location("verifica", VERIFICADOR)
+    modulo = importlib.util.module_from_spec(especificacao)
+    especificacao.loader.exec_module(modulo)
+    return modulo
+
+
+def roda_no_processo(modulo, argumentos, bloco, pedaco):
+    """What the checker prints and its status, reading in blocks of bloco bytes and taking the
+    plain lines pedaco bytes at a time."""
+    modulo.BLOCO, modulo.PEDACO = bloco, pedaco
+    saida = io.StringIO()
+    with contextlib.redirect_stdout(saida):
+        status = modulo.main(argumentos)
+    return saida.getvalue(), status
+
+
 class VerificaColoracao(unittest.TestCase):
     def test_casos(self):
         for caso, grafo, coloracao, contagem, status, linha in CASOS:
@@ -247,6 +266,151 @@ class VerificaColoracao(unittest.TestCase):
                     with self.subTest(grafo=os.path.basename(grafo), coloracao=coloracao,
                                       bloco=bloco):
                         self.assertEqual(verifica(argumentos, bloco, longa), inteira)
+
+    def test_linhas_simples_aos_pedacos(self):
+        """The path 1-2-...-60, one plain line "e v v+1" a vertex (line v + 1), with one line of
+        another kind put in at every place in turn, read in blocks and pieces of a few bytes and
+        whole: each line is read as its kind reads, whatever block or piece it falls in, and a
+        fault or a conflict is named by its line. A, v mod 3, is proper also with the edge 1-3;
+        B, v mod 2, is proper on the path and not with 1-3 (both ends of colour 1)."""
+        n = 60
+        tipos = [
+            # (kind, line, the edge it adds (1-3) or not, or the fault it makes after "vertex ")
+            ("a comment", b"c e 1 3", False, None),
+            ("text after the numbers", b"e 1 3 x", True, None),
+            ("a blank before the e", b" e 1 3", False, None),
+            ("the e without a blank", b"e1 3", True, None),
+            ("the e without a blank, three numbers", b"e1 3 4", True, None),
+            ("leading zeros", b"e 001 0003", True, None),
+            ("tabs and a CR", b"e\t1\t3\r", True, None),
+            ("a plus sign", b"e +1 3", True, None),
+            ("a loop", b"e 3 3", False, None),
+            ("one number", b"e 3", False, None),
+            ("a NUL after the numbers", b"e 1 3\0 4", True, None),
+            ("a NUL between the numbers", b"e 1\0 3", False, None),
+            ("a number of 5000 digits", b"e " + b"0" * 4999 + b"1 3", True, None),
+            ("a vertex 0", b"e 0 3", False, "0 outside 1..60"),
+            ("a vertex above n", b"e 3 61", False, "61 outside 1..60"),
+            ("a plain line with a vertex above n", b"e 61 3", False, "61 outside 1..60"),
+        ]
+        modulo = carrega_verificador()
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            grafo, a, b = (os.path.join(pasta, nome) for nome in ("g.col", "a.txt", "b.txt"))
+            for nome, modulo_de in ((a, 3), (b, 2)):
+                with open(nome, "w") as arquivo:
+                    arquivo.writelines(f"{v} {v % modulo_de}\n" for v in range(1, n + 1))
+            caminho = [f"e {v} {v + 1}".encode() for v in range(1, n)]
+            for tipo, linha, junta, falha in tipos:
+                for lugar in range(len(caminho) + 1):
+                    linhas = [b"p edge 60 59"] + caminho[:lugar] + [linha] + caminho[lugar:]
+                    with open(grafo, "wb") as arquivo:
+                        arquivo.write(b"\n".join(linhas) + b"\n")
+                    numero = lugar + 2  # the line put in
+                    if falha is not None:
+                        esperadas = [f"{grafo}, line {numero}: vertex {falha}"]
+                    else:
+                        esperadas = [f"{a}: a proper colouring of {grafo}: 60 vertices, "
+                                     f"{59 + junta} edge lines, 3 colours"]
+                        esperadas.append(
+                            f"{grafo}, line {numero}: edge 1 3 joins two vertices of colour 1"
+                            if junta else f"{b}: a proper colouring of {grafo}: 60 vertices, "
+                            "59 edge lines, 2 colours")
+                    for bloco, pedaco in ((1 << 20, 1 << 16), (64, 16), (100, 1), (7, 40)):
+                        with self.subTest(tipo=tipo, lugar=lugar, bloco=bloco):
+                            saida, status = roda_no_processo(
+                                modulo, [grafo, a, "3", b, "2"], bloco, pedaco)
+                            self.assertEqual(saida, "".join(
+                                f"verifica_coloracao: {e}\n" for e in esperadas))
+                            self.assertEqual(status, 0 if falha is None and not junta else 1)
+            # Colouring C_k is v mod 2 up to k and v + 1 mod 2 after it: only the edge k k+1, on
+            # line k + 1, joins two vertices of one colour, k mod 2.
+            with open(grafo, "wb") as arquivo:
+                arquivo.write(b"\n".join([b"p edge 60 59"] + caminho) + b"\n")
+            for k in range(1, n):
+                c = os.path.join(pasta, f"c{k}.txt")
+                with open(c, "w") as arquivo:
+                    arquivo.writelines(f"{v} {(v + (v > k)) % 2}\n" for v in range(1, n + 1))
+                for bloco, pedaco in ((1 << 20, 1 << 16), (64, 16), (100, 1), (7, 40)):
+                    with self.subTest(conflito=k, bloco=bloco):
+                        saida, status = roda_no_processo(modulo, [grafo, b, "2", c, "2", b, "2"],
+                                                         bloco, pedaco)
+                        self.assertEqual(saida, f"verifica_coloracao: {b}: a proper colouring of "
+                                         f"{grafo}: 60 vertices, 59 edge lines, 2 colours\n"
+                                         f"verifica_coloracao: {grafo}, line {k + 1}: edge {k} "
+                                         f"{k + 1} joins two vertices of colour {k % 2}\n")
+                        self.assertEqual(status, 1)
+
+    def test_coloracoes_lado_a_lado(self):
+        """The check of a piece's edges against every colouring at once, against a look at each
+        edge and each colouring: fields of one, two and four bytes, each vertex coloured with a
+        value whose bytes are among 0, 1, 0x7f, 0x80 and 0xff, or with that value but for one of
+        its bytes, so that two ends differ in one byte or one bit only; up to nine colourings,
+        all but three at most left out."""
+        modulo = carrega_verificador()
+        gerador = random.Random(5)
+        bytes_ = (0, 1, 0x7F, 0x80, 0xFF)
+        # The number of colours decides the width of a field; only its length is read.
+        for cores, largura in ((256, 1), (1 << 16, 2), ((1 << 24) + 1, 3)):
+            conflitos = 0
+            for caso in range(150):
+                base = [gerador.choice(bytes_) for _ in range(largura)]
+                valores = []
+                for _ in range(3):
+                    outro = list(base)
+                    outro[gerador.randrange(largura)] = gerador.choice(bytes_)
+                    valores.append(int.from_bytes(bytes(outro), "little"))
+                valores.append(int.from_bytes(bytes(base), "little"))
+                n = gerador.randint(2, 8)
+                m = gerador.randint(1, 9)
+                coloracoes = [(array.array("i", [-1] + [gerador.choice(valores)
+                                                        for _ in range(n)]), range(cores))
+                              for _ in range(m)]
+                vivas = sorted(gerador.sample(range(m), gerador.randint(1, min(m, 3))))
+                arestas = [tuple(gerador.sample(range(1, n + 1), 2))
+                           for _ in range(gerador.randint(1, 3))]
+                vs, ws = [v for v, _ in arestas], [w for _, w in arestas]
+                esperada = any(coloracoes[i][0][v] == coloracoes[i][0][w]
+                               for i in vivas for v, w in arestas)
+                conflitos += esperada
+                with self.subTest(cores=cores, caso=caso):
+                    lado = modulo.LadoALado(coloracoes, n)
+                    self.assertEqual(lado.conflita(vs, ws, vivas), esperada)
+            self.assertTrue(30 <= conflitos <= 120, conflitos)  # both answers, often
+
+    def test_linhas_simples_de_muitas_cores(self):
+        """A path of 70000 vertices, plain lines in blocks of 1 MiB, each vertex its own colour,
+        more than two bytes hold: proper, then with 69999 and 70000 of one colour, a conflict on
+        the last line; and with a comment, a loop and a conflict put in at its middle."""
+        n = 70000
+        with tempfile.TemporaryDirectory(prefix="quilvar-verifica-") as pasta:
+            grafo = os.path.join(pasta, "g.col")
+            caminho = [f"e {v} {v + 1}\n" for v in range(1, n)]
+            propria, conflito = (os.path.join(pasta, f"{nome}.txt")
+                                 for nome in ("propria", "conflito"))
+            with open(propria, "w") as arquivo:
+                arquivo.writelines(f"{v} {v - 1}\n" for v in range(1, n + 1))
+            with open(conflito, "w") as arquivo:
+                arquivo.writelines(f"{v} {min(v - 1, n - 2)}\n" for v in range(1, n + 1))
+            linha = f"verifica_coloracao: {propria}: a proper colouring of {grafo}: 70000 vertices"
+            for caso, linhas, esperadas in (
+                    ("plain", caminho,
+                     [f"{linha}, 69999 edge lines, 70000 colours",
+                      f"verifica_coloracao: {grafo}, line 70000: edge 69999 70000 joins two "
+                      "vertices of colour 69998"]),
+                    ("a comment, a loop and a conflict at the middle",
+                     caminho[:35000] + ["c\n", "e 5 5\n", "e 69999 70000\n"] + caminho[35000:],
+                     [f"{linha}, 70000 edge lines, 70000 colours",
+                      f"verifica_coloracao: {grafo}, line 35004: edge 69999 70000 joins two "
+                      "vertices of colour 69998"])):
+                with self.subTest(caso):
+                    with open(grafo, "w") as arquivo:
+                        arquivo.write("p edge 70000 69999\n")
+                        arquivo.writelines(linhas)
+                    feito = subprocess.run([sys.executable, VERIFICADOR, grafo, propria, "70000",
+                                            conflito, "69999"], capture_output=True, text=True,
+                                           timeout=60)
+                    self.assertEqual(feito.stdout.splitlines(), esperadas)
+                    self.assertEqual(feito.returncode, 1)
 
     def test_sem_memoria_para_a_coloracao(self):
         """A colouring of 2 million lines, given for a graph of 2^31 - 1 vertices, in 64 MiB of
