@@ -30,12 +30,13 @@ COLOURING longer than 64 KiB is refused. Running out of memory gives one line an
 
 The whole lines of a block are taken 64 KiB at a time: when each of them is plain, "e", blanks,
 a number within 1..N, blanks, a number within 1..N and blanks at most, the piece is split and
-its numbers converted at once, and its edges are checked against every colouring at once, the
-colourings being held a second time side by side, one record per vertex (one to four bytes per
-colouring, and some 40 bytes of Python's own); a piece with a line of any other kind, or one in
-which an edge joins two vertices of one colour, is read one line at a time, so that the fault
-found, and its line, are those that a reading one line at a time finds. What a check costs is
-then mostly the conversion of the numbers, twice: the ten colourings of data/DSJC1000.5.col
+its numbers read at once (looked up in a table of the decimals of 1..N when N is at most 65536,
+else converted), and its edges are checked against every colouring at once, the colourings
+being held a second time side by side, one record per vertex (one to four bytes per colouring,
+and some 40 bytes of Python's own); a piece with a line of any other kind, or one in which an
+edge joins two vertices of one colour, is read one line at a time, so that the fault found, and
+its line, are those that a reading one line at a time finds. What a check costs is then mostly
+the splitting and the reading of the numbers, twice: the ten colourings of data/DSJC1000.5.col
 take about a quarter of the time that a reading one line at a time took.
 
 Given several pairs COLOURING COUNT after GRAPH, it holds all of them and reads GRAPH twice
@@ -352,11 +353,21 @@ class LinhasSimples:
         self.numero, self.texto, self.vs, self.ws = numero, texto, vs, ws
 
 
-def arestas_simples(texto, n):
+NUMEROS = 1 << 16  # up to this vertex count, plain lines' numbers are looked up, not converted
+
+
+def numeros_de(n):
+    """The vertices 1..n by their decimals without leading zeros, when n is at most NUMEROS (a
+    look-up costs half a conversion, and its hit is within 1..n); else None."""
+    return {str(v).encode("ascii"): v for v in range(1, n + 1)} if n <= NUMEROS else None
+
+
+def arestas_simples(texto, n, numeros=None):
     """The ends (vs, ws) of the edges of whole lines, loops left out, when every line is "e",
     blanks, a number within 1..n, blanks, a number within 1..n, and blanks at most; else None.
     Such a line reads as aresta reads it, and a line of any other kind is left to aresta, so
-    that its fault, or the edge it makes, is named as aresta names it."""
+    that its fault, or the edge it makes, is named as aresta names it. numeros, numeros_de(n),
+    reads the numbers that it holds; the others are converted."""
     linhas = texto.count(b"\n")
     if not texto.startswith(b"e") or texto.count(b"\ne") != linhas - 1:
         return None
@@ -369,12 +380,20 @@ def arestas_simples(texto, n):
     vs, ws = campos[1::3], campos[2::3]
     if not (b"".join(vs).isdigit() and b"".join(ws).isdigit()):
         return None
-    try:
-        vs, ws = list(map(int, vs)), list(map(int, ws))
-    except ValueError:  # a number past the digits that Python converts
-        return None
-    if min(min(vs), min(ws)) < 1 or max(max(vs), max(ws)) > n:
-        return None
+    lidas = None
+    if numeros is not None:
+        try:
+            lidas = list(map(numeros.__getitem__, vs)), list(map(numeros.__getitem__, ws))
+        except KeyError:  # a number with leading zeros, or outside 1..n
+            pass
+    if lidas is None:
+        try:
+            lidas = list(map(int, vs)), list(map(int, ws))
+        except ValueError:  # a number past the digits that Python converts
+            return None
+        if 0 in lidas[0] or 0 in lidas[1] or max(max(lidas[0]), max(lidas[1])) > n:
+            return None
+    vs, ws = lidas
     if any(map(operator.eq, vs, ws)):
         fora = list(map(operator.ne, vs, ws))
         vs, ws = list(itertools.compress(vs, fora)), list(itertools.compress(ws, fora))
@@ -397,6 +416,7 @@ def le_grafo(caminho):
                 linha = linha.split(b"\0", 1)[0]  # a line ends, for quilvar's scan, at a NUL
                 if not linha.startswith(b"c"):
                     n = le_problema(caminho, numero, linha, cabeca.split(b"\0", 1)[0])
+                    numeros = numeros_de(n)
                     yield n
             else:
                 ponta = aresta(caminho, n, numero, linha)
@@ -411,13 +431,14 @@ def le_grafo(caminho):
             texto = linha[inicio:fim].split(b"\0", 1)[0]
             if not texto.startswith(b"c"):
                 n = le_problema(caminho, numero, texto, texto)
+                numeros = numeros_de(n)
                 yield n
             numero += 1
             inicio = fim + 1
         while inicio < len(linha):
             fim = linha.find(b"\n", inicio + PEDACO) + 1 or len(linha)
             pedaco = linha[inicio:fim]
-            simples = arestas_simples(pedaco, n)
+            simples = arestas_simples(pedaco, n, numeros)
             if simples is not None:
                 yield LinhasSimples(numero, pedaco, *simples)
             else:

@@ -144,6 +144,11 @@ def GigabyteNoMaximo():
     resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
 
 
+# The checker's blocks, pieces of plain lines and vertex count up to which their numbers are
+# looked up: its own, and smaller ones, so that lines cross blocks and pieces everywhere.
+LEITURAS = ((1 << 20, 1 << 16, 1 << 16), (64, 16, 0), (100, 1, 1 << 16), (7, 40, 0))
+
+
 def carrega_verificador():
     """The checker as a module, to be run in this process with blocks of another size."""
     especificacao = importlib.util.spec_from_file_location("verifica", VERIFICADOR)
@@ -152,10 +157,10 @@ def carrega_verificador():
     return modulo
 
 
-def roda_no_processo(modulo, argumentos, bloco, pedaco):
-    """What the checker prints and its status, reading in blocks of bloco bytes and taking the
-    plain lines pedaco bytes at a time."""
-    modulo.BLOCO, modulo.PEDACO = bloco, pedaco
+def roda_no_processo(modulo, argumentos, bloco, pedaco, numeros):
+    """What the checker prints and its status, reading in blocks of bloco bytes, taking the
+    plain lines pedaco bytes at a time, and looking up their numbers up to numeros vertices."""
+    modulo.BLOCO, modulo.PEDACO, modulo.NUMEROS = bloco, pedaco, numeros
     saida = io.StringIO()
     with contextlib.redirect_stdout(saida):
         status = modulo.main(argumentos)
@@ -315,10 +320,10 @@ class VerificaColoracao(unittest.TestCase):
                             f"{grafo}, line {numero}: edge 1 3 joins two vertices of colour 1"
                             if junta else f"{b}: a proper colouring of {grafo}: 60 vertices, "
                             "59 edge lines, 2 colours")
-                    for bloco, pedaco in ((1 << 20, 1 << 16), (64, 16), (100, 1), (7, 40)):
+                    for bloco, pedaco, numeros in LEITURAS:
                         with self.subTest(tipo=tipo, lugar=lugar, bloco=bloco):
                             saida, status = roda_no_processo(
-                                modulo, [grafo, a, "3", b, "2"], bloco, pedaco)
+                                modulo, [grafo, a, "3", b, "2"], bloco, pedaco, numeros)
                             self.assertEqual(saida, "".join(
                                 f"verifica_coloracao: {e}\n" for e in esperadas))
                             self.assertEqual(status, 0 if falha is None and not junta else 1)
@@ -330,10 +335,10 @@ class VerificaColoracao(unittest.TestCase):
                 c = os.path.join(pasta, f"c{k}.txt")
                 with open(c, "w") as arquivo:
                     arquivo.writelines(f"{v} {(v + (v > k)) % 2}\n" for v in range(1, n + 1))
-                for bloco, pedaco in ((1 << 20, 1 << 16), (64, 16), (100, 1), (7, 40)):
+                for bloco, pedaco, numeros in LEITURAS:
                     with self.subTest(conflito=k, bloco=bloco):
                         saida, status = roda_no_processo(modulo, [grafo, b, "2", c, "2", b, "2"],
-                                                         bloco, pedaco)
+                                                         bloco, pedaco, numeros)
                         self.assertEqual(saida, f"verifica_coloracao: {b}: a proper colouring of "
                                          f"{grafo}: 60 vertices, 59 edge lines, 2 colours\n"
                                          f"verifica_coloracao: {grafo}, line {k + 1}: edge {k} "
