@@ -517,10 +517,12 @@ def le_coloracao(caminho, n):
 
 class LadoALado:
     """The colourings' indices of each vertex side by side, as one record of bytes, colouring i
-    in the field of LARGURA bytes at i x LARGURA, so that the edges of plain lines are checked
-    against every colouring at once: the records of their ends, joined, XORed as two integers,
-    hold a zero field exactly where an edge joins two vertices of one colour. None when a
-    colouring is held by a table rather than by vertex (a file too short to colour them all)."""
+    in the field of largura bytes at i x largura (one byte when no colouring has more than 256
+    colours, two up to 65536, else four), so that the edges of plain lines are checked against
+    every colouring at once: the records of their ends, joined, XORed as two integers, hold a
+    zero field exactly where an edge joins two vertices of one colour. The records are None
+    when a colouring is held by a table rather than by vertex (a file too short to colour every
+    vertex, which fails anyway), and every piece is then looked at one edge at a time."""
 
     def __init__(self, coloracoes, n):
         self.registros = None
@@ -530,7 +532,8 @@ class LadoALado:
         self.largura = 1 if maior <= 1 << 8 else 2 if maior <= 1 << 16 else 4
         self.tamanho = self.largura * len(coloracoes)
         registros = bytearray(self.tamanho * (n + 1))
-        # An index's low bytes in its 4 (vertex 0, never an end, holds -1: any bytes do).
+        # The low largura bytes of each index's four hold it whole; vertex 0, never an end,
+        # holds -1, and any bytes do for it.
         baixo = 0 if sys.byteorder == "little" else 4 - self.largura
         for i, (cor, _) in enumerate(coloracoes):
             bytes_ = cor.tobytes()
@@ -546,9 +549,11 @@ class LadoALado:
         if self.registros is None:
             return True
         # With U a 1 at the lowest bit of each field of vivas and A a 1 at its highest, (x - U)
-        # & ~x & A is 0 exactly when no such field of x is 0: a field that is not 0 takes its
-        # 1 without a borrow, and its highest bit is then not set both after and in ~x; the
-        # lowest field that is 0 borrows, which sets its highest bit.
+        # & ~x & A is 0 exactly when no such field of x is 0. A field f that is not 0 gives
+        # f - 1 without a borrow, and f - 1 has its highest bit only if f has it, so not ~f;
+        # the lowest field that is 0 takes no borrow from below and becomes all ones, its
+        # highest bit set in both. The fields of the other colourings are neither taken from
+        # nor looked at, and take a borrow only from a field of vivas below them that is 0.
         um, alto = bytearray(self.tamanho), bytearray(self.tamanho)
         for i in vivas:
             um[i * self.largura] = 1
