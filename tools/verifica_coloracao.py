@@ -22,11 +22,12 @@ regular files; a FIFO, a device or a folder is refused, as quilvar refuses one. 
 cannot be written ends the run with one line on standard error and status 1.
 
 Only the colouring is held, in arrays of 12 bytes per vertex (or, when the vertex count outgrows
-the file, a table of what the file gives). GRAPH streams through a block of 1 MiB, twice
-(once for its faults and its counts, then for the conflicts, as quilvar reads it twice), and must
-stay the same file, of the same size and time, between the two: a line of any length costs
-bounded memory, since a line longer than 64 KiB is not held but parsed as it streams. A line of
-COLOURING longer than 64 KiB is refused. Running out of memory gives one line and status 1.
+the file, a table of what the file gives), and again beside the other colourings (below). GRAPH
+streams through a block of 1 MiB, twice (once for its faults and its counts, then for the
+conflicts, as quilvar reads it twice), and must stay the same file, of the same size and time,
+between the two: a line of any length costs bounded memory, since a line longer than 64 KiB is
+not held but parsed as it streams. A line of COLOURING longer than 64 KiB is refused. Running
+out of memory gives one line and status 1.
 
 The whole lines of a block are taken 64 KiB at a time: when each of them is plain, "e", blanks,
 a number within 1..N, blanks, a number within 1..N and blanks at most, the piece is split and
