@@ -120,11 +120,12 @@ roda --saida melhora --segundos 60-60 --coloracoes "$raiz/data/DSJC125.1.col"
 
 # A run without its figures is a failure, never a row: a driver whose objective is not a
 # number, one that prints a line short of a field, and one that prints nothing, each with
-# status 0.
+# status 0. One worker, so that the first run is the one that fails, however loaded the
+# machine.
 while IFS=';' read -r caso linha; do
   printf '#!/bin/sh\n%s\n' "$linha" >"$pasta/medida"
   chmod +x "$pasta/medida"
-  QUILVAR_MEDIDA="$pasta/medida" roda --saida outra --segundos 1-2 t.col
+  QUILVAR_MEDIDA="$pasta/medida" roda -j 1 --saida outra --segundos 1-2 t.col
   [ "$visto" -eq 1 ] || falha "$caso: status $visto, expected 1"
   grep -q "^experimento.sh: t.col, second 1: the driver printed no figures:$" "$pasta/erro" ||
     falha "$caso: stderr '$(cat "$pasta/erro")'"
@@ -238,8 +239,9 @@ for alvo in script group; do
     [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
     [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for the run"
     [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
-    # The driver is not the script's child: it gets the signal, and ends, a moment later.
-    for _ in $(seq 1 200); do
+    # The driver is not the script's child: it gets the signal, and ends, a moment later (on a
+    # loaded machine, maybe seconds).
+    for _ in $(seq 1 1000); do
       vivo "$espera" || break
       sleep 0.01
     done
