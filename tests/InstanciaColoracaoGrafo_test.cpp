@@ -583,8 +583,9 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 // The sort is weighed on its own when reading is over: the edge lines of a reader have been
 // weighed with it, so only lines added by hand reach it. A path of 11 vertices among 1000: 10
 // lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 62000 held; with exactly that the
-// sort passes, and the 1000 x 3 x 4 + 53 x 64 = 15392 bytes of the counts are refused. A reader never
-// reaches either refusal: the vertex count that its header accepts leaves room for the counts.
+// sort passes, and the 1000 x 3 x 4 + 53 x 64 = 15392 bytes of the counts are refused. A reader
+// never reaches either refusal: the vertex count that its header accepts leaves room for the
+// counts.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
   struct Caso {
     std::size_t bytes;

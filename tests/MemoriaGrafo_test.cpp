@@ -3,7 +3,6 @@
 #include "MemoriaGrafo.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 #include <algorithm>
 #include <cstddef>
