@@ -2,7 +2,8 @@
 # Measures quilvar's whole run (read, build, colour, report) against a floor, bench/piso, which
 # only reads the file, builds the rows and colours first-fit: quilvar of this commit (A), of an
 # earlier one (B, by default 7528fc3) and the floor (C), run in turn, A B C A B C ..., N times
-# per graph (5, or 3 when a run of the first round took over 10 s), wall time and peak memory by
+# per graph (5, or 3 when a run of the first round took over 10 s, or 15 when every run of it
+# took under 0.1 s), wall time and peak memory by
 # /usr/bin/time. Both quilvars run with the clock pinned (tools/relogio_fixo.cpp). Every run
 # must print its report: one that does not is a failure, shown in its cell, and ends the
 # script with status 1 once the tables are written. Then the phases of this commit's run, by
@@ -242,10 +243,14 @@ for grafo in "$@"; do
       echo "$linha" >>"$tmp/$lado"
       echo "piso.sh: $nome, run $i of $n, $lado: $(echo "$linha" | cut -d' ' -f1) s" >&2
     done
-    # Fewer runs where a run of the first round took over 10 s.
-    if [ "$i" -eq 1 ] && [ -z "$vezes" ] &&
-      awk '$1 > 10 { longo = 1 } END { exit !longo }' "$tmp/a" "$tmp/b" "$tmp/c"; then
-      n=3
+    # Fewer runs where a run of the first round took over 10 s; more where every run of it took
+    # under 0.1 s, whose medians the machine's noise moves by more than their differences.
+    if [ "$i" -eq 1 ] && [ -z "$vezes" ]; then
+      if awk '$1 > 10 { longo = 1 } END { exit !longo }' "$tmp/a" "$tmp/b" "$tmp/c"; then
+        n=3
+      elif awk '$1 >= 0.1 { longo = 1 } END { exit longo }' "$tmp/a" "$tmp/b" "$tmp/c"; then
+        n=15
+      fi
     fi
   done
   wa=$(parte a 1) ma=$(parte a 2) wb=$(parte b 1) wc=$(parte c 1) mc=$(parte c 2)
