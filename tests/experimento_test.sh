@@ -17,6 +17,8 @@ export QUILVAR_MEDIDA=$2
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
+# shellcheck source=tests/sinais.sh
+. "$(dirname -- "$0")/sinais.sh"
 pasta=$tmp
 export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/g/A" "$pasta/g/B"
@@ -213,43 +215,13 @@ done
 # job control, so that the script leads a group of its own and does not ignore INT and QUIT.
 printf '#!/bin/sh\necho $$ >"%s"\nexec sleep 30\n' "$pasta/espera" >"$pasta/lento"
 chmod +x "$pasta/lento"
-# vivo PID: PID is a process that has not ended (a zombie has).
-vivo() { [ -r "/proc/$1/stat" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat")" != Z ]; }
 set -m
+# The driver is not the script's child: it gets the signal, and ends, a moment later (on a
+# loaded machine, maybe seconds).
 for alvo in script group; do
   for sinal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM; do
-    rm -f -- "$pasta/espera"
-    QUILVAR_MEDIDA="$pasta/lento" "$experimento" --saida o t.col >/dev/null 2>&1 </dev/null &
-    script=$!
-    for _ in $(seq 1 500); do
-      [ -s "$pasta/espera" ] && break
-      sleep 0.01
-    done
-    [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
-    espera=$(cat -- "$pasta/espera")
-    inicio=$(date +%s)
-    if [ "$alvo" = script ]; then
-      kill -s "$sinal" "$script"
-    else
-      kill -s "$sinal" -- "-$script"
-    fi
-    wait "$script"
-    visto=$?
-    esperado=$((128 + $(kill -l "$sinal")))
-    [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
-    [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for the run"
-    [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
-    # The driver is not the script's child: it gets the signal, and ends, a moment later (on a
-    # loaded machine, maybe seconds).
-    for _ in $(seq 1 1000); do
-      vivo "$espera" || break
-      sleep 0.01
-    done
-    if vivo "$espera"; then
-      falha "$sinal to the $alvo: the run left running"
-      kill -s KILL "$espera"
-    fi
-    rm -rf -- "${TMPDIR:?}"/*
+    para_com_sinal "$alvo" "$sinal" "the run" 1000 env QUILVAR_MEDIDA="$pasta/lento" \
+      "$experimento" --saida o t.col
   done
 done
 exit $((falhas > 0))

@@ -12,6 +12,8 @@ export QUILVAR_BINARIO=$2 QUILVAR_RELOGIO=$3
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
+# shellcheck source=tests/sinais.sh
+. "$(dirname -- "$0")/sinais.sh"
 pasta=$tmp
 export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/grafos/dir"
@@ -131,36 +133,12 @@ set -m
 # that a limit sends, and an abort.
 # With job control, as in a terminal, so that a script started in the background does not
 # ignore INT, and is the leader of a group of its own.
+# run.sh waits for quilvar: it has ended once the script has.
 for alvo in script group; do
   for sinal in INT TERM HUP QUIT PIPE USR1 USR2 ALRM XCPU VTALRM ABRT; do
-    rm -f -- "$pasta/espera"
     # shellcheck disable=SC2016 # expanded by the wrapper's shell
-    "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' "$pasta/espera" >/dev/null 2>&1 \
-      </dev/null &
-    script=$!
-    for _ in $(seq 1 500); do
-      [ -s "$pasta/espera" ] && break
-      sleep 0.01
-    done
-    [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
-    espera=$(cat -- "$pasta/espera")
-    inicio=$(date +%s)
-    if [ "$alvo" = script ]; then
-      kill -s "$sinal" "$script"
-    else
-      kill -s "$sinal" -- "-$script"
-    fi
-    wait "$script"
-    visto=$?
-    esperado=$((128 + $(kill -l "$sinal")))
-    [ "$visto" -eq "$esperado" ] || falha "$sinal to the $alvo: status $visto, not $esperado"
-    [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for quilvar"
-    [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: private folder left"
-    if kill -0 "$espera" 2>/dev/null; then
-      falha "$sinal to the $alvo: quilvar left running"
-      kill -s KILL "$espera"
-    fi
-    rm -rf -- "${TMPDIR:?}"/*
+    para_com_sinal "$alvo" "$sinal" quilvar 0 \
+      "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' "$pasta/espera"
   done
 done
 [ "$falhas" -eq 0 ] && echo "run.sh: all cases pass"
