@@ -90,7 +90,11 @@ inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
   const int velhaCor = trabalho[vertice];
   const bool estreou = portadores.De(novaCor) == 0;
   const bool esvaziou = portadores.De(velhaCor) == 1;
-  if (estreou && colunas.DaSlot(novaCor)) niveis.Alarga(colunas.Largura());
+  if (estreou) {
+    // The rows have room: FazMovimento widened them, and the levels with them, beforehand.
+    assert(!colunas.Cheia());
+    colunas.DaSlot(novaCor);
+  }
   const int velho = colunas.SlotDaCor(velhaCor), novo = colunas.SlotDaCor(novaCor);
   arestasConflito += Linha(vertice)[novo] - Linha(vertice)[velho];
   portadores.Muda(vertice, velhaCor, novaCor);
