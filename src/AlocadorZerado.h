@@ -66,6 +66,8 @@ struct AlocadorZerado {
   }
 };
 
-using CelulasZeradas = std::vector<int, AlocadorZerado<int>>;
+template <class T>
+using CelulasZeradasDe = std::vector<T, AlocadorZerado<T>>;
+using CelulasZeradas = CelulasZeradasDe<int>;
 
 #endif

@@ -30,7 +30,8 @@
 // The value of the working colouring after giving `vertice` the colour `cor`, `cor` in
 // [0,maiorCor); reduzCor is 1 when the move takes the vertex's colour out of use without
 // touching a conflict. A value beyond an int is given as the nearest int.
-inline int EstadoBusca::CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
   const int atual = trabalho[vertice];
   const long long conflitoAntes = ContagemDe(vertice, atual);
   const long long conflitoDepois = ContagemDe(vertice, cor);
@@ -43,32 +44,37 @@ inline int EstadoBusca::CalculaFOTroca(int vertice, int cor, int& reduzCor) cons
 }
 
 // Neighbours of v holding colour `cor`: 0 for a colour without holder, which has no slot.
-inline int EstadoBusca::ContagemDe(int v, int cor) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::ContagemDe(int v, int cor) const {
   const int slot = SlotDe(cor);
   return slot < 0 ? 0 : Linha(v)[slot];
 }
 
 // 1 when v is its colour's only holder and no neighbour shares its colour.
-inline int EstadoBusca::Solo(int v) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::Solo(int v) const {
   const int atual = trabalho[v];
   return (Linha(v)[colunas.SlotDaCor(atual)] == 0 && portadores.De(atual) == 1) ? 1 : 0;
 }
 
 // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
-inline int EstadoBusca::Chave(int v, int cor, int solo) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::Chave(int v, int cor, int solo) const {
   const int slot = SlotDe(cor);
   return slot < 0 ? ChaveCor(0, parteSemPortador, solo)
                   : ChaveCor(Linha(v)[slot], parteEmUso, solo);
 }
 
 // The value less the working value of v's move with key `chave`.
-inline long long EstadoBusca::PontuacaoDaChave(int v, int chave) const {
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::PontuacaoDaChave(int v, int chave) const {
   return ValorDaChaveNaLinha(chave, Linha(v)[colunas.SlotDaCor(trabalho[v])]);
 }
 
 // The value less the working value of a move of key `chave` in a row with `proprios`
 // neighbours holding its vertex's colour; LLONG_MAX for no move (INT_MAX).
-inline long long EstadoBusca::ValorDaChaveNaLinha(int chave, int proprios) {
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::ValorDaChaveNaLinha(int chave, int proprios) {
   if (chave == INT_MAX) return LLONG_MAX;
   return penalidadeConflito * (static_cast<long long>(chave >> 2) - proprios) + (chave & 3) - 1;
 }
@@ -76,7 +82,8 @@ inline long long EstadoBusca::ValorDaChaveNaLinha(int chave, int proprios) {
 // The lowest colour from `cor` on without holder that a row's vertex may take in iteration
 // iter, tabuLinha being its tabu row when an entry of it is in force; -1 when there is none.
 // Colours from corInedita on are never tabu, so the walk passes at most the entries in force.
-inline int EstadoBusca::SemPortadorPara(int cor, const int* tabuLinha, int iter) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::SemPortadorPara(int cor, const int* tabuLinha, int iter) const {
   int c = cor <= portadores.MenorSemPortador() ? portadores.MenorSemPortador()
                                                : ProximaSemPortador(cor);
   if (tabuLinha != nullptr) {
@@ -89,9 +96,10 @@ inline int EstadoBusca::SemPortadorPara(int cor, const int* tabuLinha, int iter)
 
 // The best move of row v: its value less the working value (LLONG_MAX for none), its colour
 // and its key. With tabuLinha, the tabu colours of iteration iter are left out.
-inline long long EstadoBusca::ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor,
-                                           int& chave) const {
-  const int* linha = Linha(v);
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::ValorDaLinha(int v, const int* tabuLinha, int iter,
+                                                     int& cor, int& chave) const {
+  const Celula* linha = Linha(v);
   const int proprio = colunas.SlotDaCor(trabalho[v]);
   const int solo = Solo(v);
   chave = compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
@@ -114,8 +122,9 @@ inline long long EstadoBusca::ValorDaLinha(int v, const int* tabuLinha, int iter
 }
 
 // The distinct colours of v's neighbours, its own left out.
-inline int EstadoBusca::ContaNivel(int v) const {
-  const int* linha = Linha(v);
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::ContaNivel(int v) const {
+  const Celula* linha = Linha(v);
   int nivel = 0;
   for (int s = 0; s < colunas.SlotsUsados(); s++) nivel += linha[s] > 0;
   return nivel - (linha[colunas.SlotDaCor(trabalho[v])] > 0);

@@ -16,27 +16,12 @@
 
 #include "AdjacenciaPlana.h"
 #include "AlocadorZerado.h"
-#include "CelulasDaColoracao.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
 #include "TabelaAlargada.h"
 
-class ColunasCor {
- private:
-  OrcamentoMemoria* orcamento;  // what the widenings draw on
-  int numVertice;
-  int maiorCor;
-  int largura;                    // slots per row of vizinhosNoSlot
-  CelulasZeradas vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
-                                  // v*largura+s; all 0 in a free slot
-  std::vector<int> corDoSlot;     // colour of slot s, -1 while free [0,largura)
-  std::vector<int> slotsLivres;   // the free slots below slotsUsados
-  int slotsUsados = 0;            // slots [slotsUsados,largura) have never held a colour
-  std::vector<int> slotDaCor;     // slot of colour c, -1 while c has no holder [0,corInedita]
-
- public:
-  // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
-  static constexpr std::size_t bytesPorCelula = sizeof(int);
+// The figures of the table, whatever its cells.
+struct ColunasCor {
   // The arrays by colour of the search (the holders, their sums, the slot of each colour, the
   // colour of each slot, the free slots, the first row of each level): 28 bytes an entry, and
   // an array's old copy beside the new one while it grows, rounded up to 64. They reach the
@@ -45,9 +30,16 @@ class ColunasCor {
   static constexpr std::size_t bytesPorCor = 64;
   static constexpr int coresAlemDaLargura = 50;
 
-  // What the counts and the arrays by colour take at `colunas` columns; saturates rather than
-  // wraps.
-  static std::size_t BytesDasTabelas(int n, int colunas) {
+  // Bytes per cell of the counts of a graph whose colour bound, its largest degree + 1, is
+  // `maiorCor`: the narrowest of 1, 2 and 4 that holds every degree. The table is written whole,
+  // so its width in cells is most of what a large graph's search costs.
+  static std::size_t BytesPorCelula(int maiorCor) {
+    return maiorCor <= 256 ? 1 : maiorCor <= 65536 ? 2 : 4;
+  }
+
+  // What the counts, of `bytesPorCelula` a cell, and the arrays by colour take at `colunas`
+  // columns; saturates rather than wraps.
+  static std::size_t BytesDasTabelas(int n, int colunas, std::size_t bytesPorCelula) {
     return SomaSaturada(
         ProdutoSaturado(
             ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
@@ -60,26 +52,39 @@ class ColunasCor {
   static int LarguraInicial(int cores, int maiorCor) {
     return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
   }
+};
 
-  // n rows of `colunas` slots, all 0; they take over the cells that the initial colouring hands
-  // over, when it does, n x colunas of them, 1 at (v, inicial[v]) and 0 elsewhere.
-  ColunasCor(OrcamentoMemoria& doGrafo, int n, int cores, int colunas, const int* inicial,
-             CelulasDaColoracao entregues)
+// The counts themselves, in cells of type Celula, which must hold every degree of the graph.
+template <class Celula>
+class ColunasCorDe : public ColunasCor {
+ private:
+  OrcamentoMemoria* orcamento;  // what the widenings draw on
+  int numVertice;
+  int maiorCor;
+  int largura;                              // slots per row of vizinhosNoSlot
+  CelulasZeradasDe<Celula> vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
+                                            // v*largura+s; all 0 in a free slot
+  std::vector<int> corDoSlot;               // colour of slot s, -1 while free [0,largura)
+  std::vector<int> slotsLivres;             // the free slots below slotsUsados
+  int slotsUsados = 0;                      // slots [slotsUsados,largura) have never held a colour
+  std::vector<int> slotDaCor;  // slot of colour c, -1 while c has no holder [0,corInedita]
+
+ public:
+  static constexpr std::size_t bytesPorCelula = sizeof(Celula);
+
+  // n rows of `colunas` slots, all 0, whose pages are mapped at once: counting writes them all.
+  ColunasCorDe(OrcamentoMemoria& doGrafo, int n, int cores, int colunas)
       : orcamento(&doGrafo),
         numVertice(n),
         maiorCor(cores),
         largura(colunas),
-        vizinhosNoSlot(entregues.Toma(n, colunas)) {
-    const std::size_t celulasDaLargura = static_cast<std::size_t>(numVertice) * largura;
-    if (!vizinhosNoSlot.empty()) {
-      for (int v = 0; v < numVertice; v++) Linha(v)[inicial[v]] = 0;
-    } else {
-      vizinhosNoSlot.assign(celulasDaLargura, 0);
-    }
-  }
+        vizinhosNoSlot(static_cast<std::size_t>(n) * static_cast<std::size_t>(colunas),
+                       AlocadorZerado<Celula>(true)) {}
 
-  int* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
-  const int* Linha(int v) const { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+  Celula* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
+  const Celula* Linha(int v) const {
+    return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura];
+  }
 
   int Largura() const { return largura; }
   int SlotsUsados() const { return slotsUsados; }
@@ -121,29 +126,29 @@ class ColunasCor {
 
   // The widening of the rows by half again, made and weighed into `alargada` while the old
   // table is held, without changing the table.
-  void PreparaAlargamento(TabelaAlargada& alargada) {
+  void PreparaAlargamento(TabelaAlargada<Celula>& alargada) {
     const int nova = std::min(maiorCor, largura + largura / 2 + 2);
     corDoSlot.reserve(static_cast<std::size_t>(nova));
     slotsLivres.reserve(static_cast<std::size_t>(nova));
-    alargada.Prepara(*orcamento, BytesDeColunas(nova),
-                     "as contagens de " + std::to_string(numVertice) + " vértices e " +
-                         std::to_string(nova) + " cores",
-                     nova, [&] {
-                       // The same allocator as the table it replaces: swapping vectors of
-                       // unequal allocators would give each block back to the other's routine.
-                       CelulasZeradas contagem(static_cast<std::size_t>(numVertice) * nova,
-                                               vizinhosNoSlot.get_allocator());
-                       for (int v = 0; v < numVertice; v++) {
-                         std::copy(Linha(v), Linha(v) + largura,
-                                   &contagem[static_cast<std::size_t>(v) * nova]);
-                       }
-                       return contagem;
-                     });
+    alargada.Prepara(
+        *orcamento, BytesDeColunas(nova),
+        "as contagens de " + std::to_string(numVertice) + " vértices e " + std::to_string(nova) +
+            " cores",
+        nova, [&] {
+          // The same allocator as the table it replaces: swapping vectors of
+          // unequal allocators would give each block back to the other's routine.
+          CelulasZeradasDe<Celula> contagem(static_cast<std::size_t>(numVertice) * nova,
+                                            vizinhosNoSlot.get_allocator());
+          for (int v = 0; v < numVertice; v++) {
+            std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
+          }
+          return contagem;
+        });
   }
 
   // Puts a prepared widening in place, and gives the old table back; allocates nothing, for the
   // per-slot arrays have room already.
-  void Alarga(TabelaAlargada& alargada) noexcept {
+  void Alarga(TabelaAlargada<Celula>& alargada) noexcept {
     if (!alargada.Pronta()) return;
     const int nova = alargada.Colunas();
     vizinhosNoSlot.swap(alargada.Celulas());
@@ -163,7 +168,7 @@ class ColunasCor {
       slotsLivres.pop_back();
     } else {
       if (slotsUsados == largura) {
-        TabelaAlargada alargada;
+        TabelaAlargada<Celula> alargada;
         PreparaAlargamento(alargada);
         Alarga(alargada);
         alargou = true;
@@ -210,7 +215,7 @@ class ColunasCor {
     std::vector<int> parciais(copias * colunas);
     long long pontasEmConflito = 0;
     for (int v = 0; v < numVertice; v++) {
-      int* linha = Linha(v);
+      Celula* linha = Linha(v);
       const std::size_t de = adjacencia.inicio[v], ate = adjacencia.inicio[v + 1];
       if (buscaAdiante || ate - de < colunas) {
         for (std::size_t k = de; k < ate; k++) {
@@ -237,7 +242,9 @@ class ColunasCor {
 
  private:
   // What the n-row table and the arrays by colour take at `colunas` columns.
-  std::size_t BytesDeColunas(int colunas) const { return BytesDasTabelas(numVertice, colunas); }
+  std::size_t BytesDeColunas(int colunas) const {
+    return BytesDasTabelas(numVertice, colunas, bytesPorCelula);
+  }
 };
 
 #endif

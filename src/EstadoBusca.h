@@ -19,13 +19,17 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "BuscaTabu.h"
 #include "CacheLinha.h"
 #include "ColunasCor.h"
+#include "ForaDeOrdem.h"
 #include "LiberacoesTabu.h"
 #include "Matriz.h"
 #include "Memoria.h"
@@ -43,14 +47,10 @@ inline constexpr int penalidadeConflito = 1000;
 inline constexpr int maisVizinhosDistintos = (1 << 29) - 1;
 static_assert(4LL * maisVizinhosDistintos + parteSemPortador <= INT_MAX);
 
-// One move and its value; vertice -1 and fo INT_MAX when there is no admissible move.
-struct Movimento {
-  int vertice = -1;
-  int cor = -1;
-  int fo = INT_MAX;
-};
-
-class EstadoBusca {
+// Celula is the type of the cells of the neighbour colour counts, which must hold every degree
+// of the graph (ColunasCor::BytesPorCelula).
+template <class Celula>
+class EstadoBuscaDe final : public BuscaTabu {
  private:
   const AdjacenciaPlana* adjacencia;
   OrcamentoMemoria semLimite{SIZE_MAX};  // the budget of a state made without one
@@ -64,10 +64,10 @@ class EstadoBusca {
 
   std::vector<int> trabalho;  // working colouring [0,n)
 
-  ColunasCor colunas;         // the neighbour colour counts by slot
-  Portadores portadores;      // the holders of each colour
-  LiberacoesTabu liberacoes;  // the tabu matrix, its releases and its rows in force
-  int arestasConflito = 0;    // edges whose two ends hold one colour
+  ColunasCorDe<Celula> colunas;  // the neighbour colour counts by slot
+  Portadores portadores;         // the holders of each colour
+  LiberacoesTabu liberacoes;     // the tabu matrix, its releases and its rows in force
+  int arestasConflito = 0;       // edges whose two ends hold one colour
 
   // The best move of every row, kept by class (SelecaoBusca.h).
   int iterAtual = 0;  // the iteration of the last selection
@@ -76,30 +76,12 @@ class EstadoBusca {
   CacheLinhas linhas;      // the cache of every row, the rows kept exact and those to scan
 
  public:
-  // Bytes per cell of the n x width table of the neighbour colour counts, which is written whole.
-  // The tabu matrix beside it comes from zero pages and a row costs memory only once its vertex
-  // has moved (LiberacoesTabu::BytesDaLinhaTabu).
-  static constexpr std::size_t bytesPorCelula = ColunasCor::bytesPorCelula;
-
-  // What the counts take at `colunas` columns; saturates rather than wraps.
-  static std::size_t BytesDasTabelas(int n, int colunas) {
-    return ColunasCor::BytesDasTabelas(n, colunas);
-  }
-
-  // The width that the tables are made with for a colouring of `cores` colours: those, and an
-  // eighth more for the colours that the search brings into use.
-  static int LarguraInicial(int cores, int maiorCor) {
-    return ColunasCor::LarguraInicial(cores, maiorCor);
-  }
-
   // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows, all 0, and at
   // least as many columns as the colours of `inicial` reach. The neighbour colour counts are as
-  // wide, with colour c in slot c, and take over `celulas` when it is given: the decision cells
-  // of the initial colouring, n x that width, already in memory, 1 at (v, inicial[v]) and 0
-  // elsewhere. The widenings draw on `doGrafo`, the run's budget, which holds the tables as they
-  // are made; without it, on no limit.
-  EstadoBusca(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
-              CelulasDaColoracao celulas = {}, OrcamentoMemoria* doGrafo = nullptr)
+  // wide, with colour c in slot c. The widenings draw on `doGrafo`, the run's budget, which
+  // holds the tables as they are made; without it, on no limit.
+  EstadoBuscaDe(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
+                OrcamentoMemoria* doGrafo = nullptr)
       : adjacencia(&plana),
         orcamento(doGrafo ? doGrafo : &semLimite),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
@@ -107,7 +89,7 @@ class EstadoBusca {
         corInedita(0),
         compacto(maiorCor <= maisCoresCompacto),
         trabalho(inicial, inicial + numVertice),
-        colunas(*orcamento, numVertice, maiorCor, listaTabu.Colunas(), inicial, std::move(celulas)),
+        colunas(*orcamento, numVertice, maiorCor, listaTabu.Colunas()),
         portadores(maiorCor),
         liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
         niveis(numVertice, colunas.Largura()),
@@ -115,8 +97,15 @@ class EstadoBusca {
         linhas(numVertice) {
     for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
     for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
-    for (int v = 0; v < numVertice && compacto; v++) {
-      compacto = plana.inicio[v + 1] - plana.inicio[v] <= maisVizinhosCompacto;
+    std::size_t maisVizinhos = 0;
+    for (int v = 0; v < numVertice; v++) {
+      maisVizinhos = std::max(maisVizinhos, plana.inicio[v + 1] - plana.inicio[v]);
+    }
+    compacto = compacto && maisVizinhos <= maisVizinhosCompacto;
+    // A count past its cell would wrap, and every value after it be wrong.
+    if (maisVizinhos > static_cast<std::size_t>(std::numeric_limits<Celula>::max())) {
+      ForaDeOrdem("células de " + std::to_string(sizeof(Celula)) + " bytes para um vértice de " +
+                  std::to_string(maisVizinhos) + " vizinhos");
     }
     assert(corInedita <= colunas.Largura() && colunas.Largura() <= maiorCor);
     AumentaCores(corInedita);
@@ -135,28 +124,25 @@ class EstadoBusca {
   int MaiorCor() const { return maiorCor; }
   // Slots per row of the neighbour colour counts.
   int Largura() const { return colunas.Largura(); }
-  int CorInedita() const { return corInedita; }
-  const std::vector<int>& Trabalho() const { return trabalho; }
-  // The holders of every colour that may have one: colours from PortadoresCor().size() on
-  // have none.
-  const std::vector<int>& PortadoresCor() const { return portadores.Todos(); }
-  int CoresEmUso() const { return portadores.CoresEmUso(); }
-  // The objective value of the working colouring.
+  int CorInedita() const override { return corInedita; }
+  const std::vector<int>& Trabalho() const override { return trabalho; }
+  const std::vector<int>& PortadoresCor() const override { return portadores.Todos(); }
+  int CoresEmUso() const override { return portadores.CoresEmUso(); }
   // In 64 bits: the conflicting edges of a colouring made by hand may number past what an int
   // holds at 1000 each.
-  long long FoSolucao() const {
+  long long FoSolucao() const override {
     return CoresEmUso() + static_cast<long long>(penalidadeConflito) * arestasConflito;
   }
 
   // The value of a move (ChavesDaLinha.h), the best move of an iteration (SelecaoBusca.h) and
   // the move (MovimentoBusca.h).
-  int CalculaFOTroca(int vertice, int cor, int& reduzCor) const;
-  Movimento MelhorMovimento(int iter);
-  void FazMovimento(int vertice, int novaCor, int iter, int t);
+  int CalculaFOTroca(int vertice, int cor, int& reduzCor) const override;
+  Movimento MelhorMovimento(int iter) override;
+  void FazMovimento(int vertice, int novaCor, int iter, int t) override;
   // Recounts everything from the working colouring and the adjacency and compares it with the
   // incremental state, the cache of every row that is not waiting for a scan included. Returns
   // "" when all agree, else the first difference (VerificaBusca.h).
-  std::string Verifica() const;
+  std::string Verifica() const override;
 
  private:
   friend struct RecontaBusca;
@@ -165,8 +151,8 @@ class EstadoBusca {
   Matriz& Tabu() { return liberacoes.Tabu(); }
   const Matriz& Tabu() const { return liberacoes.Tabu(); }
 
-  int* Linha(int v) { return colunas.Linha(v); }
-  const int* Linha(int v) const { return colunas.Linha(v); }
+  Celula* Linha(int v) { return colunas.Linha(v); }
+  const Celula* Linha(int v) const { return colunas.Linha(v); }
 
   bool TemPortador(int cor) const { return portadores.TemPortador(cor); }
 
@@ -215,9 +201,30 @@ class EstadoBusca {
   void AtualizaLinhasTabu(int vertice, int esvaziou, int estreou);
 };
 
+// The state of int cells, which hold any degree: the one that the tests make by hand.
+using EstadoBusca = EstadoBuscaDe<int>;
+
 #include "ChavesDaLinha.h"
 #include "MovimentoBusca.h"
 #include "SelecaoBusca.h"
 #include "VerificaBusca.h"
+
+// The state for a graph whose every degree fits in `bytesPorCelula` bytes
+// (ColunasCor::BytesPorCelula), in cells of that width.
+inline std::unique_ptr<BuscaTabu> CriaBusca(std::size_t bytesPorCelula,
+                                            const AdjacenciaPlana& plana, int cores,
+                                            const int* inicial, Matriz& listaTabu,
+                                            OrcamentoMemoria* doGrafo) {
+  switch (bytesPorCelula) {
+    case 1:
+      return std::make_unique<EstadoBuscaDe<std::uint8_t>>(plana, cores, inicial, listaTabu,
+                                                           doGrafo);
+    case 2:
+      return std::make_unique<EstadoBuscaDe<std::uint16_t>>(plana, cores, inicial, listaTabu,
+                                                            doGrafo);
+    default:
+      return std::make_unique<EstadoBuscaDe<int>>(plana, cores, inicial, listaTabu, doGrafo);
+  }
+}
 
 #endif

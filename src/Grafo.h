@@ -44,28 +44,29 @@ struct EstadoDivergente : std::logic_error {
 // The graph of the instance and the whole colouring state: the adjacency as read, the initial
 // colouring by colour classes, the tabu search over single-vertex recolourings, and the report.
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
-// Tables by vertex and colour are as wide as the colours in use, not as maiorCor (EstadoBusca).
+// Tables by vertex and colour are as wide as the colours in use, not as maiorCor, and their
+// cells as narrow as the largest degree allows (EstadoBusca).
 class Grafo {
   friend struct PortaDeTeste;  // the tests' one door to the state, beside Vista
 
  private:
-  ContextoExecucao contexto;                // the run's clock, memory probe and read block
-  OrcamentoMemoria orcamento;               // the run's memory: what is left of the room
-  int numVertice;                           // n, vertex count
-  int maiorCor;                             // colour bound: moves try colours [0,maiorCor)
-  std::vector<int> cor;                     // best colouring found, -1 for none [0,n)
-  std::vector<int> grau;                    // edges added at v, repeats included [0,n)
-  std::vector<int> ordem;                   // identity permutation, never read [0,n)
-  std::unique_ptr<Matriz> matrizColoracao;  // initial colouring: 1 member, 0 out, one column per
-                                            // colour it uses and room for the search's; released
-                                            // when the search starts
-  std::unique_ptr<Matriz> listaTabu;        // first iteration in which v may take colour c again,
-                                            // as wide as the search's tables
-  EntradasGrafo grafo;                      // neighbour sets, both directions, ascending: the rows
-  int kcoloracao;                           // colours used by the colouring in cor
-  std::vector<int> corUtilizada;            // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                               // best objective value found
-  std::queue<int> fVerticeSemCor;           // kept empty
+  ContextoExecucao contexto;          // the run's clock, memory probe and read block
+  OrcamentoMemoria orcamento;         // the run's memory: what is left of the room
+  int numVertice;                     // n, vertex count
+  int maiorCor;                       // colour bound: moves try colours [0,maiorCor)
+  std::vector<int> cor;               // best colouring found, -1 for none [0,n)
+  std::vector<int> grau;              // edges added at v, repeats included [0,n)
+  std::vector<int> ordem;             // identity permutation, never read [0,n)
+  int larguraInicial = 0;             // the search's width, weighed once the initial
+                                      // colouring has counted its colours; 0 before it
+                                      // and once the search starts
+  std::unique_ptr<Matriz> listaTabu;  // first iteration in which v may take colour c again,
+                                      // as wide as the search's tables
+  EntradasGrafo grafo;                // neighbour sets, both directions, ascending: the rows
+  int kcoloracao;                     // colours used by the colouring in cor
+  std::vector<int> corUtilizada;      // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                         // best objective value found
+  std::queue<int> fVerticeSemCor;     // kept empty
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
@@ -73,8 +74,8 @@ class Grafo {
   ArestasLidas pendentes;     // ends numbered from 0 [0,edge lines)
   bool limiteFixado = false;  // AtualizaMaiorCor has run since the last edge was added
 
-  std::unique_ptr<EstadoBusca> busca;  // state of the running search
-  int iteracoes = 0;                   // iterations made by the last search
+  std::unique_ptr<BuscaTabu> busca;  // state of the running search
+  int iteracoes = 0;                 // iterations made by the last search
 
   PassoDeClasse passo;        // the class step's marks and list of uncoloured vertices
   SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
@@ -196,21 +197,14 @@ class Grafo {
 
   // ---- Initial colouring, one colour class at a time ----
 
-  void CriaMatrizColoracao(int gMaior) {
-    QUILVAR_EXIGE(limiteFixado, "CriaMatrizColoracao", "antes de AtualizaMaiorCor");
-    matrizColoracao = std::make_unique<Matriz>(numVertice, gMaior, true);
-    matrizColoracao->GeraMatrizValor(-1);
-  }
-
   // Classes 0, 1, ... until every vertex has its colour: a vertex misses a class only when a
   // neighbour joins it first, so a vertex with d distinct neighbours has its colour by class d,
   // within the colour bound. The classes after the last vertex is coloured would change nothing.
   //
-  // The decisions are kept in cor and in the class step's marks while the classes are filled,
-  // and the decision matrix is written once the colours are counted, as the step leaves it: 1
-  // in the column of each vertex's colour, 0 elsewhere. It is as wide as the search's tables,
-  // whose neighbour colour counts take its cells over; a column beyond it is a class that no
-  // vertex joined, 0 for every vertex (VistaGrafo::Decisao).
+  // The decisions are kept in cor and in the class step's marks while the classes are filled;
+  // once the colours are counted, a vertex's decision for a class is 1 for its colour's class
+  // and 0 for every other (VistaGrafo::Decisao), read from cor rather than stored n x colours.
+  // The search's tables, as wide as the colours and a few more, are weighed then.
   void ColoreGrafoClasse() {
     QUILVAR_EXIGE(limiteFixado, "ColoreGrafoClasse", "antes de AtualizaMaiorCor");
     DaEntradaATodosOsVertices();
@@ -219,12 +213,12 @@ class Grafo {
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
-    const int largura = EstadoBusca::LarguraInicial(kcoloracao, maiorCor);
-    orcamento.Toma(EstadoBusca::BytesDasTabelas(numVertice, largura),
-                   "a busca em " + std::to_string(numVertice) + " vértices e " +
-                       std::to_string(largura) + " cores");
-    matrizColoracao = std::make_unique<Matriz>(numVertice, largura, true);
-    for (int v = 0; v < numVertice; v++) matrizColoracao->SetE(v, cor[v], 1);
+    const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
+    orcamento.Toma(
+        ColunasCor::BytesDasTabelas(numVertice, largura, ColunasCor::BytesPorCelula(maiorCor)),
+        "a busca em " + std::to_string(numVertice) + " vértices e " + std::to_string(largura) +
+            " cores");
+    larguraInicial = largura;
   }
 
   // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
@@ -270,14 +264,11 @@ class Grafo {
   void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
     QUILVAR_EXIGE(limiteFixado, "ColoreGrafoBuscaTabu", "antes de AtualizaMaiorCor");
     ColoreGrafoClasse();
-    CriaListaTabu(matrizColoracao->Colunas());
-    // Nothing reads the decisions once the colouring is made: their cells, already in memory,
-    // become the search's neighbour colour counts.
-    busca = std::make_unique<EstadoBusca>(
-        grafo.Linhas(), maiorCor, cor.data(), *listaTabu,
-        CelulasDaColoracao(std::move(matrizColoracao->matriz), matrizColoracao->Colunas()),
-        &orcamento);
-    matrizColoracao.reset();
+    CriaListaTabu(larguraInicial);
+    // The counts' cells hold every degree: maiorCor is the largest degree + 1.
+    busca = CriaBusca(ColunasCor::BytesPorCelula(maiorCor), grafo.Linhas(), maiorCor, cor.data(),
+                      *listaTabu, &orcamento);
+    larguraInicial = 0;
     int iter = 0;
     int melhorIter = 0;
     while (iter - melhorIter < iteracoesSemMelhora) {
@@ -391,7 +382,7 @@ class Grafo {
             .cor = cor,
             .grau = grau,
             .ordem = ordem,
-            .matrizColoracao = matrizColoracao.get(),
+            .larguraInicial = larguraInicial,
             .listaTabu = listaTabu.get(),
             .grafo = grafo,
             .kcoloracao = kcoloracao,

@@ -70,7 +70,7 @@ class LiberacoesTabu {
   // only the rows that hold an entry, those for which `vazia` is false.
   template <class Vazia>
   void Alarga(int inedita, Vazia vazia) {
-    TabelaAlargada alargada;
+    TabelaAlargada<> alargada;
     PreparaAlargamento(inedita, vazia, alargada);
     Alarga(alargada);
   }
@@ -79,7 +79,7 @@ class LiberacoesTabu {
   // changing the matrix; nothing when the matrix is wide enough. The new matrix is taken while
   // the old one is held, and only the rows that hold an entry are copied, and so written.
   template <class Vazia>
-  void PreparaAlargamento(int inedita, Vazia vazia, TabelaAlargada& alargada) const {
+  void PreparaAlargamento(int inedita, Vazia vazia, TabelaAlargada<>& alargada) const {
     if (tabu->Colunas() >= inedita) return;
     const int colunas =
         std::min(maiorCor, std::max(inedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
@@ -90,7 +90,7 @@ class LiberacoesTabu {
   }
 
   // Puts a prepared widening in place, and gives the old matrix back; cannot fail.
-  void Alarga(TabelaAlargada& alargada) noexcept {
+  void Alarga(TabelaAlargada<>& alargada) noexcept {
     if (!alargada.Pronta()) return;
     const std::size_t antes =
         ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "EstadoBusca.h"
+#include "ColunasCor.h"
 #include "Memoria.h"
 
 // The arrays sized by the vertex count, at the most that they hold at once in a run:
@@ -50,7 +50,8 @@ inline std::size_t BytesDaConsolidacao(int n, std::size_t linhas, bool temLinhas
 // true width is known, and weighed, once the initial colouring has counted its colours, and again
 // whenever the search widens them.
 inline std::size_t BytesNecessarios(int n, int maiorCor) {
-  return EstadoBusca::BytesDasTabelas(n, EstadoBusca::LarguraInicial(1, maiorCor));
+  return ColunasCor::BytesDasTabelas(n, ColunasCor::LarguraInicial(1, maiorCor),
+                                     ColunasCor::BytesPorCelula(maiorCor));
 }
 
 #endif

@@ -22,7 +22,8 @@
 // The move of iteration `iter` with tenure t: the colour that the vertex leaves is tabu for it
 // in iterations iter+1 to iter+t-1 and admissible again from iter+t. The move changes the
 // vertex's colour, to one in [0,maiorCor).
-inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int iter, int t) {
   assert(vertice >= 0 && vertice < numVertice);
   assert(novaCor >= 0 && novaCor < maiorCor && novaCor != trabalho[vertice]);
   assert(iter >= 1 && t >= 0);
@@ -32,8 +33,8 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
   // state and the budget as they were.
   const bool primeira = linhas[vertice].tabuAte == 0;
   if (primeira) liberacoes.PrimeiraEntrada();
-  TabelaAlargada tabuAlargado;
-  TabelaAlargada colunasAlargadas;
+  TabelaAlargada<> tabuAlargado;
+  TabelaAlargada<Celula> colunasAlargadas;
   try {
     const int inedita = std::max(corInedita, novaCor + 1);
     const std::size_t cores = static_cast<std::size_t>(inedita) + 1;
@@ -69,7 +70,8 @@ inline void EstadoBusca::FazMovimento(int vertice, int novaCor, int iter, int t)
 // Colours up to `inedita` have been held, or are about to be: the per-colour arrays reach
 // it. The tabu matrix has a column for every colour held already, and the arrays the room
 // when a move calls it.
-inline void EstadoBusca::AumentaCores(int inedita) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::AumentaCores(int inedita) {
   assert(Tabu().Colunas() >= inedita);
   corInedita = inedita;
   const std::size_t cores = static_cast<std::size_t>(corInedita) + 1;
@@ -81,7 +83,8 @@ inline void EstadoBusca::AumentaCores(int inedita) {
 // counts changed up to date or marks them for a scan. Each neighbour's row is weighed as its
 // counts change, in one walk; a colour that loses its last holder gives its slot back after
 // the walk, when the slot's counts are all 0.
-inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   if (novaCor >= corInedita) AumentaCores(novaCor + 1);
   if (PassaOSlot(vertice, novaCor)) {
     MudaCorPassandoOSlot(vertice, novaCor);
@@ -124,12 +127,12 @@ inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
   constexpr std::size_t adiante = 8;
   for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
     if (k + adiante < fim) {
-      const int* proxima = Linha(adjacencia->vizinhos[k + adiante]);
+      const Celula* proxima = Linha(adjacencia->vizinhos[k + adiante]);
       __builtin_prefetch(proxima + velho, 1);
       __builtin_prefetch(proxima + novo, 1);
     }
     const int w = adjacencia->vizinhos[k];
-    int* deW = Linha(w);
+    Celula* deW = Linha(w);
     deW[velho]--;
     deW[novo]++;
     if (!emDia) continue;
@@ -162,7 +165,8 @@ inline void EstadoBusca::MudaCor(int vertice, int novaCor) {
 // Whether the move of `vertice` to `novaCor` takes the slot of its colour over: the vertex is its
 // colour's only holder and `novaCor` has none. Some colour is without holder before the move and
 // after it, so no row is in class L.
-inline bool EstadoBusca::PassaOSlot(int vertice, int novaCor) const {
+template <class Celula>
+inline bool EstadoBuscaDe<Celula>::PassaOSlot(int vertice, int novaCor) const {
   return portadores.De(trabalho[vertice]) == 1 && !portadores.TemPortador(novaCor);
 }
 
@@ -174,7 +178,8 @@ inline bool EstadoBusca::PassaOSlot(int vertice, int novaCor) const {
 // neighbour of the mover holds either colour and the colours in use stay as many. The mover's
 // row is scanned again, and the rows kept exact, those with a tabu entry in force, are weighed
 // as the walk over the neighbours would weigh them.
-inline void EstadoBusca::MudaCorPassandoOSlot(int vertice, int novaCor) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::MudaCorPassandoOSlot(int vertice, int novaCor) {
   const int velhaCor = trabalho[vertice];
   colunas.PassaSlot(velhaCor, novaCor);
   portadores.Muda(vertice, velhaCor, novaCor);
@@ -203,10 +208,9 @@ inline void EstadoBusca::MudaCorPassandoOSlot(int vertice, int novaCor) {
 // of a colour without holder; only the colours without holder above novaCor tied with it.
 // The next of those that w may take is its best now, at the same value, and there is no need
 // to scan the row for it.
-__attribute__((always_inline)) inline void EstadoBusca::AtualizaVizinho(int w, int velhaCor,
-                                                                        int novaCor, bool estreou,
-                                                                        int vizinhosVelha,
-                                                                        int parteVelha) {
+template <class Celula>
+__attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AtualizaVizinho(
+    int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha, int parteVelha) {
   if (linhas[w].suja) return;
   const int atual = linhas[w].propria;
   if (atual == velhaCor || atual == novaCor) {
@@ -235,7 +239,8 @@ __attribute__((always_inline)) inline void EstadoBusca::AtualizaVizinho(int w, i
 // - `esvaziou`, held no longer, rises by 1 and matters only to a row whose best it was.
 // These rows are weighed from their cache alone: the key of `estreou` in them is
 // 1 - Solo(w), and Solo(w) has not changed since the row's last scan.
-inline void EstadoBusca::AtualizaLinhasTabu(int vertice, int esvaziou, int estreou) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::AtualizaLinhasTabu(int vertice, int esvaziou, int estreou) {
   const int* const vizinhos = adjacencia->vizinhos.data();
   const int* const de = vizinhos + adjacencia->inicio[vertice];
   const int* const ate = vizinhos + adjacencia->inicio[vertice + 1];

@@ -33,7 +33,8 @@
 // tabu. Ties go to the lowest vertex, then the lowest colour. iter never decreases from one
 // call to the next. A value beyond an int, which no best move reaches in practice, is given
 // as INT_MAX - 1.
-inline Movimento EstadoBusca::MelhorMovimento(int iter) {
+template <class Celula>
+inline Movimento EstadoBuscaDe<Celula>::MelhorMovimento(int iter) {
   iterAtual = std::max(iterAtual, iter);
   while (liberacoes.HaVencida(iterAtual)) {
     const LiberacoesTabu::Liberacao l = liberacoes.Proxima();
@@ -58,17 +59,20 @@ inline Movimento EstadoBusca::MelhorMovimento(int iter) {
 
 // The tabu row of v when an entry of it is in force in iterAtual, else null: most rows have
 // none, and are scanned without reading the tabu matrix.
-inline const int* EstadoBusca::MascaraTabu(int v) const {
+template <class Celula>
+inline const int* EstadoBuscaDe<Celula>::MascaraTabu(int v) const {
   return linhas[v].tabuAte > iterAtual ? Tabu().Linha(v) : nullptr;
 }
 
-inline bool EstadoBusca::Admissivel(int v, int cor) const {
+template <class Celula>
+inline bool EstadoBuscaDe<Celula>::Admissivel(int v, int cor) const {
   return linhas[v].tabuAte <= iterAtual || Tabu().GetE(v, cor) <= iterAtual;
 }
 
 // Brings row v up to date: its base, its class, and, when the row is to be kept exact, its
 // best move by a scan.
-inline void EstadoBusca::EscaneiaLinha(int v) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
   linhas[v].solo = static_cast<char>(Solo(v));
   linhas[v].proprios = Linha(v)[colunas.SlotDaCor(trabalho[v])];
   FazExata(v, PrecisaExata(v));
@@ -83,26 +87,30 @@ inline void EstadoBusca::EscaneiaLinha(int v) {
 
 // Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
 // colouring with every colour in use has.
-inline bool EstadoBusca::PrecisaExata(int v) const {
+template <class Celula>
+inline bool EstadoBuscaDe<Celula>::PrecisaExata(int v) const {
   return linhas[v].tabuAte > iterAtual ||
          (CoresEmUso() == maiorCor && niveis.Nivel(v) == CoresEmUso() - 1);
 }
 
 // The value of row v's best move less the working value, as its cache stands.
-inline long long EstadoBusca::Valor(int v) const {
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::Valor(int v) const {
   return ValorEmZ(v) + (!Exata(v) && niveis.Nivel(v) >= CoresEmUso() - 1 ? 1 : 0);
 }
 
 // The same as if the row were in class Z unless it is kept exact: its base, the value of a
 // move into a colour in use that none of its neighbours holds.
-inline long long EstadoBusca::ValorEmZ(int v) const {
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::ValorEmZ(int v) const {
   const CacheLinha& linha = linhas[v];
   if (Exata(v)) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
   return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
 }
 
 // The colour of row v's best move, as its cache stands, when the row has one.
-inline int EstadoBusca::CorDaLinha(int v) const {
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::CorDaLinha(int v) const {
   if (Exata(v)) return linhas[v].melhorCor;
   if (niveis.Nivel(v) < CoresEmUso() - 1) {
     return MenorCorLivreDosVizinhos(Linha(v), colunas.CoresDosSlots(), colunas.SlotsUsados(),
@@ -113,7 +121,8 @@ inline int EstadoBusca::CorDaLinha(int v) const {
 
 // The rows whose tabu entries have all ended leave the list of those in force, and those that no
 // longer need it are no longer kept exact.
-inline void EstadoBusca::DescartaTabusVencidos() {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::DescartaTabusVencidos() {
   std::size_t mantidas = 0;
   for (int v : liberacoes.Linhas()) {
     if (linhas[v].tabuAte > iterAtual) {
@@ -130,7 +139,9 @@ inline void EstadoBusca::DescartaTabusVencidos() {
 }
 
 // The same for a colour whose key is known. Within a row values differ as keys do.
-__attribute__((always_inline)) inline void EstadoBusca::ConsideraChave(int v, int cor, int chave) {
+template <class Celula>
+__attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::ConsideraChave(int v, int cor,
+                                                                                 int chave) {
   const int atual = linhas[v].chave;
   if (chave < atual || (chave == atual && cor < linhas[v].melhorCor)) {
     menores.Suja(v);
@@ -139,11 +150,13 @@ __attribute__((always_inline)) inline void EstadoBusca::ConsideraChave(int v, in
   }
 }
 
-inline void EstadoBusca::MarcaSuja(int v) {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::MarcaSuja(int v) {
   if (linhas.MarcaSuja(v)) menores.Suja(v);
 }
 
-inline void EstadoBusca::AtualizaCache() {
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::AtualizaCache() {
   if (linhas.TudoSujo()) {
     for (int v = 0; v < numVertice; v++) {
       niveis.Muda(v, ContaNivel(v));

@@ -15,6 +15,8 @@
 #include "AlocadorZerado.h"
 #include "OrcamentoMemoria.h"
 
+// Its cells are of type Celula: the tabu matrix's int, or the neighbour colour counts' own.
+template <class Celula = int>
 class TabelaAlargada {
  public:
   TabelaAlargada() = default;
@@ -49,7 +51,7 @@ class TabelaAlargada {
   int Colunas() const { return Pronta() ? colunas : 0; }
 
   // The new cells, which the table swaps with its own: the allocators are equal.
-  CelulasZeradas& Celulas() { return *celulas; }
+  CelulasZeradasDe<Celula>& Celulas() { return *celulas; }
   // The table has swapped them in: its old cells, which it left here, are given back, and what
   // was taken stays taken. Cannot fail.
   void Entregue() noexcept {
@@ -59,7 +61,7 @@ class TabelaAlargada {
 
  private:
   OrcamentoMemoria* orcamento = nullptr;  // null when there is nothing to put in place
-  std::optional<CelulasZeradas> celulas;
+  std::optional<CelulasZeradasDe<Celula>> celulas;
   int colunas = 0;
   std::size_t tomado = 0;  // what the new cells took from the budget
 };

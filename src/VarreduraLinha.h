@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 // The part of a key for a colour in use, and for a colour without holder.
 inline constexpr int parteEmUso = 1;
@@ -47,9 +48,14 @@ inline int ForaDaVarredura(int cor, const int* tabu, int iter) {
 // are corDoSlot, leaving out slot `proprio` (the row's own colour) and free slots; with tabu
 // (the row of the tabu matrix, by colour), also the colours whose entry exceeds iter. Returns
 // the key, INT_MAX when nothing is left, and in `cor` the lowest colour of that key.
-QUILVAR_VARIANTES static int MelhorDosSlots(const int* contagem, const int* corDoSlot, int usados,
-                                            int proprio, int solo, const int* tabu, int iter,
-                                            int& cor) {
+//
+// Each scan is written once for every width of the counts' cells, inlined into one function of
+// that width per variant: the compiler makes variants of plain functions, not of templates.
+template <class Celula>
+__attribute__((always_inline)) inline int MelhorDosSlotsDe(const Celula* contagem,
+                                                           const int* corDoSlot, int usados,
+                                                           int proprio, int solo, const int* tabu,
+                                                           int iter, int& cor) {
   int menor = INT_MAX;
   if (tabu == nullptr) {
     for (int j = 0; j < usados; j++) {
@@ -90,9 +96,12 @@ static_assert(maisCoresCompacto - 1 <= 0xFFFF);
 // MelhorDosSlots in one pass, for a row whose counts are at most maisVizinhosCompacto and whose
 // colours are below maisCoresCompacto: each slot's key and colour are packed in one int, the
 // key above, so that the least of them is the least key with the lowest colour of that key.
-QUILVAR_VARIANTES static int MelhorDosSlotsCompacto(const int* contagem, const int* corDoSlot,
-                                                    int usados, int proprio, int solo,
-                                                    const int* tabu, int iter, int& cor) {
+template <class Celula>
+__attribute__((always_inline)) inline int MelhorDosSlotsCompactoDe(const Celula* contagem,
+                                                                   const int* corDoSlot, int usados,
+                                                                   int proprio, int solo,
+                                                                   const int* tabu, int iter,
+                                                                   int& cor) {
   int menor = INT_MAX;
   if (tabu == nullptr) {
     for (int j = 0; j < usados; j++) {
@@ -117,8 +126,10 @@ QUILVAR_VARIANTES static int MelhorDosSlotsCompacto(const int* contagem, const i
 
 // The lowest colour of the slots [0,usados) that is in use, is not `propria` and has no
 // neighbour in the row `contagem`: the colour of a row's best move in class Z. INT_MAX for none.
-QUILVAR_VARIANTES static int MenorCorLivreDosVizinhos(const int* contagem, const int* corDoSlot,
-                                                      int usados, int propria) {
+template <class Celula>
+__attribute__((always_inline)) inline int MenorCorLivreDosVizinhosDe(const Celula* contagem,
+                                                                     const int* corDoSlot,
+                                                                     int usados, int propria) {
   int menor = INT_MAX;
   for (int j = 0; j < usados; j++) {
     const int c = corDoSlot[j];
@@ -128,6 +139,32 @@ QUILVAR_VARIANTES static int MenorCorLivreDosVizinhos(const int* contagem, const
   return menor;
 }
 
+// The scans of one width of cells.
+#define QUILVAR_VARREDURAS_DE(Celula)                                                             \
+  QUILVAR_VARIANTES static int MelhorDosSlots(const Celula* contagem, const int* corDoSlot,       \
+                                              int usados, int proprio, int solo, const int* tabu, \
+                                              int iter, int& cor) {                               \
+    return MelhorDosSlotsDe(contagem, corDoSlot, usados, proprio, solo, tabu, iter, cor);         \
+  }                                                                                               \
+  QUILVAR_VARIANTES static int MelhorDosSlotsCompacto(                                            \
+      const Celula* contagem, const int* corDoSlot, int usados, int proprio, int solo,            \
+      const int* tabu, int iter, int& cor) {                                                      \
+    return MelhorDosSlotsCompactoDe(contagem, corDoSlot, usados, proprio, solo, tabu, iter, cor); \
+  }                                                                                               \
+  QUILVAR_VARIANTES static int MenorCorLivreDosVizinhos(                                          \
+      const Celula* contagem, const int* corDoSlot, int usados, int propria) {                    \
+    return MenorCorLivreDosVizinhosDe(contagem, corDoSlot, usados, propria);                      \
+  }
+
+// A unit that makes no state of some width leaves that width's scans unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+QUILVAR_VARREDURAS_DE(std::uint8_t)
+QUILVAR_VARREDURAS_DE(std::uint16_t)
+QUILVAR_VARREDURAS_DE(int)
+#pragma GCC diagnostic pop
+
+#undef QUILVAR_VARREDURAS_DE
 #undef QUILVAR_VARIANTES
 
 #endif

@@ -2,7 +2,7 @@
 #define QUILVAR_VERIFICABUSCA_H
 
 // The recount of the search's state: everything counted again from the working colouring and
-// the adjacency, and compared with what EstadoBusca keeps move by move. The tests call it after
+// the adjacency, and compared with what EstadoBuscaDe keeps move by move. The tests call it after
 // every move, and so does a run built with QUILVAR_VERIFICA.
 
 #include <algorithm>
@@ -13,9 +13,10 @@
 
 #include "EstadoBusca.h"
 
-// A friend of EstadoBusca that reads its state and its rooms.
+// A friend of EstadoBuscaDe that reads its state and its rooms.
 struct RecontaBusca {
-  static std::string Estado(const EstadoBusca& e) {
+  template <class Celula>
+  static std::string Estado(const EstadoBuscaDe<Celula>& e) {
     int maisAlta = -1;
     for (int c : e.trabalho) maisAlta = std::max(maisAlta, c);
     if (maisAlta >= e.corInedita) return "cor " + std::to_string(maisAlta) + " além de corInedita";
@@ -102,7 +103,8 @@ struct RecontaBusca {
 
   // The slots against the holders recounted: exactly the colours in use have a slot, each its
   // own, and the bits and the lowest colour without holder agree.
-  static std::string Slots(const EstadoBusca& e, const std::vector<int>& portadores) {
+  template <class Celula>
+  static std::string Slots(const EstadoBuscaDe<Celula>& e, const std::vector<int>& portadores) {
     int usados = 0;
     for (int c = 0; c <= e.corInedita; c++) {
       const int slot = e.colunas.SlotDaCor(c);
@@ -128,6 +130,9 @@ struct RecontaBusca {
   }
 };
 
-inline std::string EstadoBusca::Verifica() const { return RecontaBusca::Estado(*this); }
+template <class Celula>
+inline std::string EstadoBuscaDe<Celula>::Verifica() const {
+  return RecontaBusca::Estado(*this);
+}
 
 #endif

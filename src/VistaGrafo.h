@@ -9,40 +9,39 @@
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "BuscaTabu.h"
 #include "EntradasGrafo.h"
-#include "EstadoBusca.h"
 #include "Matriz.h"
 
 // The references follow the graph as it changes, for as long as the graph stays where it is.
-// The three pointers are those of the moment the view is taken: the decision matrix is released
-// when the search starts, and the tabu matrix and the search's state are made then, so a view
-// taken before the search does not see them. Members have the names of the fields they show.
+// The two pointers and the width are those of the moment the view is taken: the tabu matrix and
+// the search's state are made when the search starts, so a view taken before it does not see
+// them. Members have the names of the fields they show.
 struct VistaGrafo {
   const int& numVertice;
   const int& maiorCor;
   const std::vector<int>& cor;
   const std::vector<int>& grau;
   const std::vector<int>& ordem;
-  const Matriz* matrizColoracao;  // null before the initial colouring and once the search starts
-  const Matriz* listaTabu;        // null before the search
-  const EntradasGrafo& grafo;     // the rows, read as a map from vertex to neighbour set
+  int larguraInicial;          // the search's width once the initial colouring has counted
+                               // its colours; 0 before it and once the search starts
+  const Matriz* listaTabu;     // null before the search
+  const EntradasGrafo& grafo;  // the rows, read as a map from vertex to neighbour set
   const int& kcoloracao;
   const std::vector<int>& corUtilizada;
   const int& foStar;
   const std::queue<int>& fVerticeSemCor;
   const AdjacenciaPlana& plana;  // grafo's rows; plana.vizinhos.size() is the count of members
-  const EstadoBusca* busca;      // null before the search
+  const BuscaTabu* busca;        // null before the search
   const int& iteracoes;
 
-  // The decision cell of vertex v for class k, as the initial colouring leaves it: 1 for v's
-  // class and 0 for every other class below the colour bound. The matrix has columns only for
-  // the classes that received vertices and a few more; every class beyond them received none,
-  // so v was excluded from it: 0. -1 outside [0,numVertice) x [0,maiorCor), or without the matrix.
+  // The decision of vertex v for class k, as the initial colouring leaves it: 1 for v's class
+  // and 0 for every other class below the colour bound, from which a neighbour excluded it or
+  // which received no vertex. -1 outside [0,numVertice) x [0,maiorCor), or outside the time
+  // between the initial colouring and the search.
   int Decisao(int v, int k) const {
-    if (matrizColoracao == nullptr || v < 0 || v >= numVertice || k < 0 || k >= maiorCor) {
-      return -1;
-    }
-    return k < matrizColoracao->Colunas() ? matrizColoracao->GetE(v, k) : 0;
+    if (larguraInicial == 0 || v < 0 || v >= numVertice || k < 0 || k >= maiorCor) return -1;
+    return cor[v] == k ? 1 : 0;
   }
 };
 

@@ -1,16 +1,19 @@
 // The neighbour colour counts by slot: the counts of a path worked out by hand, the slots that
-// colours take and give back, and the widening of the rows with its memory figures.
+// colours take and give back, the widening of the rows with its memory figures, and the widths
+// of cell.
 
 #include "ColunasCor.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
 #include "OrcamentoMemoria.h"
-#include "apoio.h"
 
 namespace {
 
@@ -24,11 +27,17 @@ AdjacenciaPlana Caminho() {
 
 }  // namespace
 
+// Every width of cell that a run may take.
+template <class Celula>
+class ColunasDeCelulas : public testing::Test {};
+using Celulas = testing::Types<std::uint8_t, std::uint16_t, int>;
+TYPED_TEST_SUITE(ColunasDeCelulas, Celulas);
+
 // Colours 0, 0, 1, 1 along the path: one conflict at each end, and the counts by colour.
-TEST(ColunasCor, CountsTheNeighboursOfEachColour) {
+TYPED_TEST(ColunasDeCelulas, CountTheNeighboursOfEachColour) {
   OrcamentoMemoria orcamento(SIZE_MAX);
   const std::vector<int> cores = {0, 0, 1, 1};
-  ColunasCor colunas(orcamento, 4, 4, 2, cores.data(), {});
+  ColunasCorDe<TypeParam> colunas(orcamento, 4, 4, 2);
   colunas.AumentaCores(3);
   EXPECT_EQ(colunas.ContaVizinhos(Caminho(), cores, 2), 2);
   const int esperadas[4][2] = {{1, 0}, {1, 1}, {1, 1}, {0, 1}};
@@ -38,12 +47,34 @@ TEST(ColunasCor, CountsTheNeighboursOfEachColour) {
   }
 }
 
+// A hub whose degree is the most that the cell holds: 255 neighbours of colour 1 in a cell of
+// one byte, 65535 in two, and 70000 in four.
+TYPED_TEST(ColunasDeCelulas, HoldTheLargestDegreeOfTheirWidth) {
+  const int folhas = std::is_same_v<TypeParam, int> ? 70000 : std::numeric_limits<TypeParam>::max();
+  AdjacenciaPlana estrela;
+  estrela.inicio.push_back(0);
+  estrela.inicio.push_back(static_cast<std::size_t>(folhas));
+  for (int f = 1; f <= folhas; f++) {
+    estrela.vizinhos.push_back(f);
+    estrela.inicio.push_back(estrela.inicio.back() + 1);
+  }
+  for (int f = 1; f <= folhas; f++) estrela.vizinhos.push_back(0);
+  std::vector<int> cores(static_cast<std::size_t>(folhas) + 1, 1);
+  cores[0] = 0;
+  OrcamentoMemoria orcamento(SIZE_MAX);
+  ColunasCorDe<TypeParam> colunas(orcamento, folhas + 1, 2, 2);
+  colunas.AumentaCores(3);
+  EXPECT_EQ(colunas.ContaVizinhos(estrela, cores, 2), 0);
+  EXPECT_EQ(static_cast<int>(colunas.Linha(0)[1]), folhas);
+  EXPECT_EQ(static_cast<int>(colunas.Linha(folhas)[0]), 1);
+}
+
 // A colour without holder in the initial colouring leaves its slot free; the next colour to
 // come into use takes it, and one more widens the rows by half again and 2, keeping the counts.
 TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
   OrcamentoMemoria orcamento(10000);
   const std::vector<int> cores = {0, 0, 2, 2};
-  ColunasCor colunas(orcamento, 4, 10, 3, cores.data(), {});
+  ColunasCorDe<std::uint16_t> colunas(orcamento, 4, 10, 3);
   colunas.AumentaCores(4);
   colunas.ContaVizinhos(Caminho(), cores, 3);
   colunas.DaSlotsIniciais(3, {2, 0, 2, 0});
@@ -56,41 +87,26 @@ TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
   EXPECT_EQ(colunas.Largura(), 6);
   EXPECT_EQ(colunas.SlotDaCor(1), 3);
   EXPECT_EQ(colunas.Linha(1)[2], 1) << "vertex 1 keeps its neighbour of colour 2";
-  // 4 rows x 6 columns x 4 bytes and (6 + 50) x 64 for the arrays by colour taken, 4 x 3 x 4
+  // 4 rows x 6 columns x 2 bytes and (6 + 50) x 64 for the arrays by colour taken, 4 x 3 x 2
   // and (3 + 50) x 64 given back.
-  EXPECT_EQ(orcamento.Resto(), 10000u - 96u - 3584u + 48u + 3392u);
+  EXPECT_EQ(orcamento.Resto(), 10000u - 48u - 3584u + 24u + 3392u);
   colunas.LiberaSlot(3);
   EXPECT_EQ(colunas.SlotDe(3), -1);
   EXPECT_EQ(colunas.CorDoSlot(1), -1);
   EXPECT_EQ(colunas.SlotDe(50), -1) << "beyond the colours ever held";
 }
 
-// The table's bytes at a width, saturating, and the width made for a colouring.
+// The table's bytes at a width, the width made for a colouring, and the cell that holds every
+// degree: a colour bound of 256 is a largest degree of 255.
 TEST(ColunasCor, FiguresOfTheTable) {
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3), 120u + 53u * 64u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 4), 120u + 53u * 64u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 1), 30u + 53u * 64u);
+  EXPECT_EQ(ColunasCor::BytesPorCelula(1), 1u);
+  EXPECT_EQ(ColunasCor::BytesPorCelula(256), 1u);
+  EXPECT_EQ(ColunasCor::BytesPorCelula(257), 2u);
+  EXPECT_EQ(ColunasCor::BytesPorCelula(65536), 2u);
+  EXPECT_EQ(ColunasCor::BytesPorCelula(65537), 4u);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 100), 20);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 17), 17);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 16), 16);
-}
-
-// The cells that the initial colouring hands over become the counts as they stand, the 1 of
-// each vertex's own colour cleared; cells of another shape stop the run with one line.
-TEST(ColunasCor, TakesTheCellsOfTheInitialColouringOfItsShape) {
-  OrcamentoMemoria orcamento(SIZE_MAX);
-  const std::vector<int> cores{0, 1, 0};
-  CelulasZeradas decisoes{1, 0, 0, 1, 1, 0};  // 3 vertices x 2 columns
-  const int* entregue = decisoes.data();
-  ColunasCor colunas(orcamento, 3, 3, 2, cores.data(), CelulasDaColoracao(std::move(decisoes), 2));
-  EXPECT_EQ(colunas.Linha(0), entregue) << "the cells were copied rather than taken";
-  for (int v = 0; v < 3; v++) {
-    EXPECT_EQ(colunas.Linha(v)[0], 0) << v;
-    EXPECT_EQ(colunas.Linha(v)[1], 0) << v;
-  }
-  // The line must come on standard output (SaidaPadraoNoLugarDoErro).
-  EXPECT_DEATH(
-      {
-        SaidaPadraoNoLugarDoErro();
-        ColunasCor(orcamento, 3, 3, 3, cores.data(), CelulasDaColoracao(CelulasZeradas(6, 0), 2));
-      },
-      "^quilvar: células da coloração de 2 colunas para 3\n$");
 }

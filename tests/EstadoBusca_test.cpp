@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <tuple>
@@ -26,19 +27,20 @@ int ColunasMinimas(const std::vector<int>& inicial) {
 
 // A graph read as reading leaves it, and a search state on a colouring of the test's choosing,
 // with a tabu matrix of zeros as narrow as it may be (or `colunas` wide), so that the tables
-// widen as the moves bring colours into use.
-struct Estado {
+// widen as the moves bring colours into use; its counts in cells of type Celula.
+template <class Celula>
+struct EstadoDe {
   Grafo g;
   Matriz tabu;
   OrcamentoMemoria orcamento;  // what the memory left of the tests' context gives
-  EstadoBusca e;
-  Estado(int n, const Arestas& arestas, const std::vector<int>& inicial, int colunas = 0)
+  EstadoBuscaDe<Celula> e;
+  EstadoDe(int n, const Arestas& arestas, const std::vector<int>& inicial, int colunas = 0)
       : g(GrafoDeArestas(n, arestas)),
         tabu(n, colunas > 0 ? colunas : ColunasMinimas(inicial)),
         orcamento(ContextoDeTeste().memoriaDisponivel()),
-        e(g.Vista().plana, g.Vista().maiorCor, inicial.data(), tabu, {}, &orcamento) {}
-  Estado(const Estado&) = delete;
-  Estado& operator=(const Estado&) = delete;
+        e(g.Vista().plana, g.Vista().maiorCor, inicial.data(), tabu, &orcamento) {}
+  EstadoDe(const EstadoDe&) = delete;
+  EstadoDe& operator=(const EstadoDe&) = delete;
 
   const int* Solucao() const { return e.Trabalho().data(); }
   Movimento Oraculo(int iter) const {
@@ -47,6 +49,8 @@ struct Estado {
     return m;
   }
 };
+
+using Estado = EstadoDe<int>;
 
 auto Tupla(const Movimento& m) { return std::make_tuple(m.vertice, m.cor, m.fo); }
 
@@ -503,7 +507,13 @@ TEST(Oraculo, CountsMatchARecountAfterManyMoves) {
 // (Verifica rescans every row whose cache is not waiting for a scan), and after every selection
 // no row is left waiting. The graphs are dense enough that most moves touch many rows, and the
 // colourings have few colours, so that colours often gain their first holder or lose their last.
-TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
+// The same for every width of the counts' cells.
+template <class Celula>
+class OraculoDeCelulas : public testing::Test {};
+using Celulas = testing::Types<std::uint8_t, std::uint16_t, int>;
+TYPED_TEST_SUITE(OraculoDeCelulas, Celulas);
+
+TYPED_TEST(OraculoDeCelulas, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
   for (unsigned semente = 1; semente <= 16; semente++) {
     int n = 40 + 10 * semente;
     Arestas arestas = GrafoAleatorio(n, 0.08 * semente, semente);
@@ -514,7 +524,7 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
     }
     Sorteio s(semente);
     Grafo medida = GrafoDeArestas(n, arestas);
-    Estado x(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
+    EstadoDe<TypeParam> x(n, arestas, PoucasCores(n, medida.Vista().maiorCor, s));
     if (semente % 4 == 0) PortaDeTeste::ForcaDuasPassadas(x.e);
     for (int iter = 1; iter <= 600; iter++) {
       Movimento m = x.e.MelhorMovimento(iter);
@@ -530,6 +540,23 @@ TEST(Oraculo, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " after iteration " << iter;
     }
   }
+}
+
+// A state whose cells cannot hold a degree of its graph would wrap a count: it stops with one
+// line, in every build. A hub of 256 neighbours passes a byte; one of 255 fits it.
+TEST(EstadoBusca, CellsTooNarrowForADegreeStopTheRun) {
+  std::vector<int> inicial(257, 1);
+  inicial[0] = 0;
+  EstadoDe<std::uint8_t> cabe(256, Estrela(256),
+                              std::vector<int>(inicial.begin(), inicial.end() - 1));
+  EXPECT_EQ(cabe.e.Verifica(), "");
+  // The line must come on standard output (SaidaPadraoNoLugarDoErro).
+  EXPECT_DEATH(
+      {
+        SaidaPadraoNoLugarDoErro();
+        EstadoDe<std::uint8_t> larga(257, Estrela(257), inicial);
+      },
+      "^quilvar: células de 1 bytes para um vértice de 256 vizinhos\n$");
 }
 
 // ---- Colours entering and leaving use ----

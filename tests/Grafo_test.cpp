@@ -229,11 +229,11 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
   // 2000 x 2000 x 4 for the counts and (2000 + 50) x 64 for the arrays by colour.
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(2000, 2000), 16131200u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(2000, 2000, 4), 16131200u);
   // The counts take 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4, which just fits, and the arrays by
   // colour take the sum past 2^64: it saturates rather than wraps, which would pass the guard.
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, INT_MAX), SIZE_MAX);
-  EXPECT_EQ(EstadoBusca::BytesDasTabelas(INT_MAX, 1 << 20),
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, INT_MAX, 4), SIZE_MAX);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, 1 << 20, 4),
             9007199317658752ull);  // 4 x (2^31-1) x 2^20 + (2^20 + 50) x 64
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
@@ -245,25 +245,24 @@ TEST(Grafo, ByteCountsSaturate) {
 // The search's counts are weighed when the initial colouring has counted its colours, against
 // what the budget has left: K100 among 100000 vertices holds 100000 x 79 = 7900000 bytes for
 // its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose counts need
-// 100000 x 100 x 4 = 40000000 bytes and the arrays by colour (100 + 50) x 64 = 9600, 38.2 MiB.
-// Of 30 MiB, 31457280 bytes, 23517680 are left, 22.4 MiB. A graph that needs exactly what is
-// left fits.
+// 100000 x 100 cells of 1 byte, for no degree passes 255, and the arrays by colour
+// (100 + 50) x 64 = 9600: 10009600 bytes, 9.5 MiB. Of 15 MiB, 15728640 bytes, 7789040 are left,
+// 7.4 MiB. A graph that needs exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(std::size_t{30} << 20);
+  memoria.Muda(std::size_t{15} << 20);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
     apertado.ColoreGrafoBuscaTabu();
-    ADD_FAILURE() << "coloured within 30 MiB";
+    ADD_FAILURE() << "coloured within 15 MiB";
   } catch (const MemoriaInsuficiente& falta) {
-    EXPECT_STREQ(
-        falta.what(),
-        "a busca em 100000 vértices e 100 cores precisa de 39 MiB e há 22 MiB disponíveis");
+    EXPECT_STREQ(falta.what(),
+                 "a busca em 100000 vértices e 100 cores precisa de 10 MiB e há 7 MiB disponíveis");
   }
-  memoria.Muda(7900000 + 39600 + 40009600);
+  memoria.Muda(7900000 + 39600 + 10009600);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);
@@ -345,10 +344,9 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
     for (int k = 0; k < c.n; k++) EXPECT_EQ(vista.corUtilizada[k], k < vista.kcoloracao) << c.nome;
     EXPECT_EQ(vista.grafo.size(), static_cast<std::size_t>(c.n)) << c.nome;
     // One column for each colour used, and a few more for the search; every class is decided,
-    // 1 for the vertex's own and 0 for all the others below the bound, stored or not.
-    const Matriz& decisao = *vista.matrizColoracao;
-    EXPECT_GE(decisao.Colunas(), vista.kcoloracao) << c.nome;
-    EXPECT_LE(decisao.Colunas(), vista.kcoloracao + vista.kcoloracao / 8 + 2) << c.nome;
+    // 1 for the vertex's own and 0 for all the others below the bound.
+    EXPECT_GE(vista.larguraInicial, vista.kcoloracao) << c.nome;
+    EXPECT_LE(vista.larguraInicial, vista.kcoloracao + vista.kcoloracao / 8 + 2) << c.nome;
     for (int v = 0; v < c.n; v++) {
       for (int k = 0; k < vista.maiorCor; k++) {
         ASSERT_EQ(vista.Decisao(v, k), vista.cor[v] == k ? 1 : 0) << c.nome << " " << v << "," << k;

@@ -581,9 +581,9 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 }
 
 // The sort is weighed on its own when reading is over: the edge lines of a reader have been
-// weighed with it, so only lines added by hand reach it. A path of 11 vertices among 1000: 10
-// lines, sorted in 10 x 16 + 1001 x 8 = 8168 bytes beside the 62000 held; with exactly that the
-// sort passes, and the 1000 x 3 x 4 + 53 x 64 = 15392 bytes of the counts are refused. A reader
+// weighed with it, so only lines added by hand reach it. A path of 11 vertices among 100: 10
+// lines, sorted in 10 x 16 + 101 x 8 = 968 bytes beside the 6200 held; with exactly that the
+// sort passes, and the 100 x 3 x 1 + 53 x 64 = 3692 bytes of the counts are refused. A reader
 // never reaches either refusal: the vertex count that its header accepts leaves room for the
 // counts.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
@@ -591,12 +591,12 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
     std::size_t bytes;
     const char* saida;
   } casos[] = {
-      {62000 + 8167, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
-      {62000 + 8168,
-       "o grafo de 1000 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {6200 + 967, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {6200 + 968,
+       "o grafo de 100 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
-    Grafo g(1000, ContextoDeTeste());
+    Grafo g(100, ContextoDeTeste());
     ASSERT_TRUE(g.FixaOrcamento(c.bytes));
     for (int v = 1; v <= 10; v++) g.AdicionaAresta(v, v + 1);
     SaidaCapturada saida;

@@ -417,11 +417,11 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 // With the memory that its probe finds pinned, the program refuses a graph whose search tables
 // do not fit, at the search's stage, once the reading and the rows have fitted. A clique of 100
 // vertices beside 9900 isolated ones takes 100 colours whatever the second, so the counts are
-// 10000 x 100 cells of 4 bytes and (100 + 50) x 64 bytes of arrays by colour, 4009600 bytes
-// (4 MiB, rounded up), where the reading weighed them at the least width, 3 colours. Of
-// 3584 KiB, 3670016 bytes, the vertices hold 62 bytes each beyond the 17 that the graph has
-// written when the probe is read (620000) and the rows 9900 ints (39600): 3010416 bytes are
-// left, 2 MiB rounded down. With 8 MiB the
+// 10000 x 100 cells of 1 byte, a degree of 99 fitting in one, and (100 + 50) x 64 bytes of
+// arrays by colour, 1009600 bytes (1 MiB, rounded up), where the reading weighed them at the
+// least width, 3 colours. Of 1024 KiB, 1048576 bytes, the vertices hold 62 bytes each beyond
+// the 17 that the graph has written when the probe is read (620000) and the rows 9900 ints
+// (39600): 388976 bytes are left, 0 MiB rounded down. With 8 MiB the
 // same run reports its 100 colours, but for the build that recounts the search after every move,
 // in which that search takes many seconds.
 TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
@@ -433,7 +433,7 @@ TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
     long kib;
     const char* recusa;  // the one line of the refusal, or nullptr for a report
   } casos[] = {
-      {3584, "a busca em 10000 vértices e 100 cores precisa de 4 MiB e há 2 MiB disponíveis\n"},
+      {1024, "a busca em 10000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis\n"},
 #ifndef QUILVAR_VERIFICA
       {8192, nullptr},
 #endif

@@ -28,12 +28,16 @@ struct PortaDeTeste {
 
   // Every row of `e` is scanned in two passes, as on a graph with a hub of more than
   // maisVizinhosCompacto neighbours, whatever the graph. Only before the first selection.
-  static void ForcaDuasPassadas(EstadoBusca& e) {
+  template <class Celula>
+  static void ForcaDuasPassadas(EstadoBuscaDe<Celula>& e) {
     assert(e.linhas.TudoSujo());
     e.compacto = false;
   }
   // Whether the rows of `e` are scanned in one pass (MelhorDosSlotsCompacto).
-  static bool UmaPassada(const EstadoBusca& e) { return e.compacto; }
+  template <class Celula>
+  static bool UmaPassada(const EstadoBuscaDe<Celula>& e) {
+    return e.compacto;
+  }
 
   // A stopwatch that already holds a start and a stop instant.
   static Timer Cronometro(const timeval& inicio, const timeval& fim) {
