@@ -47,14 +47,50 @@ inline int EstadoBuscaDe<Celula>::CalculaFOTroca(int vertice, int cor, int& redu
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::ContagemDe(int v, int cor) const {
   const int slot = SlotDe(cor);
-  return slot < 0 ? 0 : Linha(v)[slot];
+  if (slot < 0) return 0;
+  return colunas.TemLinha(v) ? colunas.Linha(v)[slot] : ContaNosVizinhos(v, cor);
+}
+
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::ContaNosVizinhos(int v, int cor) const {
+  int vizinhos = 0;
+  for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+    vizinhos += trabalho[adjacencia->vizinhos[k]] == cor;
+  }
+  return vizinhos;
+}
+
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::ContaNosVizinhos(int v, int a, int b, int& deA, int& deB) const {
+  deA = 0;
+  deB = 0;
+  for (std::size_t k = adjacencia->inicio[v]; k < adjacencia->inicio[v + 1]; k++) {
+    const int c = trabalho[adjacencia->vizinhos[k]];
+    deA += c == a;
+    deB += c == b;
+  }
+}
+
+// A row without its own in the table is counted into the scratch row, every neighbour's colour
+// being in use and so in a slot, and taken out of it again once read.
+template <class Celula>
+template <class F>
+inline decltype(auto) EstadoBuscaDe<Celula>::ComLinha(int v, F f) const {
+  if (colunas.TemLinha(v)) return f(static_cast<const Celula*>(colunas.Linha(v)));
+  const int* const de = adjacencia->vizinhos.data() + adjacencia->inicio[v];
+  const int* const ate = adjacencia->vizinhos.data() + adjacencia->inicio[v + 1];
+  for (const int* w = de; w < ate; w++) rascunho[colunas.SlotDaCor(trabalho[*w])]++;
+  const Celula* const linha = rascunho.data();
+  auto lido = f(linha);
+  for (const int* w = de; w < ate; w++) rascunho[colunas.SlotDaCor(trabalho[*w])]--;
+  return lido;
 }
 
 // 1 when v is its colour's only holder and no neighbour shares its colour.
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::Solo(int v) const {
   const int atual = trabalho[v];
-  return (Linha(v)[colunas.SlotDaCor(atual)] == 0 && portadores.De(atual) == 1) ? 1 : 0;
+  return (portadores.De(atual) == 1 && ContagemDe(v, atual) == 0) ? 1 : 0;
 }
 
 // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
@@ -62,13 +98,13 @@ template <class Celula>
 inline int EstadoBuscaDe<Celula>::Chave(int v, int cor, int solo) const {
   const int slot = SlotDe(cor);
   return slot < 0 ? ChaveCor(0, parteSemPortador, solo)
-                  : ChaveCor(Linha(v)[slot], parteEmUso, solo);
+                  : ChaveCor(ContagemDe(v, cor), parteEmUso, solo);
 }
 
 // The value less the working value of v's move with key `chave`.
 template <class Celula>
 inline long long EstadoBuscaDe<Celula>::PontuacaoDaChave(int v, int chave) const {
-  return ValorDaChaveNaLinha(chave, Linha(v)[colunas.SlotDaCor(trabalho[v])]);
+  return ValorDaChaveNaLinha(chave, ContagemDe(v, trabalho[v]));
 }
 
 // The value less the working value of a move of key `chave` in a row with `proprios`
@@ -99,13 +135,14 @@ inline int EstadoBuscaDe<Celula>::SemPortadorPara(int cor, const int* tabuLinha,
 template <class Celula>
 inline long long EstadoBuscaDe<Celula>::ValorDaLinha(int v, const int* tabuLinha, int iter,
                                                      int& cor, int& chave) const {
-  const Celula* linha = Linha(v);
   const int proprio = colunas.SlotDaCor(trabalho[v]);
   const int solo = Solo(v);
-  chave = compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
-                                            proprio, solo, tabuLinha, iter, cor)
-                   : MelhorDosSlots(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(), proprio,
-                                    solo, tabuLinha, iter, cor);
+  chave = ComLinha(v, [&](const Celula* linha) {
+    return compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                             proprio, solo, tabuLinha, iter, cor)
+                    : MelhorDosSlots(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(), proprio,
+                                     solo, tabuLinha, iter, cor);
+  });
   const int livre = SemPortadorPara(0, tabuLinha, iter);
   if (livre >= 0) {
     const int chaveSem = ChaveCor(0, parteSemPortador, solo);
@@ -121,13 +158,41 @@ inline long long EstadoBuscaDe<Celula>::ValorDaLinha(int v, const int* tabuLinha
   return PontuacaoDaChave(v, chave);
 }
 
-// The distinct colours of v's neighbours, its own left out.
+// The distinct colours of v's neighbours, its own left out. A row without its own in the table
+// is counted in the scratch row over its neighbours alone, not over every slot.
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::ContaNivel(int v) const {
-  const Celula* linha = Linha(v);
+  const int propria = colunas.SlotDaCor(trabalho[v]);
   int nivel = 0;
-  for (int s = 0; s < colunas.SlotsUsados(); s++) nivel += linha[s] > 0;
-  return nivel - (linha[colunas.SlotDaCor(trabalho[v])] > 0);
+  if (colunas.TemLinha(v)) {
+    const Celula* linha = colunas.Linha(v);
+    for (int s = 0; s < colunas.SlotsUsados(); s++) nivel += linha[s] > 0;
+    return nivel - (linha[propria] > 0);
+  }
+  int proprios;
+  return ContaNivelSemLinha(v, proprios);
+}
+
+// The level of v, which has no row in the table, and in `proprios` its neighbours holding its
+// own colour, in one walk over its neighbours. Rows walked in order of vertex walk the members
+// in order, and their colours lie anywhere: each is fetched a few members ahead.
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::ContaNivelSemLinha(int v, int& proprios) const {
+  constexpr std::size_t adiante = 16;
+  const int* const vizinhos = adjacencia->vizinhos.data();
+  const std::size_t membros = adjacencia->vizinhos.size();
+  const std::size_t de = adjacencia->inicio[v], ate = adjacencia->inicio[v + 1];
+  const int propria = trabalho[v];
+  int nivel = 0;
+  proprios = 0;
+  for (std::size_t k = de; k < ate; k++) {
+    if (k + adiante < membros) __builtin_prefetch(&trabalho[vizinhos[k + adiante]]);
+    const int c = trabalho[vizinhos[k]];
+    nivel += rascunho[colunas.SlotDaCor(c)]++ == 0;
+    proprios += c == propria;
+  }
+  for (std::size_t k = de; k < ate; k++) rascunho[colunas.SlotDaCor(trabalho[vizinhos[k]])]--;
+  return nivel - (proprios > 0);
 }
 
 #endif

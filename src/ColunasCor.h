@@ -9,6 +9,7 @@
 // memory budget, the new table taken while the old one is held.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -52,6 +53,38 @@ struct ColunasCor {
   static int LarguraInicial(int cores, int maiorCor) {
     return std::max(cores, std::min(maiorCor, cores + cores / 8 + 2));
   }
+
+  // Which vertices have a row in the table. A vertex of few neighbours, at most an eighth of the
+  // width (and at least 1), has none when leaving those rows out saves at least twice what the
+  // index of the rows takes, 4 bytes a vertex: its counts are counted from its neighbours'
+  // colours when they are read, which costs about what a scan of its row would. So a graph of
+  // many vertices of small degree beside a few hubs, whose rows would be nearly all 0, holds
+  // the rows of the hubs alone.
+  struct Forma {
+    int linhas = 0;   // the rows of the table
+    int limiar = -1;  // a vertex of at most this many neighbours has no row; -1 when every
+                      // vertex has one, and there is no index
+    // What the table at `colunas` columns, the arrays by colour and the index take, for n
+    // vertices.
+    std::size_t Bytes(int n, int colunas, std::size_t bytesPorCelula) const {
+      return SomaSaturada(
+          BytesDasTabelas(linhas, colunas, bytesPorCelula),
+          limiar < 0 ? 0 : ProdutoSaturado(static_cast<std::size_t>(n), sizeof(int)));
+    }
+  };
+
+  // The rows of the counts of `plana` at the width `colunas`, of `bytesPorCelula` a cell.
+  static Forma FormaDe(const AdjacenciaPlana& plana, int colunas, std::size_t bytesPorCelula) {
+    const int n = static_cast<int>(plana.inicio.size()) - 1;
+    const int limiar = std::max(1, colunas / 8);
+    int poucos = 0;  // vertices of at most limiar neighbours
+    for (int v = 0; v < n; v++)
+      poucos += plana.inicio[v + 1] - plana.inicio[v] <= static_cast<std::size_t>(limiar);
+    const double poupado =
+        static_cast<double>(poucos) * colunas * static_cast<double>(bytesPorCelula);
+    if (poupado < 2.0 * n * sizeof(int)) return {n, -1};
+    return {n - poucos, limiar};
+  }
 };
 
 // The counts themselves, in cells of type Celula, which must hold every degree of the graph.
@@ -61,9 +94,12 @@ class ColunasCorDe : public ColunasCor {
   OrcamentoMemoria* orcamento;  // what the widenings draw on
   int numVertice;
   int maiorCor;
-  int largura;                              // slots per row of vizinhosNoSlot
+  int largura;               // slots per row of vizinhosNoSlot
+  Forma forma;               // the vertices with a row
+  std::vector<int> linhaDe;  // v's row in the table, -1 for a vertex without one; empty when
+                             // every vertex has one, row v [0,n)
   CelulasZeradasDe<Celula> vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
-                                            // v*largura+s; all 0 in a free slot
+                                            // linhaDe[v]*largura+s; all 0 in a free slot
   std::vector<int> corDoSlot;               // colour of slot s, -1 while free [0,largura)
   std::vector<int> slotsLivres;             // the free slots below slotsUsados
   int slotsUsados = 0;                      // slots [slotsUsados,largura) have never held a colour
@@ -74,17 +110,19 @@ class ColunasCorDe : public ColunasCor {
 
   // n rows of `colunas` slots, all 0, whose pages are mapped at once: counting writes them all.
   ColunasCorDe(OrcamentoMemoria& doGrafo, int n, int cores, int colunas)
-      : orcamento(&doGrafo),
-        numVertice(n),
-        maiorCor(cores),
-        largura(colunas),
-        vizinhosNoSlot(static_cast<std::size_t>(n) * static_cast<std::size_t>(colunas),
-                       AlocadorZerado<Celula>(true)) {}
+      : ColunasCorDe(doGrafo, n, cores, colunas, Forma{n, -1}, nullptr) {}
 
-  Celula* Linha(int v) { return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura]; }
-  const Celula* Linha(int v) const {
-    return &vizinhosNoSlot[static_cast<std::size_t>(v) * largura];
-  }
+  // The rows of the vertices of `plana` that FormaDe gives a row, `colunas` slots each, all 0.
+  ColunasCorDe(OrcamentoMemoria& doGrafo, const AdjacenciaPlana& plana, int cores, int colunas)
+      : ColunasCorDe(doGrafo, static_cast<int>(plana.inicio.size()) - 1, cores, colunas,
+                     FormaDe(plana, colunas, bytesPorCelula), &plana) {}
+
+  // Whether v has a row in the table; else its counts are its neighbours' colours counted.
+  bool TemLinha(int v) const { return linhaDe.empty() || linhaDe[v] >= 0; }
+
+  // The row of v, which has one.
+  Celula* Linha(int v) { return &vizinhosNoSlot[Inicio(v)]; }
+  const Celula* Linha(int v) const { return &vizinhosNoSlot[Inicio(v)]; }
 
   int Largura() const { return largura; }
   int SlotsUsados() const { return slotsUsados; }
@@ -130,20 +168,21 @@ class ColunasCorDe : public ColunasCor {
     const int nova = std::min(maiorCor, largura + largura / 2 + 2);
     corDoSlot.reserve(static_cast<std::size_t>(nova));
     slotsLivres.reserve(static_cast<std::size_t>(nova));
-    alargada.Prepara(
-        *orcamento, BytesDeColunas(nova),
-        "as contagens de " + std::to_string(numVertice) + " vértices e " + std::to_string(nova) +
-            " cores",
-        nova, [&] {
-          // The same allocator as the table it replaces: swapping vectors of
-          // unequal allocators would give each block back to the other's routine.
-          CelulasZeradasDe<Celula> contagem(static_cast<std::size_t>(numVertice) * nova,
-                                            vizinhosNoSlot.get_allocator());
-          for (int v = 0; v < numVertice; v++) {
-            std::copy(Linha(v), Linha(v) + largura, &contagem[static_cast<std::size_t>(v) * nova]);
-          }
-          return contagem;
-        });
+    alargada.Prepara(*orcamento, BytesDeColunas(nova),
+                     "as contagens de " + std::to_string(numVertice) + " vértices e " +
+                         std::to_string(nova) + " cores",
+                     nova, [&] {
+                       // The same allocator as the table it replaces: swapping vectors of
+                       // unequal allocators would give each block back to the other's routine.
+                       const std::size_t linhas = static_cast<std::size_t>(forma.linhas);
+                       CelulasZeradasDe<Celula> contagem(linhas * nova,
+                                                         vizinhosNoSlot.get_allocator());
+                       for (std::size_t linha = 0; linha < linhas; linha++) {
+                         const Celula* velha = &vizinhosNoSlot[linha * largura];
+                         std::copy(velha, velha + largura, &contagem[linha * nova]);
+                       }
+                       return contagem;
+                     });
   }
 
   // Puts a prepared widening in place, and gives the old table back; allocates nothing, for the
@@ -215,8 +254,12 @@ class ColunasCorDe : public ColunasCor {
     std::vector<int> parciais(copias * colunas);
     long long pontasEmConflito = 0;
     for (int v = 0; v < numVertice; v++) {
-      Celula* linha = Linha(v);
       const std::size_t de = adjacencia.inicio[v], ate = adjacencia.inicio[v + 1];
+      if (!TemLinha(v)) {
+        for (std::size_t k = de; k < ate; k++) pontasEmConflito += cores[vizinhos[k]] == cores[v];
+        continue;
+      }
+      Celula* linha = Linha(v);
       if (buscaAdiante || ate - de < colunas) {
         for (std::size_t k = de; k < ate; k++) {
           if (buscaAdiante && k + adiante < membros) {
@@ -241,9 +284,35 @@ class ColunasCorDe : public ColunasCor {
   }
 
  private:
-  // What the n-row table and the arrays by colour take at `colunas` columns.
+  ColunasCorDe(OrcamentoMemoria& doGrafo, int n, int cores, int colunas, Forma daTabela,
+               const AdjacenciaPlana* plana)
+      : orcamento(&doGrafo),
+        numVertice(n),
+        maiorCor(cores),
+        largura(colunas),
+        forma(daTabela),
+        vizinhosNoSlot(
+            static_cast<std::size_t>(daTabela.linhas) * static_cast<std::size_t>(colunas),
+            AlocadorZerado<Celula>(true)) {
+    if (forma.limiar < 0) return;
+    linhaDe.resize(static_cast<std::size_t>(n));
+    int linhas = 0;
+    for (int v = 0; v < n; v++) {
+      const bool poucos =
+          plana->inicio[v + 1] - plana->inicio[v] <= static_cast<std::size_t>(forma.limiar);
+      linhaDe[v] = poucos ? -1 : linhas++;
+    }
+  }
+
+  std::size_t Inicio(int v) const {
+    assert(TemLinha(v));
+    return static_cast<std::size_t>(linhaDe.empty() ? v : linhaDe[v]) * largura;
+  }
+
+  // What the table's rows and the arrays by colour take at `colunas` columns; the index, made
+  // once, is not widened.
   std::size_t BytesDeColunas(int colunas) const {
-    return BytesDasTabelas(numVertice, colunas, bytesPorCelula);
+    return BytesDasTabelas(forma.linhas, colunas, bytesPorCelula);
   }
 };
 

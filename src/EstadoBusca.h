@@ -65,9 +65,12 @@ class EstadoBuscaDe final : public BuscaTabu {
   std::vector<int> trabalho;  // working colouring [0,n)
 
   ColunasCorDe<Celula> colunas;  // the neighbour colour counts by slot
-  Portadores portadores;         // the holders of each colour
-  LiberacoesTabu liberacoes;     // the tabu matrix, its releases and its rows in force
-  int arestasConflito = 0;       // edges whose two ends hold one colour
+  // The counts of a row that has none in the table, while ComLinha reads them; all 0 between
+  // reads [0,largura).
+  mutable std::vector<Celula> rascunho;
+  Portadores portadores;      // the holders of each colour
+  LiberacoesTabu liberacoes;  // the tabu matrix, its releases and its rows in force
+  int arestasConflito = 0;    // edges whose two ends hold one colour
 
   // The best move of every row, kept by class (SelecaoBusca.h).
   int iterAtual = 0;  // the iteration of the last selection
@@ -89,7 +92,7 @@ class EstadoBuscaDe final : public BuscaTabu {
         corInedita(0),
         compacto(maiorCor <= maisCoresCompacto),
         trabalho(inicial, inicial + numVertice),
-        colunas(*orcamento, numVertice, maiorCor, listaTabu.Colunas()),
+        colunas(*orcamento, plana, maiorCor, listaTabu.Colunas()),
         portadores(maiorCor),
         liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
         niveis(numVertice, colunas.Largura()),
@@ -108,6 +111,7 @@ class EstadoBuscaDe final : public BuscaTabu {
                   std::to_string(maisVizinhos) + " vizinhos");
     }
     assert(corInedita <= colunas.Largura() && colunas.Largura() <= maiorCor);
+    rascunho.resize(static_cast<std::size_t>(colunas.Largura()));
     AumentaCores(corInedita);
     portadores.Conta(trabalho);
     colunas.DaSlotsIniciais(corInedita, portadores.Todos());
@@ -151,8 +155,13 @@ class EstadoBuscaDe final : public BuscaTabu {
   Matriz& Tabu() { return liberacoes.Tabu(); }
   const Matriz& Tabu() const { return liberacoes.Tabu(); }
 
-  Celula* Linha(int v) { return colunas.Linha(v); }
-  const Celula* Linha(int v) const { return colunas.Linha(v); }
+  // f(the counts of row v by slot): its row in the table, or its neighbours' colours counted.
+  template <class F>
+  decltype(auto) ComLinha(int v, F f) const;
+  // The neighbours of v holding colour `cor`, counted over v's neighbours; and in one pass
+  // those holding a and b.
+  int ContaNosVizinhos(int v, int cor) const;
+  void ContaNosVizinhos(int v, int a, int b, int& deA, int& deB) const;
 
   bool TemPortador(int cor) const { return portadores.TemPortador(cor); }
 
@@ -172,11 +181,13 @@ class EstadoBuscaDe final : public BuscaTabu {
   int SemPortadorPara(int cor, const int* tabuLinha, int iter) const;
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const;
   int ContaNivel(int v) const;
+  int ContaNivelSemLinha(int v, int& proprios) const;
 
   // The cache of the rows' best moves (SelecaoBusca.h).
   const int* MascaraTabu(int v) const;
   bool Admissivel(int v, int cor) const;
   void EscaneiaLinha(int v);
+  void EscaneiaLinha(int v, int proprios);
   bool PrecisaExata(int v) const;
   long long Valor(int v) const;
   long long ValorEmZ(int v) const;

@@ -214,8 +214,9 @@ class Grafo {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
     const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
+    const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
     orcamento.Toma(
-        ColunasCor::BytesDasTabelas(numVertice, largura, ColunasCor::BytesPorCelula(maiorCor)),
+        ColunasCor::FormaDe(grafo.Linhas(), largura, celula).Bytes(numVertice, largura, celula),
         "a busca em " + std::to_string(numVertice) + " vértices e " + std::to_string(largura) +
             " cores");
     larguraInicial = largura;

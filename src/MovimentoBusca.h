@@ -45,6 +45,7 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
     if (!portadores.TemPortador(novaCor) && !PassaOSlot(vertice, novaCor) && colunas.Cheia()) {
       colunas.PreparaAlargamento(colunasAlargadas);
       niveis.Alarga(colunasAlargadas.Colunas());
+      rascunho.reserve(static_cast<std::size_t>(colunasAlargadas.Colunas()));
     }
     // The rows that the move marks for a scan: its own, the holders of its two colours, its
     // neighbours and the rows with a tabu entry in force, each once.
@@ -57,6 +58,7 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
   }
   liberacoes.Alarga(tabuAlargado);
   colunas.Alarga(colunasAlargadas);
+  rascunho.resize(static_cast<std::size_t>(colunas.Largura()));  // within its room: no allocation
   Tabu().SetE(vertice, velhaCor, iter + t);
   linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
   if (iter + t > iterAtual) liberacoes.Agenda({iter + t, vertice, velhaCor});
@@ -99,7 +101,10 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
     colunas.DaSlot(novaCor);
   }
   const int velho = colunas.SlotDaCor(velhaCor), novo = colunas.SlotDaCor(novaCor);
-  arestasConflito += Linha(vertice)[novo] - Linha(vertice)[velho];
+  // The mover's own counts do not change with its colour.
+  const int moverNaVelha = ContagemDe(vertice, velhaCor);
+  const int moverNaNova = ContagemDe(vertice, novaCor);
+  arestasConflito += moverNaNova - moverNaVelha;
   portadores.Muda(vertice, velhaCor, novaCor);
   trabalho[vertice] = novaCor;
   linhas[vertice].propria = novaCor;
@@ -112,8 +117,7 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
     }
     MarcaSuja(vertice);
     // The mover's own colour, left out of its level, is now novaCor; its counts stay.
-    niveis.Muda(vertice,
-                niveis.Nivel(vertice) + (Linha(vertice)[velho] > 0) - (Linha(vertice)[novo] > 0));
+    niveis.Muda(vertice, niveis.Nivel(vertice) + (moverNaVelha > 0) - (moverNaNova > 0));
   }
   const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
   if (esvaziou != estreou) menores.NovaEpoca();  // k changes
@@ -123,22 +127,31 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   const bool classeL = CoresEmUso() == maiorCor || (esvaziou && CoresEmUso() + 1 == maiorCor);
   const std::size_t fim = adjacencia->inicio[vertice + 1];
   // The rows of the neighbours lie anywhere in the table: each is fetched a few neighbours
-  // ahead of its update.
+  // ahead of its update. A neighbour without a row in the table counts its own neighbours'
+  // colours, the mover's new one among them.
   constexpr std::size_t adiante = 8;
   for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-    if (k + adiante < fim) {
-      const Celula* proxima = Linha(adjacencia->vizinhos[k + adiante]);
+    if (k + adiante < fim && colunas.TemLinha(adjacencia->vizinhos[k + adiante])) {
+      const Celula* proxima = colunas.Linha(adjacencia->vizinhos[k + adiante]);
       __builtin_prefetch(proxima + velho, 1);
       __builtin_prefetch(proxima + novo, 1);
     }
     const int w = adjacencia->vizinhos[k];
-    Celula* deW = Linha(w);
-    deW[velho]--;
-    deW[novo]++;
-    if (!emDia) continue;
+    int vizinhosVelha, vizinhosNova;  // w's neighbours holding each colour after the move
+    if (colunas.TemLinha(w)) {
+      Celula* deW = colunas.Linha(w);
+      deW[velho]--;
+      deW[novo]++;
+      if (!emDia) continue;
+      vizinhosVelha = deW[velho];
+      vizinhosNova = deW[novo];
+    } else {
+      if (!emDia) continue;
+      ContaNosVizinhos(w, velhaCor, novaCor, vizinhosVelha, vizinhosNova);
+    }
     const int propria = trabalho[w];
     const int muda =
-        (deW[novo] == 1 && propria != novaCor) - (deW[velho] == 0 && propria != velhaCor);
+        (vizinhosNova == 1 && propria != novaCor) - (vizinhosVelha == 0 && propria != velhaCor);
     if (muda != 0) {
       // The value follows the level only across the top level, k - 1. A row that stays at
       // the top while k falls is in the top level's group, which is marked below.
@@ -148,7 +161,7 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
     }
     const bool exata = Exata(w);
     if (exata) {
-      AtualizaVizinho(w, velhaCor, novaCor, estreou, deW[velho], parteVelha);
+      AtualizaVizinho(w, velhaCor, novaCor, estreou, vizinhosVelha, parteVelha);
     } else if (propria == velhaCor || propria == novaCor) {
       MarcaSuja(w);
     }

@@ -73,8 +73,14 @@ inline bool EstadoBuscaDe<Celula>::Admissivel(int v, int cor) const {
 // best move by a scan.
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
-  linhas[v].solo = static_cast<char>(Solo(v));
-  linhas[v].proprios = Linha(v)[colunas.SlotDaCor(trabalho[v])];
+  EscaneiaLinha(v, ContagemDe(v, trabalho[v]));
+}
+
+// The same for a row whose neighbours holding its own colour are `proprios`.
+template <class Celula>
+inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios) {
+  linhas[v].proprios = proprios;
+  linhas[v].solo = static_cast<char>(linhas[v].proprios == 0 && portadores.De(trabalho[v]) == 1);
   FazExata(v, PrecisaExata(v));
   if (Exata(v)) {
     int cor, chave;
@@ -113,8 +119,10 @@ template <class Celula>
 inline int EstadoBuscaDe<Celula>::CorDaLinha(int v) const {
   if (Exata(v)) return linhas[v].melhorCor;
   if (niveis.Nivel(v) < CoresEmUso() - 1) {
-    return MenorCorLivreDosVizinhos(Linha(v), colunas.CoresDosSlots(), colunas.SlotsUsados(),
-                                    trabalho[v]);
+    return ComLinha(v, [&](const Celula* linha) {
+      return MenorCorLivreDosVizinhos(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
+                                      trabalho[v]);
+    });
   }
   return portadores.MenorSemPortador();
 }
@@ -159,8 +167,14 @@ template <class Celula>
 inline void EstadoBuscaDe<Celula>::AtualizaCache() {
   if (linhas.TudoSujo()) {
     for (int v = 0; v < numVertice; v++) {
-      niveis.Muda(v, ContaNivel(v));
-      EscaneiaLinha(v);
+      if (colunas.TemLinha(v)) {
+        niveis.Muda(v, ContaNivel(v));
+        EscaneiaLinha(v);
+      } else {
+        int proprios;
+        niveis.Muda(v, ContaNivelSemLinha(v, proprios));
+        EscaneiaLinha(v, proprios);
+      }
     }
   } else {
     for (int v : linhas.Sujas()) EscaneiaLinha(v);

@@ -56,12 +56,16 @@ struct RecontaBusca {
         }
       }
       for (int s = 0; s < e.colunas.Largura(); s++) {
-        if (e.colunas.CorDoSlot(s) < 0 && e.Linha(v)[s] != 0) {
+        if (e.colunas.TemLinha(v) && e.colunas.CorDoSlot(s) < 0 && e.colunas.Linha(v)[s] != 0) {
           return "slot livre " + std::to_string(s) + " com contagem na linha " + std::to_string(v);
         }
       }
     }
     if (conflitos != e.arestasConflito) return "arestasConflito difere da recontagem";
+    if (e.rascunho.size() < static_cast<std::size_t>(e.colunas.Largura()) ||
+        std::any_of(e.rascunho.begin(), e.rascunho.end(), [](auto x) { return x != 0; })) {
+      return "linha de rascunho suja ou estreita";
+    }
     if (!e.linhas.TudoSujo()) {
       if (std::string diferenca = e.niveis.Verifica(nivel); !diferenca.empty()) return diferenca;
     }
@@ -79,8 +83,7 @@ struct RecontaBusca {
         return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
       }
       if (e.linhas.TudoSujo() || e.linhas[v].suja) continue;
-      if (e.linhas[v].solo != e.Solo(v) ||
-          e.linhas[v].proprios != e.Linha(v)[e.colunas.SlotDaCor(e.trabalho[v])]) {
+      if (e.linhas[v].solo != e.Solo(v) || e.linhas[v].proprios != e.ContagemDe(v, e.trabalho[v])) {
         return "base da linha " + std::to_string(v) + " difere da recontagem";
       }
       if (e.Exata(v) != e.PrecisaExata(v)) {

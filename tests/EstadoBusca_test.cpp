@@ -542,6 +542,42 @@ TYPED_TEST(OraculoDeCelulas, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove)
   }
 }
 
+// A graph of many vertices of one or two neighbours beside a clique, coloured with many colours,
+// has rows outside the table, whose counts are their neighbours' colours counted: the search
+// chooses the oracle's move at every iteration, and the recount agrees after every move, whatever
+// the width of the cells.
+TYPED_TEST(OraculoDeCelulas, RowsOutsideTheTableChooseTheOraclesMove) {
+  for (unsigned semente = 1; semente <= 6; semente++) {
+    Sorteio s(semente);
+    const int n = 150;
+    Arestas arestas = GrafoAleatorio(12, 1.0, semente);
+    for (int v = 13; v <= n; v++) {
+      arestas.emplace_back(1 + s.Ate(v - 1), v);
+      if (s.Ate(3) == 0) arestas.emplace_back(1 + s.Ate(v - 1), v);
+    }
+    Grafo medida = GrafoDeArestas(n, arestas);
+    const int cores = std::min(20, medida.Vista().maiorCor);
+    std::vector<int> inicial(n);
+    for (int v = 0; v < n; v++) inicial[v] = v < 12 ? v : s.Ate(cores);
+    EstadoDe<TypeParam> x(n, arestas, inicial);
+    int semLinha = 0;
+    for (int v = 0; v < n; v++) semLinha += !PortaDeTeste::TemLinha(x.e, v);
+    ASSERT_GT(semLinha, n / 3) << "semente " << semente;
+    for (int iter = 1; iter <= 300; iter++) {
+      const Movimento m = x.e.MelhorMovimento(iter);
+      ASSERT_EQ(Tupla(m), Tupla(x.Oraculo(iter))) << "semente " << semente << " iteration " << iter;
+      int v = m.vertice, c = m.cor;
+      if (iter % 4 == 0 || v < 0) {  // now and then a random move, which empties and opens colours
+        v = s.Ate(n);
+        c = s.Ate(x.e.MaiorCor());
+        if (c == x.Solucao()[v]) continue;
+      }
+      x.e.FazMovimento(v, c, iter, s.Ate(20));
+      ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " after iteration " << iter;
+    }
+  }
+}
+
 // A state whose cells cannot hold a degree of its graph would wrap a count: it stops with one
 // line, in every build. A hub of 256 neighbours passes a byte; one of 255 fits it.
 TEST(EstadoBusca, CellsTooNarrowForADegreeStopTheRun) {

@@ -244,25 +244,26 @@ TEST(Grafo, ByteCountsSaturate) {
 
 // The search's counts are weighed when the initial colouring has counted its colours, against
 // what the budget has left: K100 among 100000 vertices holds 100000 x 79 = 7900000 bytes for
-// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours, whose counts need
-// 100000 x 100 cells of 1 byte, for no degree passes 255, and the arrays by colour
-// (100 + 50) x 64 = 9600: 10009600 bytes, 9.5 MiB. Of 15 MiB, 15728640 bytes, 7789040 are left,
-// 7.4 MiB. A graph that needs exactly what is left fits.
+// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours. Its counts need rows
+// for the clique's 100 vertices alone, of 100 cells of 1 byte, for no degree passes 255, the
+// arrays by colour (100 + 50) x 64 = 9600, and the index of the rows, 4 bytes a vertex: 419600
+// bytes, 0.4 MiB. With one byte less than that left the search is refused; a graph that needs
+// exactly what is left fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(std::size_t{15} << 20);
+  memoria.Muda(7900000 + 39600 + 419599);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
     apertado.ColoreGrafoBuscaTabu();
-    ADD_FAILURE() << "coloured within 15 MiB";
+    ADD_FAILURE() << "coloured with a byte too few";
   } catch (const MemoriaInsuficiente& falta) {
     EXPECT_STREQ(falta.what(),
-                 "a busca em 100000 vértices e 100 cores precisa de 10 MiB e há 7 MiB disponíveis");
+                 "a busca em 100000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis");
   }
-  memoria.Muda(7900000 + 39600 + 10009600);
+  memoria.Muda(7900000 + 39600 + 419600);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);

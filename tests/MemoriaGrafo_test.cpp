@@ -99,7 +99,9 @@ TEST(MemoriaGrafo, PerVertexAndPerColourIsWhatARunTakes) {
   const std::size_t poucas513 = PicoPorVerticesDaExecucao(513, 16, cores, inedita);
   EXPECT_EQ(cores, 15);
   ASSERT_GT(poucas513, poucas257);
-  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256;
+  // Less the index of the rows of the counts, 4 bytes a vertex, which the figure of the counts
+  // holds: the vertices without an edge have no row.
+  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256 - 4;
   EXPECT_GE(bytesPorVertice, porVertice) << "the guard counts too little per vertex";
   EXPECT_LE(bytesPorVertice, porVertice + 3) << "the guard counts too much per vertex";
 

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apoio.h"
@@ -416,24 +417,31 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 
 // With the memory that its probe finds pinned, the program refuses a graph whose search tables
 // do not fit, at the search's stage, once the reading and the rows have fitted. A clique of 100
-// vertices beside 9900 isolated ones takes 100 colours whatever the second, so the counts are
-// 10000 x 100 cells of 1 byte, a degree of 99 fitting in one, and (100 + 50) x 64 bytes of
-// arrays by colour, 1009600 bytes (1 MiB, rounded up), where the reading weighed them at the
-// least width, 3 colours. Of 1024 KiB, 1048576 bytes, the vertices hold 62 bytes each beyond
-// the 17 that the graph has written when the probe is read (620000) and the rows 9900 ints
-// (39600): 388976 bytes are left, 0 MiB rounded down. With 8 MiB the
+// vertices takes 100 colours whatever the second; beside it a hub of 300 neighbours, whose degree
+// needs cells of 2 bytes, and 9900 vertices in two halves, each vertex of the first joined to 15
+// of the second, so that every vertex has more neighbours than an eighth of the width and a row
+// in the table. The counts are then 10000 x 114 cells of 2 bytes (100 colours, an eighth more and
+// 2) and (114 + 50) x 64 bytes of arrays by colour, 2290496 bytes (3 MiB, rounded up), where the
+// reading weighed them at the least width, 3 colours. Of 3072 KiB, 3145728 bytes, the vertices
+// hold 62 bytes each beyond the 17 that the graph has written when the probe is read (620000)
+// and the rows 159000 ints (636000): 1889728 bytes are left, 1 MiB rounded down. With 8 MiB the
 // same run reports its 100 colours, but for the build that recounts the search after every move,
 // in which that search takes many seconds.
 TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
-  std::string grafo = "p edge 10000 4950\n";
+  std::vector<std::pair<int, int>> arestas;
   for (int a = 1; a <= 100; a++)
-    for (int b = a + 1; b <= 100; b++)
-      grafo += "e " + std::to_string(a) + " " + std::to_string(b) + "\n";
+    for (int b = a + 1; b <= 100; b++) arestas.emplace_back(a, b);
+  for (int folha = 102; folha <= 401; folha++) arestas.emplace_back(101, folha);
+  for (int i = 0; i < 4950; i++)
+    for (int j = 0; j < 15; j++) arestas.emplace_back(102 + i, 5052 + (i * 15 + j) % 4949);
+  std::string grafo = "p edge 10000 " + std::to_string(arestas.size()) + "\n";
+  for (const auto& [a, b] : arestas)
+    grafo += "e " + std::to_string(a) + " " + std::to_string(b) + "\n";
   const struct {
     long kib;
     const char* recusa;  // the one line of the refusal, or nullptr for a report
   } casos[] = {
-      {1024, "a busca em 10000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {3072, "a busca em 10000 vértices e 114 cores precisa de 3 MiB e há 1 MiB disponíveis\n"},
 #ifndef QUILVAR_VERIFICA
       {8192, nullptr},
 #endif

@@ -39,6 +39,13 @@ struct PortaDeTeste {
     return e.compacto;
   }
 
+  // Whether v's counts have a row in the table of `e`, rather than being counted from its
+  // neighbours' colours.
+  template <class Celula>
+  static bool TemLinha(const EstadoBuscaDe<Celula>& e, int v) {
+    return e.colunas.TemLinha(v);
+  }
+
   // A stopwatch that already holds a start and a stop instant.
   static Timer Cronometro(const timeval& inicio, const timeval& fim) {
     Timer t;
