@@ -120,6 +120,14 @@ class ColunasCorDe : public ColunasCor {
   // Whether v has a row in the table; else its counts are its neighbours' colours counted.
   bool TemLinha(int v) const { return linhaDe.empty() || linhaDe[v] >= 0; }
 
+  // Fetches what TemLinha(v) reads, and the start of v's row of `plana`, ahead of their use,
+  // where some vertex has no row: every row in the table needs neither.
+  void BuscaAdiante(int v, const AdjacenciaPlana& plana) const {
+    if (linhaDe.empty()) return;
+    __builtin_prefetch(&linhaDe[v]);
+    __builtin_prefetch(&plana.inicio[v]);
+  }
+
   // The row of v, which has one.
   Celula* Linha(int v) { return &vizinhosNoSlot[Inicio(v)]; }
   const Celula* Linha(int v) const { return &vizinhosNoSlot[Inicio(v)]; }

@@ -4,6 +4,7 @@
 // What a graph and its search take in memory, as libstdc++ lays them out on 64 bits: the
 // figures that the memory guard weighs before each stage of a run.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "ColunasCor.h"
@@ -48,10 +49,14 @@ inline std::size_t BytesDaConsolidacao(int n, std::size_t linhas, bool temLinhas
 // What the search's counts of a graph of n vertices and colour bound maiorCor take at the least
 // width that any colouring gives them (the tabu matrix costs nothing until a vertex moves). Their
 // true width is known, and weighed, once the initial colouring has counted its colours, and again
-// whenever the search widens them.
+// whenever the search widens them. The least is that of a table of a row per vertex, or that of
+// the index of the rows alone, with no row in the table (ColunasCor::Forma), whichever is less:
+// the least any shape of the table gives, so that no run that fits is refused here.
 inline std::size_t BytesNecessarios(int n, int maiorCor) {
-  return ColunasCor::BytesDasTabelas(n, ColunasCor::LarguraInicial(1, maiorCor),
-                                     ColunasCor::BytesPorCelula(maiorCor));
+  const int largura = ColunasCor::LarguraInicial(1, maiorCor);
+  const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
+  return std::min(ColunasCor::BytesDasTabelas(n, largura, celula),
+                  ColunasCor::Forma{0, 1}.Bytes(n, largura, celula));
 }
 
 #endif

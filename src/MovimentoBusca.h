@@ -129,12 +129,21 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   // The rows of the neighbours lie anywhere in the table: each is fetched a few neighbours
   // ahead of its update. A neighbour without a row in the table counts its own neighbours'
   // colours, the mover's new one among them.
-  constexpr std::size_t adiante = 8;
+  // A neighbour's place in the index, and its row start, are fetched further ahead; a neighbour
+  // without a row has its own neighbours fetched in its row's place.
+  constexpr std::size_t adiante = 8, inicioAdiante = 16;
+  const int* const vizinhos = adjacencia->vizinhos.data();
   for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-    if (k + adiante < fim && colunas.TemLinha(adjacencia->vizinhos[k + adiante])) {
-      const Celula* proxima = colunas.Linha(adjacencia->vizinhos[k + adiante]);
-      __builtin_prefetch(proxima + velho, 1);
-      __builtin_prefetch(proxima + novo, 1);
+    if (k + inicioAdiante < fim) colunas.BuscaAdiante(vizinhos[k + inicioAdiante], *adjacencia);
+    if (k + adiante < fim) {
+      const int proximo = vizinhos[k + adiante];
+      if (colunas.TemLinha(proximo)) {
+        const Celula* proxima = colunas.Linha(proximo);
+        __builtin_prefetch(proxima + velho, 1);
+        __builtin_prefetch(proxima + novo, 1);
+      } else {
+        __builtin_prefetch(vizinhos + adjacencia->inicio[proximo]);
+      }
     }
     const int w = adjacencia->vizinhos[k];
     int vizinhosVelha, vizinhosNova;  // w's neighbours holding each colour after the move

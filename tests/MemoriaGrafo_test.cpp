@@ -76,6 +76,15 @@ std::size_t PicoPorVerticesDaExecucao(int n, int clique, int& cores, int& inedit
   return pico - 4 * membros;
 }
 
+// What reading weighs for the counts: the least of a row of 3 cells per vertex and the index of
+// the rows alone, 4 bytes a vertex, beside the arrays by colour, (3 + 50) x 64 = 3392 bytes.
+TEST(MemoriaGrafo, ReadingWeighsTheLeastShapeOfTheCounts) {
+  EXPECT_EQ(BytesNecessarios(1000, 100), 1000u * 3 * 1 + 3392);   // cells of 1 byte: the rows
+  EXPECT_EQ(BytesNecessarios(1000, 301), 1000u * 4 + 3392);       // of 2 bytes: the index
+  EXPECT_EQ(BytesNecessarios(1000, 70000), 1000u * 4 + 3392);     // of 4 bytes: the index
+  EXPECT_EQ(BytesNecessarios(1000, 2), 1000u * 2 * 1 + 52 * 64);  // two colours at most
+}
+
 // The memory guard's figure per vertex covers what a run takes per vertex beyond the members
 // and the search's two n x width tables, as the allocator is asked for it (the tables come from
 // calloc or mmap, AlocadorZerado, and do not pass through operator new), and its figure per
