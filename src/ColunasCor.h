@@ -264,7 +264,12 @@ class ColunasCorDe : public ColunasCor {
     for (int v = 0; v < numVertice; v++) {
       const std::size_t de = adjacencia.inicio[v], ate = adjacencia.inicio[v + 1];
       if (!TemLinha(v)) {
-        for (std::size_t k = de; k < ate; k++) pontasEmConflito += cores[vizinhos[k]] == cores[v];
+        for (std::size_t k = de; k < ate; k++) {
+          if (buscaAdiante && k + adiante < membros) {
+            __builtin_prefetch(&cores[vizinhos[k + adiante]]);
+          }
+          pontasEmConflito += cores[vizinhos[k]] == cores[v];
+        }
         continue;
       }
       Celula* linha = Linha(v);
