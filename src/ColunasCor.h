@@ -4,9 +4,10 @@
 // The neighbour colour counts of the search, kept by slot: one slot per colour in use.
 //
 // A colour that loses its last holder leaves a slot whose counts are all 0, which the next
-// colour to come into use takes as it stands. The table is n x largura and widens, as a growing
-// vector does, by half again when every slot has been taken; the widening draws on the run's
-// memory budget, the new table taken while the old one is held.
+// colour to come into use takes as it stands. The table has a row of largura slots for each
+// vertex that has one (Forma), and widens, as a growing vector does, by half again when every
+// slot has been taken; the widening draws on the run's memory budget, the new table taken while
+// the old one is held. Its cells are as narrow as the graph's largest degree allows.
 
 #include <algorithm>
 #include <cassert>

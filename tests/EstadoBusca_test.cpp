@@ -60,6 +60,21 @@ struct Sorteio {
   int Ate(int limite) { return std::uniform_int_distribution<int>(0, limite - 1)(gerador); }
 };
 
+// The move of iteration `iter` in x: m, the best, or every `cada` iterations, and when there is
+// no best, a random one, which empties and opens colours; with a tenure below `tenures`. False,
+// and no move, when the colour drawn is the vertex's own.
+template <class X>
+bool FazMelhorOuSorteado(X& x, Sorteio& s, const Movimento& m, int iter, int cada, int tenures) {
+  int v = m.vertice, c = m.cor;
+  if (iter % cada == 0 || v < 0) {
+    v = s.Ate(x.e.NumVertice());
+    c = s.Ate(x.e.MaiorCor());
+    if (c == x.Solucao()[v]) return false;
+  }
+  x.e.FazMovimento(v, c, iter, s.Ate(tenures));
+  return true;
+}
+
 // A random colouring of few colours, so that it has conflicts.
 std::vector<int> PoucasCores(int n, int maiorCor, Sorteio& s) {
   std::vector<int> inicial(n);
@@ -530,13 +545,7 @@ TYPED_TEST(OraculoDeCelulas, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove)
       Movimento m = x.e.MelhorMovimento(iter);
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " iteration " << iter;
       // Mostly the best move, sometimes a random one, which empties and opens colours.
-      int v = m.vertice, c = m.cor;
-      if (iter % 3 == 0 || v < 0) {
-        v = s.Ate(n);
-        c = s.Ate(x.e.MaiorCor());
-        if (c == x.Solucao()[v]) continue;
-      }
-      x.e.FazMovimento(v, c, iter, s.Ate(50));
+      if (!FazMelhorOuSorteado(x, s, m, iter, 3, 50)) continue;
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " after iteration " << iter;
     }
   }
@@ -566,13 +575,7 @@ TYPED_TEST(OraculoDeCelulas, RowsOutsideTheTableChooseTheOraclesMove) {
     for (int iter = 1; iter <= 300; iter++) {
       const Movimento m = x.e.MelhorMovimento(iter);
       ASSERT_EQ(Tupla(m), Tupla(x.Oraculo(iter))) << "semente " << semente << " iteration " << iter;
-      int v = m.vertice, c = m.cor;
-      if (iter % 4 == 0 || v < 0) {  // now and then a random move, which empties and opens colours
-        v = s.Ate(n);
-        c = s.Ate(x.e.MaiorCor());
-        if (c == x.Solucao()[v]) continue;
-      }
-      x.e.FazMovimento(v, c, iter, s.Ate(20));
+      if (!FazMelhorOuSorteado(x, s, m, iter, 4, 20)) continue;
       ASSERT_EQ(x.e.Verifica(), "") << "semente " << semente << " after iteration " << iter;
     }
   }
