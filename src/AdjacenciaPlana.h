@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,48 @@ struct AdjacenciaPlana {
   VetorGrande<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
   VetorGrande<int> vizinhos;        // the rows one after the other [0,members)
 };
+
+// Puts the rows `linhas`, row v at [inicio[v],inicio[v+1]), in ascending order by a second
+// counting sort, as the rows hold every edge at both ends: walking the rows by ascending vertex
+// w, each member u of row w receives w at the end of its own row. Done when a quarter of the
+// members or more lie in rows out of order of more than 16 members, which a sort would take
+// longer over, and when the second array can be had: else the rows are left as they are, and
+// false returned. `proximo` is room for n offsets.
+inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<std::size_t>& proximo,
+                     VetorGrande<int>& linhas) {
+  const std::size_t n = inicio.size() - 1;
+  std::size_t foraDeOrdem = 0;
+  for (std::size_t v = 0; v < n; v++) {
+    const std::size_t de = inicio[v], ate = inicio[v + 1];
+    if (ate - de > 16 && !std::is_sorted(linhas.begin() + static_cast<std::ptrdiff_t>(de),
+                                         linhas.begin() + static_cast<std::ptrdiff_t>(ate))) {
+      foraDeOrdem += ate - de;
+    }
+  }
+  if (foraDeOrdem < linhas.size() / 4 || foraDeOrdem == 0) return false;
+  VetorGrande<int> ordenadas;
+  try {
+    ordenadas.resize(linhas.size());
+  } catch (const std::bad_alloc&) {
+    return false;  // no room for a second array: each row is sorted where it is
+  }
+  std::copy(inicio.begin(), inicio.end() - 1, proximo.begin());
+  // The rows are walked in order and their members name rows anywhere: each member's next
+  // place is fetched some members ahead, and the place itself nearer.
+  constexpr std::size_t adiante = 16, lugarAdiante = 8;
+  const std::size_t membros = linhas.size();
+  for (std::size_t w = 0; w < n; w++) {
+    for (std::size_t i = inicio[w]; i < inicio[w + 1]; i++) {
+      if (i + adiante < membros) __builtin_prefetch(&proximo[linhas[i + adiante]], 1);
+      if (i + lugarAdiante < membros) {
+        __builtin_prefetch(&ordenadas[proximo[linhas[i + lugarAdiante]]], 1);
+      }
+      ordenadas[proximo[static_cast<std::size_t>(linhas[i])]++] = static_cast<int>(w);
+    }
+  }
+  linhas.swap(ordenadas);
+  return true;
+}
 
 // Sorts the edges `pendentes` (ends from 0, repeats included, in file order) into the rows of
 // `plana` by a counting sort, each row ascending and free of repeats, merging them with the rows
@@ -76,6 +119,8 @@ struct AdjacenciaPlana {
     vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
   }
   pendentes.Libera();
+  if (temLinhas) VetorGrande<int>().swap(plana.vizinhos);  // copied into the new rows
+  const bool ordenadas = Transpoe(inicio, proximo, vizinhos);
   VetorGrande<std::size_t>().swap(proximo);
   std::size_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
@@ -83,7 +128,7 @@ struct AdjacenciaPlana {
     auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
     // A file whose lines come in order, as most do, fills each row in order already: the lines
     // that name v second come first, by their first end, then those that name it first.
-    if (!std::is_sorted(linha, fimLinha)) std::sort(linha, fimLinha);
+    if (!ordenadas && !std::is_sorted(linha, fimLinha)) std::sort(linha, fimLinha);
     fimLinha = std::unique(linha, fimLinha);
     const std::size_t tamanho = static_cast<std::size_t>(fimLinha - linha);
     // The row moves down over the repeats dropped before it, if any: the two ranges may overlap.

@@ -1,0 +1,143 @@
+// The building of the flat rows from edge lines in any order: each row ascending and without
+// repeats, against sets of the same edges, whichever way the rows are put in order, and when the
+// room for the second array is refused.
+
+#include "AdjacenciaPlana.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "alocacoes.h"
+
+namespace {
+
+// n vertices and edge lines in random order, either end first, with repeats: rows out of order.
+struct Linhas {
+  int n;
+  std::vector<std::pair<int, int>> arestas;
+};
+
+Linhas Desordenadas(int n, int quantas, unsigned semente) {
+  std::mt19937 gerador(semente);
+  std::uniform_int_distribution<int> vertice(0, n - 1);
+  Linhas l{n, {}};
+  while (static_cast<int>(l.arestas.size()) < quantas) {
+    const int a = vertice(gerador), b = vertice(gerador);
+    if (a != b) l.arestas.emplace_back(a, b);
+  }
+  return l;
+}
+
+// Adds the lines [de,ate) of `l` to `plana` and `grau`.
+void Acrescenta(const Linhas& l, std::size_t de, std::size_t ate, AdjacenciaPlana& plana,
+                std::vector<int>& grau) {
+  ArestasLidas pendentes;
+  for (std::size_t i = de; i < ate; i++)
+    pendentes.Acrescenta(l.arestas[i].first, l.arestas[i].second);
+  ASSERT_EQ(AcrescentaArestas(plana, pendentes, grau), -1);
+}
+
+// "" when the rows of `plana` are those of the lines [0,ate) of `l`, each a set in ascending
+// order, else the first row that differs.
+std::string Compara(const Linhas& l, std::size_t ate, const AdjacenciaPlana& plana) {
+  std::vector<std::set<int>> conjuntos(static_cast<std::size_t>(l.n));
+  for (std::size_t i = 0; i < ate; i++) {
+    conjuntos[l.arestas[i].first].insert(l.arestas[i].second);
+    conjuntos[l.arestas[i].second].insert(l.arestas[i].first);
+  }
+  if (plana.inicio.size() != conjuntos.size() + 1) return "offsets";
+  for (int v = 0; v < l.n; v++) {
+    const std::vector<int> linha(
+        plana.vizinhos.begin() + static_cast<std::ptrdiff_t>(plana.inicio[v]),
+        plana.vizinhos.begin() + static_cast<std::ptrdiff_t>(plana.inicio[v + 1]));
+    if (linha != std::vector<int>(conjuntos[v].begin(), conjuntos[v].end())) {
+      return "row " + std::to_string(v);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// Few vertices and many lines, so that most rows pass 16 members out of order and are put in
+// order by the second counting sort; many vertices and few lines, so that they are sorted each
+// where it is; and each again in two batches, the second merged with the rows of the first.
+TEST(AcrescentaArestas, RowsAreTheSetsOfTheLinesInAscendingOrder) {
+  const struct {
+    const char* nome;
+    Linhas linhas;
+  } casos[] = {
+      {"rows long and out of order", Desordenadas(60, 3000, 1)},
+      {"rows short", Desordenadas(3000, 2000, 2)},
+      {"one hub among short rows",
+       [] {
+         Linhas l = Desordenadas(500, 400, 3);
+         for (int v = 499; v > 0; v -= 2) l.arestas.emplace_back(v, 0);
+         return l;
+       }()},
+  };
+  for (const auto& c : casos) {
+    for (const std::size_t lote : {c.linhas.arestas.size(), c.linhas.arestas.size() / 3}) {
+      AdjacenciaPlana plana;
+      std::vector<int> grau(static_cast<std::size_t>(c.linhas.n), 0);
+      Acrescenta(c.linhas, 0, lote, plana, grau);
+      EXPECT_EQ(Compara(c.linhas, lote, plana), "") << c.nome << ", first batch of " << lote;
+      if (lote == c.linhas.arestas.size()) continue;
+      Acrescenta(c.linhas, lote, c.linhas.arestas.size(), plana, grau);
+      EXPECT_EQ(Compara(c.linhas, c.linhas.arestas.size(), plana), "") << c.nome << ", merged";
+      EXPECT_EQ(grau[0], static_cast<int>(std::count_if(
+                             c.linhas.arestas.begin(), c.linhas.arestas.end(),
+                             [](const auto& a) { return a.first == 0 || a.second == 0; })))
+          << c.nome << ": the degree counts repeats";
+    }
+  }
+}
+
+// Each allocation of the building fails in turn: a failure either reaches the caller, or is that
+// of the second array, and the rows are then sorted each where it is, as they would be. The
+// lines repeat no edge, so that no row is moved down and the rows' array is not shrunk.
+TEST(AcrescentaArestas, RowsWithoutRoomForTheSecondArrayAreSortedWhereTheyAre) {
+  Linhas l{60, {}};
+  std::mt19937 gerador(4);
+  std::set<std::pair<int, int>> vistas;
+  while (l.arestas.size() < 1500) {
+    const int a = static_cast<int>(gerador() % 60), b = static_cast<int>(gerador() % 60);
+    if (a != b && vistas.insert({std::min(a, b), std::max(a, b)}).second)
+      l.arestas.emplace_back(a, b);
+  }
+  const auto Constroi = [&l](AdjacenciaPlana& plana, long falha) {
+    std::vector<int> grau(60, 0);
+    ArestasLidas pendentes;
+    for (const auto& [a, b] : l.arestas) pendentes.Acrescenta(a, b);
+    ContagemAlocacoes contagem;
+    const long antes = contagem.Feitas();
+    contagem.FalhaNa(falha);
+    const int cheio = AcrescentaArestas(plana, pendentes, grau);
+    contagem.FalhaNa(0);
+    EXPECT_EQ(cheio, -1);
+    return contagem.Feitas() - antes;
+  };
+  AdjacenciaPlana inteira;
+  const long feitas = Constroi(inteira, 0);
+  ASSERT_EQ(Compara(l, l.arestas.size(), inteira), "");
+  int absorvidas = 0;
+  for (long k = 1; k <= feitas; k++) {
+    AdjacenciaPlana plana;
+    try {
+      Constroi(plana, k);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    absorvidas++;
+    EXPECT_EQ(Compara(l, l.arestas.size(), plana), "") << "allocation " << k << " failed";
+  }
+  EXPECT_EQ(absorvidas, 1) << "only the second array's failure is met by sorting in place";
+}
