@@ -50,7 +50,7 @@ inline int ForaDaVarredura(int cor, const int* tabu, int iter) {
 // the key, INT_MAX when nothing is left, and in `cor` the lowest colour of that key.
 //
 // Each scan is written once for every width of the counts' cells, inlined into one function of
-// that width per variant: the compiler makes variants of plain functions, not of templates.
+// that width per variant: Clang makes variants of plain functions only, not of templates.
 template <class Celula>
 __attribute__((always_inline)) inline int MelhorDosSlotsDe(const Celula* contagem,
                                                            const int* corDoSlot, int usados,
