@@ -65,6 +65,11 @@ struct ColunasCor {
     int linhas = 0;   // the rows of the table
     int limiar = -1;  // a vertex of at most this many neighbours has no row; -1 when every
                       // vertex has one, and there is no index
+    // Whether v of `plana` has no row, its neighbours being at most limiar.
+    bool SemLinha(const AdjacenciaPlana& plana, int v) const {
+      return limiar >= 0 &&
+             plana.inicio[v + 1] - plana.inicio[v] <= static_cast<std::size_t>(limiar);
+    }
     // What the table at `colunas` columns, the arrays by colour and the index take, for n
     // vertices.
     std::size_t Bytes(int n, int colunas, std::size_t bytesPorCelula) const {
@@ -77,14 +82,15 @@ struct ColunasCor {
   // The rows of the counts of `plana` at the width `colunas`, of `bytesPorCelula` a cell.
   static Forma FormaDe(const AdjacenciaPlana& plana, int colunas, std::size_t bytesPorCelula) {
     const int n = static_cast<int>(plana.inicio.size()) - 1;
-    const int limiar = std::max(1, colunas / 8);
+    const Forma semIndice{n, -1};
+    Forma comIndice{n, std::max(1, colunas / 8)};
     int poucos = 0;  // vertices of at most limiar neighbours
-    for (int v = 0; v < n; v++)
-      poucos += plana.inicio[v + 1] - plana.inicio[v] <= static_cast<std::size_t>(limiar);
+    for (int v = 0; v < n; v++) poucos += comIndice.SemLinha(plana, v);
     const double poupado =
         static_cast<double>(poucos) * colunas * static_cast<double>(bytesPorCelula);
-    if (poupado < 2.0 * n * sizeof(int)) return {n, -1};
-    return {n - poucos, limiar};
+    if (poupado < 2.0 * n * sizeof(int)) return semIndice;
+    comIndice.linhas = n - poucos;
+    return comIndice;
   }
 };
 
@@ -311,11 +317,7 @@ class ColunasCorDe : public ColunasCor {
     if (forma.limiar < 0) return;
     linhaDe.resize(static_cast<std::size_t>(n));
     int linhas = 0;
-    for (int v = 0; v < n; v++) {
-      const bool poucos =
-          plana->inicio[v + 1] - plana->inicio[v] <= static_cast<std::size_t>(forma.limiar);
-      linhaDe[v] = poucos ? -1 : linhas++;
-    }
+    for (int v = 0; v < n; v++) linhaDe[v] = forma.SemLinha(*plana, v) ? -1 : linhas++;
   }
 
   std::size_t Inicio(int v) const {
