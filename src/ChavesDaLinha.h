@@ -86,11 +86,16 @@ inline decltype(auto) EstadoBuscaDe<Celula>::ComLinha(int v, F f) const {
   return lido;
 }
 
-// 1 when v is its colour's only holder and no neighbour shares its colour.
+// 1 when v is its colour's only holder and no neighbour shares its colour; `proprios` is v's
+// neighbours holding its colour, when they are counted already.
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::Solo(int v) const {
-  const int atual = trabalho[v];
-  return (portadores.De(atual) == 1 && ContagemDe(v, atual) == 0) ? 1 : 0;
+  return Solo(v, ContagemDe(v, trabalho[v]));
+}
+
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::Solo(int v, int proprios) const {
+  return (portadores.De(trabalho[v]) == 1 && proprios == 0) ? 1 : 0;
 }
 
 // Keys fit in an int: no vertex has more than maisVizinhosDistintos neighbours.
@@ -99,12 +104,6 @@ inline int EstadoBuscaDe<Celula>::Chave(int v, int cor, int solo) const {
   const int slot = SlotDe(cor);
   return slot < 0 ? ChaveCor(0, parteSemPortador, solo)
                   : ChaveCor(ContagemDe(v, cor), parteEmUso, solo);
-}
-
-// The value less the working value of v's move with key `chave`.
-template <class Celula>
-inline long long EstadoBuscaDe<Celula>::PontuacaoDaChave(int v, int chave) const {
-  return ValorDaChaveNaLinha(chave, ContagemDe(v, trabalho[v]));
 }
 
 // The value less the working value of a move of key `chave` in a row with `proprios`
@@ -136,7 +135,8 @@ template <class Celula>
 inline long long EstadoBuscaDe<Celula>::ValorDaLinha(int v, const int* tabuLinha, int iter,
                                                      int& cor, int& chave) const {
   const int proprio = colunas.SlotDaCor(trabalho[v]);
-  const int solo = Solo(v);
+  const int proprios = ContagemDe(v, trabalho[v]);
+  const int solo = Solo(v, proprios);
   chave = ComLinha(v, [&](const Celula* linha) {
     return compacto ? MelhorDosSlotsCompacto(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
                                              proprio, solo, tabuLinha, iter, cor)
@@ -155,7 +155,7 @@ inline long long EstadoBuscaDe<Celula>::ValorDaLinha(int v, const int* tabuLinha
     cor = -1;
     return LLONG_MAX;
   }
-  return PontuacaoDaChave(v, chave);
+  return ValorDaChaveNaLinha(chave, proprios);
 }
 
 // The distinct colours of v's neighbours, its own left out. A row without its own in the table

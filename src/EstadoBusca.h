@@ -175,8 +175,8 @@ class EstadoBuscaDe final : public BuscaTabu {
   // The value of a move and the best move of a row (ChavesDaLinha.h).
   int ContagemDe(int v, int cor) const;
   int Solo(int v) const;
+  int Solo(int v, int proprios) const;
   int Chave(int v, int cor, int solo) const;
-  long long PontuacaoDaChave(int v, int chave) const;
   static long long ValorDaChaveNaLinha(int chave, int proprios);
   int SemPortadorPara(int cor, const int* tabuLinha, int iter) const;
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const;

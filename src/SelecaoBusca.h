@@ -80,7 +80,7 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios) {
   linhas[v].proprios = proprios;
-  linhas[v].solo = static_cast<char>(linhas[v].proprios == 0 && portadores.De(trabalho[v]) == 1);
+  linhas[v].solo = static_cast<char>(Solo(v, proprios));
   FazExata(v, PrecisaExata(v));
   if (Exata(v)) {
     int cor, chave;
