@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 #include <vector>
 
+#include "GeradorDoRand.h"
 #include "PaginasGrandes.h"
 
 // Tabu tenures are drawn from 0 to tenureMaxima - 1.
@@ -49,19 +51,35 @@ class SorteioPorSegundo {
   std::time_t segundoTenure = 0;
   int tenureSorteada = -1;  // the tenure of segundoTenure, -1 while none is drawn
 
-  // The shuffle of the second `segundo` as srand and rand draw it. The positions are drawn a
-  // block ahead of the exchanges, so that the cells of the exchanges to come can be fetched
-  // while the earlier ones are made: on a large vector each exchange would otherwise wait for
-  // two cells from memory. The exchanges stay those of the draws, in the order drawn.
+  // The shuffle of the second `segundo` as srand and rand draw it, by the library's generator run
+  // inline where it is the one that it draws (GeradorDoRand).
   static void Sorteia(int* vetAleatorio, int tam, std::time_t segundo) {
-    std::srand(static_cast<unsigned>(segundo));
+    const auto semente = static_cast<unsigned>(segundo);
+    if (tam > 1 && GeradorDoRand::IgualAoRand(semente)) {
+      GeradorDoRand gerador(semente);
+      const RestoPorDivisor resto(static_cast<std::uint32_t>(tam));
+      Troca(vetAleatorio, tam,
+            [&] { return static_cast<int>(resto(static_cast<std::uint32_t>(gerador.Proximo()))); });
+    } else {
+      std::srand(semente);
+      Troca(vetAleatorio, tam, [tam] { return std::rand() % tam; });
+    }
+  }
+
+  // The identity of size tam, then tam/2 exchanges of two positions, each drawn by `posicao`.
+  // The positions are drawn a block ahead of the exchanges, so that the cells of the exchanges to
+  // come can be fetched while the earlier ones are made: on a large vector each exchange would
+  // otherwise wait for two cells from memory. The exchanges stay those of the draws, in the
+  // order drawn.
+  template <class Posicao>
+  static void Troca(int* vetAleatorio, int tam, Posicao posicao) {
     for (int i = 0; i < tam; i++) vetAleatorio[i] = i;
     constexpr int porBloco = 1024;
     constexpr int adiante = 16;
     std::array<int, 2 * porBloco> posicoes;  // the drawn a and b of each exchange of the block
     for (int feitas = 0; feitas < tam / 2; feitas += porBloco) {
       const int agora = std::min(porBloco, tam / 2 - feitas);
-      for (int k = 0; k < 2 * agora; k++) posicoes[k] = std::rand() % tam;
+      for (int k = 0; k < 2 * agora; k++) posicoes[k] = posicao();
       for (int k = 0; k < agora; k++) {
         if (k + adiante < agora) {
           __builtin_prefetch(vetAleatorio + posicoes[2 * (k + adiante)], 1);
