@@ -3,6 +3,7 @@
 
 // The working state of the initial colouring's class step: the marks and the uncoloured list.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -39,13 +40,18 @@ class PassoDeClasse {
       const VetorGrande<int>& ordemDaClasse =
           sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
       restantes.clear();
-      // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
-      constexpr std::size_t adiante = 32;
-      for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
-        if (i + adiante < ordemDaClasse.size())
-          __builtin_prefetch(&cor[ordemDaClasse[i + adiante]]);
-        const int v = ordemDaClasse[i];
-        if (cor[v] < 0) restantes.push_back(v);
+      if (std::none_of(cor.begin(), cor.end(), [](int c) { return c >= 0; })) {
+        // Nobody coloured yet, as at the first class: the list is the shuffle.
+        restantes.assign(ordemDaClasse.begin(), ordemDaClasse.end());
+      } else {
+        // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
+        constexpr std::size_t adiante = 32;
+        for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
+          if (i + adiante < ordemDaClasse.size())
+            __builtin_prefetch(&cor[ordemDaClasse[i + adiante]]);
+          const int v = ordemDaClasse[i];
+          if (cor[v] < 0) restantes.push_back(v);
+        }
       }
       filaValida = true;
       segundoDaFila = segundo;
