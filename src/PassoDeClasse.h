@@ -44,6 +44,7 @@ class PassoDeClasse {
         // Nobody coloured yet, as at the first class: the list is the shuffle.
         restantes.assign(ordemDaClasse.begin(), ordemDaClasse.end());
       } else {
+        restantes.reserve(ordemDaClasse.size());  // never more than n: no doubling past it
         // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
         constexpr std::size_t adiante = 32;
         for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
