@@ -40,11 +40,11 @@ class LiberacoesTabu {
                  // for a colour never held
   int numVertice;
   int maiorCor;
-  std::size_t linhasTabuEscritas = 0;  // rows of the tabu matrix that hold an entry, as counted
-                                       // in the budget
-  std::vector<Liberacao> liberacoes;   // the entries made and not yet released, a heap of the
-                                       // earliest iteration first (std::greater)
-  std::vector<int> linhasTabu;         // the rows with a tabu entry in force
+  std::vector<int> linhasEscritas;    // rows of the tabu matrix that hold an entry, each once,
+                                      // as counted in the budget
+  std::vector<Liberacao> liberacoes;  // the entries made and not yet released, a heap of the
+                                      // earliest iteration first (std::greater)
+  std::vector<int> linhasTabu;        // the rows with a tabu entry in force
 
   // Room for one more element without allocating, taken as a growing vector takes it.
   template <class T>
@@ -67,49 +67,50 @@ class LiberacoesTabu {
   const Matriz& Tabu() const { return *tabu; }
 
   // The matrix has a column for every colour below `inedita`. It widens by half again, copying
-  // only the rows that hold an entry, those for which `vazia` is false.
-  template <class Vazia>
-  void Alarga(int inedita, Vazia vazia) {
+  // only the rows that hold an entry.
+  void Alarga(int inedita) {
     TabelaAlargada<> alargada;
-    PreparaAlargamento(inedita, vazia, alargada);
+    PreparaAlargamento(inedita, alargada);
     Alarga(alargada);
   }
 
-  // The widening that Alarga(inedita, vazia) makes, made and weighed into `alargada` without
-  // changing the matrix; nothing when the matrix is wide enough. The new matrix is taken while
-  // the old one is held, and only the rows that hold an entry are copied, and so written.
-  template <class Vazia>
-  void PreparaAlargamento(int inedita, Vazia vazia, TabelaAlargada<>& alargada) const {
+  // The widening that Alarga(inedita) makes, made and weighed into `alargada` without changing
+  // the matrix; nothing when the matrix is wide enough. The new matrix is taken while the old
+  // one is held, and only the rows that hold an entry are copied, and so written: a widening
+  // costs the vertices that have moved, whatever the graph's size.
+  void PreparaAlargamento(int inedita, TabelaAlargada<>& alargada) const {
     if (tabu->Colunas() >= inedita) return;
     const int colunas =
         std::min(maiorCor, std::max(inedita, tabu->Colunas() + tabu->Colunas() / 2 + 2));
-    alargada.Prepara(*orcamento, ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasTabuEscritas),
+    alargada.Prepara(*orcamento, ProdutoSaturado(BytesDaLinhaTabu(colunas), linhasEscritas.size()),
                      "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
                          std::to_string(colunas) + " cores",
-                     colunas, [&] { return tabu->Alargadas(colunas, vazia); });
+                     colunas, [&] { return tabu->Alargadas(colunas, linhasEscritas); });
   }
 
   // Puts a prepared widening in place, and gives the old matrix back; cannot fail.
   void Alarga(TabelaAlargada<>& alargada) noexcept {
     if (!alargada.Pronta()) return;
     const std::size_t antes =
-        ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasTabuEscritas);
+        ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasEscritas.size());
     tabu->TomaCelulas(alargada.Celulas(), alargada.Colunas());
     alargada.Entregue();
     orcamento->Devolve(antes);
   }
 
-  // A row's first entry: its pages are weighed before it is written.
-  void PrimeiraEntrada() {
+  // The first entry of row `vertice`: its pages are weighed before it is written. A failure
+  // leaves nothing taken.
+  void PrimeiraEntrada(int vertice) {
+    UmaVaga(linhasEscritas);
     orcamento->Toma(BytesDaLinhaTabu(tabu->Colunas()),
                     "a lista tabu de " + std::to_string(numVertice) + " vértices e " +
                         std::to_string(tabu->Colunas()) + " cores");
-    linhasTabuEscritas++;
+    linhasEscritas.push_back(vertice);
   }
   // Undoes the PrimeiraEntrada of a move that failed before its entry was written.
   void DesfazPrimeiraEntrada() noexcept {
     orcamento->Devolve(BytesDaLinhaTabu(tabu->Colunas()));
-    linhasTabuEscritas--;
+    linhasEscritas.pop_back();
   }
 
   // Room for one more release and one more row in force, so that the move that makes them
@@ -131,6 +132,9 @@ class LiberacoesTabu {
     liberacoes.pop_back();
     return l;
   }
+
+  // The rows that hold an entry, each once.
+  const std::vector<int>& Escritas() const { return linhasEscritas; }
 
   // The rows with a tabu entry in force.
   std::vector<int>& Linhas() { return linhasTabu; }

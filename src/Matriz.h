@@ -51,21 +51,20 @@ class Matriz {
   }
 
   // Gives the matrix `colunas` columns, at least as many as it has: every cell keeps its value
-  // and the new ones are 0. Rows for which linhaZerada(x) holds must be all 0; they are not
-  // copied, so that the pages of rows never written are never touched.
-  template <class LinhaZerada>
-  void Alarga(int colunas, LinhaZerada linhaZerada) {
-    CelulasZeradas novas = Alargadas(colunas, linhaZerada);
+  // and the new ones are 0. Only the rows `escritas` are copied, each named once: every other
+  // row must be all 0. So the pages of rows never written are never touched, and a widening
+  // costs the rows written, not the rows.
+  void Alarga(int colunas, const std::vector<int>& escritas) {
+    CelulasZeradas novas = Alargadas(colunas, escritas);
     TomaCelulas(novas, colunas);
   }
 
-  // The cells that Alarga(colunas, linhaZerada) would leave, made while these are held and
-  // left for TomaCelulas: a widening that fails leaves the matrix as it was.
-  template <class LinhaZerada>
-  CelulasZeradas Alargadas(int colunas, LinhaZerada linhaZerada) const {
+  // The cells that Alarga(colunas, escritas) would leave, made while these are held and left
+  // for TomaCelulas: a widening that fails leaves the matrix as it was.
+  CelulasZeradas Alargadas(int colunas, const std::vector<int>& escritas) const {
     CelulasZeradas novas(static_cast<std::size_t>(m) * colunas, matriz.get_allocator());
-    for (int x = 0; x < m; x++) {
-      if (linhaZerada(x)) continue;
+    for (int x : escritas) {
+      assert(x >= 0 && x < m);
       std::copy(Linha(x), Linha(x) + n, &novas[static_cast<std::size_t>(x) * colunas]);
     }
     return novas;

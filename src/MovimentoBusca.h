@@ -32,7 +32,7 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
   // beside the old ones; from the first change on nothing fails, so that a failure leaves the
   // state and the budget as they were.
   const bool primeira = linhas[vertice].tabuAte == 0;
-  if (primeira) liberacoes.PrimeiraEntrada();
+  if (primeira) liberacoes.PrimeiraEntrada(vertice);
   TabelaAlargada<> tabuAlargado;
   TabelaAlargada<Celula> colunasAlargadas;
   try {
@@ -40,8 +40,7 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
     const std::size_t cores = static_cast<std::size_t>(inedita) + 1;
     portadores.Reserva(cores);
     colunas.ReservaCores(cores);
-    liberacoes.PreparaAlargamento(
-        inedita, [this](int v) { return linhas[v].tabuAte == 0; }, tabuAlargado);
+    liberacoes.PreparaAlargamento(inedita, tabuAlargado);
     if (!portadores.TemPortador(novaCor) && !PassaOSlot(vertice, novaCor) && colunas.Cheia()) {
       colunas.PreparaAlargamento(colunasAlargadas);
       niveis.Alarga(colunasAlargadas.Colunas());

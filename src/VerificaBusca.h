@@ -69,12 +69,25 @@ struct RecontaBusca {
     if (!e.linhas.TudoSujo()) {
       if (std::string diferenca = e.niveis.Verifica(nivel); !diferenca.empty()) return diferenca;
     }
+    // The rows listed as written are those that have held an entry (tabuAte above 0, and at or
+    // above every entry), each once: a widening copies only them, and the budget holds their
+    // pages.
+    std::vector<char> escrita(static_cast<std::size_t>(e.numVertice), 0);
+    for (int v : e.liberacoes.Escritas()) {
+      if (v < 0 || v >= e.numVertice || escrita[v]++) {
+        return "linha " + std::to_string(v) + " repetida ou fora da lista tabu";
+      }
+    }
     for (int v = 0; v < e.numVertice; v++) {
       for (int c = 0; c < e.Tabu().Colunas(); c++) {
         if (e.Tabu().GetE(v, c) > e.linhas[v].tabuAte) return "tabuAte abaixo da lista tabu";
         if (c >= e.corInedita && e.Tabu().GetE(v, c) != 0) {
           return "entrada tabu na cor " + std::to_string(c) + ", que nunca foi usada";
         }
+      }
+      if ((escrita[v] != 0) != (e.linhas[v].tabuAte != 0)) {
+        return "linha " + std::to_string(v) + " da lista tabu" +
+               (escrita[v] ? " listada sem entrada" : " com entrada e não listada");
       }
       if (e.linhas[v].propria != e.trabalho[v]) {
         return "cor de " + std::to_string(v) + " na cache difere de trabalho";

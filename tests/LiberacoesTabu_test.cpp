@@ -42,11 +42,11 @@ TEST(LiberacoesTabu, WideningKeepsTheWrittenRows) {
   OrcamentoMemoria orcamento(SIZE_MAX);
   Matriz tabu(2, 4);
   LiberacoesTabu l(orcamento, tabu, 2, 100);
-  l.PrimeiraEntrada();
+  l.PrimeiraEntrada(1);
   tabu.SetE(1, 3, 12);
-  l.Alarga(4, [](int) { return false; });
+  l.Alarga(4);
   EXPECT_EQ(tabu.Colunas(), 4) << "wide enough already";
-  l.Alarga(5, [](int v) { return v != 1; });
+  l.Alarga(5);
   EXPECT_EQ(tabu.Colunas(), 8);
   EXPECT_EQ(tabu.GetE(1, 3), 12);
   EXPECT_EQ(tabu.GetE(1, 7), 0);

@@ -59,13 +59,14 @@ TEST(Matriz, FillWithZeroAfterAWriteClearsIt) {
   EXPECT_EQ(a.GetE(2, 1), 0);
 }
 
-// Widening keeps every cell and gives the new columns 0; rows said to be all 0 are not copied.
+// Widening keeps every cell of the rows written and gives the new columns 0; the rows not named
+// as written, all 0, are not copied.
 TEST(Matriz, WideningKeepsTheCells) {
   Matriz a(3, 2);
   a.GeraMatrizValor(0);
   a.SetE(0, 1, 4);
   a.SetE(2, 0, 8);
-  a.Alarga(5, [](int x) { return x == 1; });
+  a.Alarga(5, {0, 2});
   EXPECT_EQ(a.Colunas(), 5);
   const int esperado[3][5] = {{0, 4, 0, 0, 0}, {0, 0, 0, 0, 0}, {8, 0, 0, 0, 0}};
   for (int x = 0; x < 3; x++) {
