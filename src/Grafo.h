@@ -355,14 +355,22 @@ class Grafo {
   int CalculaConflito() const {
     int conflito = 0;
     int semCor = 0;
+    constexpr std::ptrdiff_t adiante = 16;
+    const int* const membrosFim = grafo.Linhas().vizinhos.data() + grafo.Linhas().vizinhos.size();
     for (int v = 0; v < numVertice; v++) {
       if (!grafo.TemEntrada(v)) continue;
       if (cor[v] < 0) {
         semCor++;
         continue;
       }
-      for (int w : grafo.Vizinhos(v)) {
-        if (w > v && cor[w] == cor[v]) conflito++;
+      // A row ascends: its members above v, each edge's upper end, are its tail. Their colours
+      // lie anywhere in cor, and each is fetched some members ahead, in this row or the next.
+      const VizinhosGrafo vizinhos = grafo.Vizinhos(v);
+      const int* const fim = vizinhos.end();
+      const int corV = cor[v];
+      for (const int* w = std::upper_bound(vizinhos.begin(), fim, v); w != fim; ++w) {
+        if (membrosFim - w > adiante) __builtin_prefetch(&cor[w[adiante]]);
+        conflito += cor[*w] == corV;
       }
     }
     std::cout << semCor << " Vertice(s) sem cor" << std::endl;
