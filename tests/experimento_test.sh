@@ -189,13 +189,18 @@ roda --saida nomes --segundos 1-2 um-so/1.col um-ponto-zero/1.0.col zero-um/01.c
   falha "1, 1.0, 01: table $(cat nomes/experimento.md)"
 
 # Two experiments into one folder at once: the first holds the folder between its colourings and
-# its tables for 3 seconds, while the second, started a second later, ends its own; the folder
-# then holds the files of one of them, the second's, which waited for the first.
+# its tables for 3 seconds, while the second, started once the first's colourings are in the
+# folder (so under its lock, however loaded the machine), ends its own; the folder then holds
+# the files of one of them, the second's, which waited for the first.
 printf 'p edge 4 2\ne 1 2\ne 3 4\n' >outro.col
 QUILVAR_PAUSA_JUNTA=3 timeout 60 "$experimento" --saida ambos --segundos 1-2 --coloracoes t.col \
   >/dev/null 2>"$pasta/erro-primeiro" &
 primeiro=$!
-sleep 1
+for _ in $(seq 300); do
+  [ -d ambos/coloracoes ] && break
+  sleep 0.1
+done
+[ -d ambos/coloracoes ] || falha "two at once: the first never put its colourings in the folder"
 QUILVAR_PAUSA_JUNTA=0 roda --saida ambos --segundos 3-4 --coloracoes outro.col
 wait "$primeiro" || falha "two at once: the first ended with status $?: $(cat "$pasta/erro-primeiro")"
 [ "$visto" -eq 0 ] || falha "two at once: the second ended with status $visto: $(cat "$pasta/erro")"
