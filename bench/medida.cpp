@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   {
     leitura.start();
     if (!LeArestasDaInstancia(arquivo, *g, instancia)) return 1;
-    instancia = InstanciaAberta();
+    instancia.arquivo = ArquivoInstancia();  // the watch's queue closes with the run, as in main
     leitura.stop();
     construcao.start();
     if (!FechaGrafoInstancia(*g)) return 1;

@@ -388,7 +388,8 @@ class VigiaInstancia {
   explicit VigiaInstancia(int descritor) : fila(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fila < 0) return;
     const std::string nome = "/proc/self/fd/" + std::to_string(descritor);
-    if (inotify_add_watch(fila, nome.c_str(), IN_MODIFY) < 0) {
+    vigia = inotify_add_watch(fila, nome.c_str(), IN_MODIFY);
+    if (vigia < 0) {
       close(fila);
       fila = -1;
     }
@@ -396,9 +397,14 @@ class VigiaInstancia {
   ~VigiaInstancia() {
     if (fila >= 0) close(fila);
   }
-  VigiaInstancia(VigiaInstancia&& outra) noexcept : fila(std::exchange(outra.fila, -1)) {}
+  VigiaInstancia(VigiaInstancia&& outra) noexcept
+      : fila(std::exchange(outra.fila, -1)),
+        vigia(std::exchange(outra.vigia, -1)),
+        escrito(outra.escrito) {}
   VigiaInstancia& operator=(VigiaInstancia&& outra) noexcept {
     std::swap(fila, outra.fila);
+    std::swap(vigia, outra.vigia);
+    std::swap(escrito, outra.escrito);
     return *this;
   }
   VigiaInstancia(const VigiaInstancia&) = delete;
@@ -410,13 +416,29 @@ class VigiaInstancia {
   bool Escrito() {
     if (fila < 0) return false;
     alignas(inotify_event) char eventos[4096];
-    const ssize_t lidos = read(fila, eventos, sizeof eventos);
-    if (lidos > 0) escrito = true;
+    for (ssize_t lidos; (lidos = read(fila, eventos, sizeof eventos)) > 0;) {
+      // A write, or the queue's overflow, which may hide one; the watch's own removal is none.
+      for (ssize_t i = 0; i < lidos;) {
+        inotify_event evento;
+        std::memcpy(&evento, eventos + i, sizeof evento);
+        if (evento.mask & (IN_MODIFY | IN_Q_OVERFLOW)) escrito = true;
+        i += static_cast<ssize_t>(sizeof evento + evento.len);
+      }
+    }
     return escrito;
+  }
+  // Stops watching, keeping the queue: a write from now on is not seen. The kernel retires a
+  // removed watch in the background; closing a queue whose watch is still in place waits for
+  // that, which at times takes tens of milliseconds. So the watch goes as soon as the file is
+  // read, and the queue is closed later.
+  void Encerra() {
+    if (vigia >= 0) inotify_rm_watch(fila, vigia);
+    vigia = -1;
   }
 
  private:
   int fila = -1;         // the inotify queue, -1 without a watch
+  int vigia = -1;        // the watch on the file in the queue, -1 once it is removed
   bool escrito = false;  // a write has been seen
 };
 
@@ -771,6 +793,7 @@ struct InstanciaAberta {
   }
   if (!OrcamentoInstancia(G) || !LeArestasInstancia(f, G, &instancia.problema)) return false;
   if (mudou()) return MudouInstancia();
+  instancia.vigia.Encerra();
   return true;
 }
 

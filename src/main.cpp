@@ -67,12 +67,14 @@ int Executa() {
   int aresta = 0;
   try {
     const ContextoExecucao contexto;  // the real clock and the kernel's memory figures
-    InstanciaAberta instancia;  // the file, held open from the first read to the end of the second
+    // The file, held open from the first read to the end of the second; the watch's queue, to
+    // the end of the run (VigiaInstancia::Encerra).
+    InstanciaAberta instancia;
     if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia, contexto))
       return 1;
     Grafo g(vertice, contexto);
     if (!LeArquivoInstanciaColoracaoGrafo(arquivo, g, instancia)) return 1;
-    instancia = InstanciaAberta();
+    instancia.arquivo = ArquivoInstancia();
     Timer t;
     t.start();
     g.ColoreGrafoBuscaTabu();

@@ -348,6 +348,27 @@ TEST(Leitores, TheWatchSeesWritesToTheFileAlone) {
   }
 }
 
+// A watch ended once the edges are read keeps a write seen before its end, and sees none after:
+// only its queue stays open.
+TEST(Leitores, AnEndedWatchKeepsWhatItSawAndSeesNothingMore) {
+  const struct {
+    const char* nome;
+    bool escreveAntes;
+    bool escrito;
+  } casos[] = {{"written, then ended", true, true}, {"ended, then written", false, false}};
+  for (const auto& c : casos) {
+    ArquivoTemporario arquivo("p edge 2 1\ne 1 2\n");
+    ArquivoInstancia f = AbreArquivoInstancia(arquivo.Caminho().c_str());
+    ASSERT_TRUE(f);
+    VigiaInstancia vigia(fileno(f.get()));
+    ASSERT_TRUE(vigia.Vigiando()) << "no inotify here";
+    if (c.escreveAntes) Acrescenta(arquivo.Caminho(), "e 1 2\n");
+    vigia.Encerra();
+    if (!c.escreveAntes) Acrescenta(arquivo.Caminho(), "e 1 2\n");
+    EXPECT_EQ(vigia.Escrito(), c.escrito) << c.nome;
+  }
+}
+
 // The instance is opened for reading only, so a read-only file is read.
 TEST(Leitores, ReadOnlyFileIsRead) {
   ArquivoTemporario arquivo(LeArquivo(Entrada("exemplo.col")));
