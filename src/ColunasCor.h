@@ -126,6 +126,8 @@ class ColunasCorDe : public ColunasCor {
 
   // Whether v has a row in the table; else its counts are its neighbours' colours counted.
   bool TemLinha(int v) const { return linhaDe.empty() || linhaDe[v] >= 0; }
+  // Whether every vertex has a row in the table.
+  bool TodasComLinha() const { return linhaDe.empty(); }
 
   // Fetches what TemLinha(v) reads, and the start of v's row of `plana`, ahead of their use,
   // where some vertex has no row: every row in the table needs neither.

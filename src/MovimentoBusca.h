@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <type_traits>
 
 #include "EstadoBusca.h"
 
@@ -132,48 +133,59 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   // without a row has its own neighbours fetched in its row's place.
   constexpr std::size_t adiante = 8, inicioAdiante = 16;
   const int* const vizinhos = adjacencia->vizinhos.data();
-  for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-    if (k + inicioAdiante < fim) colunas.BuscaAdiante(vizinhos[k + inicioAdiante], *adjacencia);
-    if (k + adiante < fim) {
-      const int proximo = vizinhos[k + adiante];
-      if (colunas.TemLinha(proximo)) {
-        const Celula* proxima = colunas.Linha(proximo);
-        __builtin_prefetch(proxima + velho, 1);
-        __builtin_prefetch(proxima + novo, 1);
-      } else {
-        __builtin_prefetch(vizinhos + adjacencia->inicio[proximo]);
+  // Where every vertex has a row, as on a dense graph, the walk is made without the tests for
+  // a row and the fetches of the index.
+  const auto anda = [&](auto todasComLinha) {
+    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
+      if (!todasComLinha && k + inicioAdiante < fim) {
+        colunas.BuscaAdiante(vizinhos[k + inicioAdiante], *adjacencia);
       }
+      if (k + adiante < fim) {
+        const int proximo = vizinhos[k + adiante];
+        if (todasComLinha || colunas.TemLinha(proximo)) {
+          const Celula* proxima = colunas.Linha(proximo);
+          __builtin_prefetch(proxima + velho, 1);
+          __builtin_prefetch(proxima + novo, 1);
+        } else {
+          __builtin_prefetch(vizinhos + adjacencia->inicio[proximo]);
+        }
+      }
+      const int w = adjacencia->vizinhos[k];
+      int vizinhosVelha, vizinhosNova;  // w's neighbours holding each colour after the move
+      if (todasComLinha || colunas.TemLinha(w)) {
+        Celula* deW = colunas.Linha(w);
+        deW[velho]--;
+        deW[novo]++;
+        if (!emDia) continue;
+        vizinhosVelha = deW[velho];
+        vizinhosNova = deW[novo];
+      } else {
+        if (!emDia) continue;
+        ContaNosVizinhos(w, velhaCor, novaCor, vizinhosVelha, vizinhosNova);
+      }
+      const int propria = trabalho[w];
+      const int muda =
+          (vizinhosNova == 1 && propria != novaCor) - (vizinhosVelha == 0 && propria != velhaCor);
+      if (muda != 0) {
+        // The value follows the level only across the top level, k - 1. A row that stays at
+        // the top while k falls is in the top level's group, which is marked below.
+        const int antes = niveis.Nivel(w);
+        niveis.Muda(w, antes + muda);
+        if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
+      }
+      const bool exata = Exata(w);
+      if (exata) {
+        AtualizaVizinho(w, velhaCor, novaCor, estreou, vizinhosVelha, parteVelha);
+      } else if (propria == velhaCor || propria == novaCor) {
+        MarcaSuja(w);
+      }
+      if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
     }
-    const int w = adjacencia->vizinhos[k];
-    int vizinhosVelha, vizinhosNova;  // w's neighbours holding each colour after the move
-    if (colunas.TemLinha(w)) {
-      Celula* deW = colunas.Linha(w);
-      deW[velho]--;
-      deW[novo]++;
-      if (!emDia) continue;
-      vizinhosVelha = deW[velho];
-      vizinhosNova = deW[novo];
-    } else {
-      if (!emDia) continue;
-      ContaNosVizinhos(w, velhaCor, novaCor, vizinhosVelha, vizinhosNova);
-    }
-    const int propria = trabalho[w];
-    const int muda =
-        (vizinhosNova == 1 && propria != novaCor) - (vizinhosVelha == 0 && propria != velhaCor);
-    if (muda != 0) {
-      // The value follows the level only across the top level, k - 1. A row that stays at
-      // the top while k falls is in the top level's group, which is marked below.
-      const int antes = niveis.Nivel(w);
-      niveis.Muda(w, antes + muda);
-      if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
-    }
-    const bool exata = Exata(w);
-    if (exata) {
-      AtualizaVizinho(w, velhaCor, novaCor, estreou, vizinhosVelha, parteVelha);
-    } else if (propria == velhaCor || propria == novaCor) {
-      MarcaSuja(w);
-    }
-    if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
+  };
+  if (colunas.TodasComLinha()) {
+    anda(std::true_type{});
+  } else {
+    anda(std::false_type{});
   }
   if (esvaziou) colunas.LiberaSlot(velhaCor);
   if (emDia && todas) {
