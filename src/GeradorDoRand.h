@@ -6,7 +6,7 @@
 //
 // A shuffle of n positions takes n draws of rand and n remainders. Through the library each
 // draw is a call that takes the generator's lock; on 10^6 vertices that was most of the shuffle.
-// The GNU C library's rand is an additive generator over 34 words seeded by a multiplicative
+// The GNU C library's rand is an additive generator over 31 words seeded by a multiplicative
 // one, which is cheap to run in place. It is used only after its first draws have been compared
 // with the library's own for the same seed (IgualAoRand), so that a library that draws
 // otherwise keeps its own rand, and every shuffle stays the one that srand and rand make.
