@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <type_traits>
 
 #include "EstadoBusca.h"
 
@@ -133,16 +132,65 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   // without a row has its own neighbours fetched in its row's place.
   constexpr std::size_t adiante = 8, inicioAdiante = 16;
   const int* const vizinhos = adjacencia->vizinhos.data();
-  // Where every vertex has a row, as on a dense graph, the walk is made without the tests for
-  // a row and the fetches of the index.
-  const auto anda = [&](auto todasComLinha) {
-    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
-      if (!todasComLinha && k + inicioAdiante < fim) {
-        colunas.BuscaAdiante(vizinhos[k + inicioAdiante], *adjacencia);
+  // What the move changes in neighbour w's row beyond its counts, which hold the move already:
+  // w's neighbours holding each colour after the move.
+  const auto pesa = [&](int w, int vizinhosVelha, int vizinhosNova) {
+    const int propria = trabalho[w];
+    const int muda =
+        (vizinhosNova == 1 && propria != novaCor) - (vizinhosVelha == 0 && propria != velhaCor);
+    if (muda != 0) {
+      // The value follows the level only across the top level, k - 1. A row that stays at
+      // the top while k falls is in the top level's group, which is marked below.
+      const int antes = niveis.Nivel(w);
+      niveis.Muda(w, antes + muda);
+      if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
+    }
+    const bool exata = Exata(w);
+    if (exata) {
+      AtualizaVizinho(w, velhaCor, novaCor, estreou, vizinhosVelha, parteVelha);
+    } else if (propria == velhaCor || propria == novaCor) {
+      MarcaSuja(w);
+    }
+    if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
+  };
+  if (colunas.TodasComLinha() && emDia && !classeL) {
+    // Every vertex has a row, as on a dense graph. The walk goes by blocks of neighbours in two
+    // passes: the first changes the counts and lists the neighbours for which `pesa` has more
+    // to do, those whose level may change, whose row is kept exact or that hold either colour;
+    // the second weighs them alone, in the walk's order. For any other neighbour `pesa` changes
+    // nothing, so the first pass, over nearly all of them, has no branch of its own, and the
+    // effects come in the order of a walk that weighs each neighbour as it goes.
+    constexpr std::size_t bloco = 256;
+    int listados[bloco];
+    for (std::size_t de = adjacencia->inicio[vertice]; de < fim; de += bloco) {
+      const std::size_t ate = std::min(fim, de + bloco);
+      std::size_t quantos = 0;
+      for (std::size_t k = de; k < ate; k++) {
+        if (k + adiante < fim) {
+          const Celula* proxima = colunas.Linha(vizinhos[k + adiante]);
+          __builtin_prefetch(proxima + velho, 1);
+          __builtin_prefetch(proxima + novo, 1);
+        }
+        const int w = vizinhos[k];
+        Celula* deW = colunas.Linha(w);
+        const int vizinhosVelha = --deW[velho];
+        const int vizinhosNova = ++deW[novo];
+        const int propria = trabalho[w];
+        listados[quantos] = w;
+        quantos += (vizinhosNova == 1) | (vizinhosVelha == 0) | (propria == velhaCor) |
+                   (propria == novaCor) | Exata(w);
       }
+      for (std::size_t i = 0; i < quantos; i++) {
+        const Celula* deW = colunas.Linha(listados[i]);
+        pesa(listados[i], deW[velho], deW[novo]);
+      }
+    }
+  } else {
+    for (std::size_t k = adjacencia->inicio[vertice]; k < fim; k++) {
+      if (k + inicioAdiante < fim) colunas.BuscaAdiante(vizinhos[k + inicioAdiante], *adjacencia);
       if (k + adiante < fim) {
         const int proximo = vizinhos[k + adiante];
-        if (todasComLinha || colunas.TemLinha(proximo)) {
+        if (colunas.TemLinha(proximo)) {
           const Celula* proxima = colunas.Linha(proximo);
           __builtin_prefetch(proxima + velho, 1);
           __builtin_prefetch(proxima + novo, 1);
@@ -150,9 +198,9 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
           __builtin_prefetch(vizinhos + adjacencia->inicio[proximo]);
         }
       }
-      const int w = adjacencia->vizinhos[k];
+      const int w = vizinhos[k];
       int vizinhosVelha, vizinhosNova;  // w's neighbours holding each colour after the move
-      if (todasComLinha || colunas.TemLinha(w)) {
+      if (colunas.TemLinha(w)) {
         Celula* deW = colunas.Linha(w);
         deW[velho]--;
         deW[novo]++;
@@ -163,29 +211,8 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
         if (!emDia) continue;
         ContaNosVizinhos(w, velhaCor, novaCor, vizinhosVelha, vizinhosNova);
       }
-      const int propria = trabalho[w];
-      const int muda =
-          (vizinhosNova == 1 && propria != novaCor) - (vizinhosVelha == 0 && propria != velhaCor);
-      if (muda != 0) {
-        // The value follows the level only across the top level, k - 1. A row that stays at
-        // the top while k falls is in the top level's group, which is marked below.
-        const int antes = niveis.Nivel(w);
-        niveis.Muda(w, antes + muda);
-        if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
-      }
-      const bool exata = Exata(w);
-      if (exata) {
-        AtualizaVizinho(w, velhaCor, novaCor, estreou, vizinhosVelha, parteVelha);
-      } else if (propria == velhaCor || propria == novaCor) {
-        MarcaSuja(w);
-      }
-      if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
+      pesa(w, vizinhosVelha, vizinhosNova);
     }
-  };
-  if (colunas.TodasComLinha()) {
-    anda(std::true_type{});
-  } else {
-    anda(std::false_type{});
   }
   if (esvaziou) colunas.LiberaSlot(velhaCor);
   if (emDia && todas) {
