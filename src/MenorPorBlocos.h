@@ -2,7 +2,7 @@
 #define QUILVAR_MENORPORBLOCOS_H
 
 // The least value over the rows of the search, and the lowest row of that value, kept by blocks
-// of 64 rows and by groups of 64 blocks, so that a selection reads the groups, the blocks of one
+// of 16 rows and by groups of 64 blocks, so that a selection reads the groups, the blocks of one
 // group and the rows of one block.
 //
 // A row's value depends on k, the number of colours in use: the rows give it through two
@@ -24,7 +24,7 @@
 
 class MenorPorBlocos {
  public:
-  static constexpr int linhasPorBloco = 64;
+  static constexpr int linhasPorBloco = 16;
   static constexpr int blocosPorGrupo = 64;
 
  private:

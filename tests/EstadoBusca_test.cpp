@@ -674,7 +674,7 @@ TEST(Oraculo, ColoursEnteringAndLeavingUseMoveWholeLevels) {
   }
 }
 
-// A star of 5000 vertices, more than one group of 4096 rows, its hub in colour 0 and its leaves
+// A star of 5000 vertices, over several groups of rows, its hub in colour 0 and its leaves
 // in colour 1: colours entering and leaving use move the class of every leaf at once, and the
 // recount rescans every row after each move. Worked by hand: the objective counts the colours.
 TEST(Oraculo, AColourThatEntersUseReachesEveryBlock) {

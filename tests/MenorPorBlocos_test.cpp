@@ -45,8 +45,8 @@ struct Linhas {
 
 }  // namespace
 
-// Three groups of 64 blocks of 64 rows and some: the least value, its lowest row across blocks
-// and groups, and no row when every value is LLONG_MAX.
+// Rows 8291, 4100 and 70 in groups of their own, 70 and 9 in two blocks of one group: the least
+// value, its lowest row across blocks and groups, and no row when every value is LLONG_MAX.
 TEST(MenorPorBlocos, TheLowestRowOfTheLeastValue) {
   const int n = 2 * 64 * 64 + 100;
   Linhas x(n);
@@ -80,7 +80,7 @@ TEST(MenorPorBlocos, TheRecountFindsARowNotMarked) {
   long long menor;
   ASSERT_EQ(x.Menor(menor), 0);
   x.valorZ[130] = -1;
-  EXPECT_EQ(x.Verifica(), "menor valor do bloco 2 difere da recontagem");
+  EXPECT_EQ(x.Verifica(), "menor valor do bloco 8 difere da recontagem");
 }
 
 // Random values with many ties, rows moving in and out of the class of valorZ: a row marked
