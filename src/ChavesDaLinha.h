@@ -183,6 +183,17 @@ inline int EstadoBuscaDe<Celula>::ContaNivelSemLinha(int v, int& proprios) const
   const std::size_t membros = adjacencia->vizinhos.size();
   const std::size_t de = adjacencia->inicio[v], ate = adjacencia->inicio[v + 1];
   const int propria = trabalho[v];
+  if (ate - de <= 2) {
+    // One or two neighbours, as the leaves of a hub: their colours compared, without the
+    // scratch row, whose one cell that every leaf of a hub counts would chain row to row.
+    for (std::size_t k = de; k < ate; k++) {
+      if (k + adiante < membros) __builtin_prefetch(&trabalho[vizinhos[k + adiante]]);
+    }
+    const int a = ate > de ? trabalho[vizinhos[de]] : -1;
+    const int b = ate > de + 1 ? trabalho[vizinhos[de + 1]] : -1;
+    proprios = (a == propria) + (b == propria);
+    return (a >= 0) + (b >= 0 && b != a) - (proprios > 0);
+  }
   int nivel = 0;
   proprios = 0;
   for (std::size_t k = de; k < ate; k++) {
