@@ -69,8 +69,9 @@ class PassoDeClasse {
     int membros = 0;
     std::size_t ficam = 0;
     // The vertices of the list lie anywhere in the graph: a vertex's mark and row start are
-    // fetched a few places ahead, and its row a few places nearer, once its start is in.
-    constexpr std::size_t marcaAdiante = 16, linhaAdiante = 8;
+    // fetched 64 places ahead, and its row 32, once its start is in. A vertex of few neighbours
+    // takes a few nanoseconds, so only a distance of tens covers a miss to memory.
+    constexpr std::size_t marcaAdiante = 64, linhaAdiante = 32;
     for (std::size_t i = 0; i < quantos; i++) {
       if (i + marcaAdiante < quantos) {
         __builtin_prefetch(marcas + fila[i + marcaAdiante]);
