@@ -40,6 +40,15 @@ class CacheLinhas {
  public:
   explicit CacheLinhas(int n)
       : linhas(static_cast<std::size_t>(n)), exatas((static_cast<std::size_t>(n) + 63) / 64, 0) {}
+  // The rows of the vertices of colouring `cores`, each with its own colour, made in one pass.
+  explicit CacheLinhas(const std::vector<int>& cores) : exatas((cores.size() + 63) / 64, 0) {
+    linhas.reserve(cores.size());
+    for (int c : cores) {
+      CacheLinha linha;
+      linha.propria = c;
+      linhas.push_back(linha);
+    }
+  }
 
   CacheLinha& operator[](int v) { return linhas[v]; }
   const CacheLinha& operator[](int v) const { return linhas[v]; }

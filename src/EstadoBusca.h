@@ -97,11 +97,10 @@ class EstadoBuscaDe final : public BuscaTabu {
         liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
         niveis(numVertice, colunas.Largura()),
         menores(numVertice),
-        linhas(numVertice) {
-    for (int v = 0; v < numVertice; v++) linhas[v].propria = trabalho[v];
-    for (int c : trabalho) corInedita = std::max(corInedita, c + 1);
+        linhas(trabalho) {
     std::size_t maisVizinhos = 0;
     for (int v = 0; v < numVertice; v++) {
+      corInedita = std::max(corInedita, trabalho[v] + 1);
       maisVizinhos = std::max(maisVizinhos, plana.inicio[v + 1] - plana.inicio[v]);
     }
     compacto = compacto && maisVizinhos <= maisVizinhosCompacto;
