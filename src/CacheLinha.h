@@ -14,18 +14,21 @@
 // What a move reads of each of its exact neighbours' rows, and what a selection reads of every
 // row of a block, kept together: one line of memory for each row costs far less than one for
 // each field, as in arrays of their own, which the rows of counts that a move also touches
-// push out of the nearest cache.
+// push out of the nearest cache. In 16 bytes, which every vertex pays for: the vertex's own
+// colour is read from the working colouring, and the flags share a word with the count.
 struct CacheLinha {
   int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
   int chave = INT_MAX;  // the key of that move, INT_MAX for none
   int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
-  int propria = 0;      // the vertex's colour in the working colouring, as in trabalho
-  int proprios = 0;     // the neighbours holding the vertex's colour, at the last scan
-  char solo = 0;        // Solo(v) when the row was last scanned: it changes only with a
-                        // change that marks the row for a scan
-  char suja = 0;        // 1 when v is in sujas
-  char listada = 0;     // 1 when v is in the rows with a tabu entry in force
+  // The neighbours holding the vertex's colour, at the last scan: no more than the distinct
+  // neighbours that a vertex may have, 2^29 - 1.
+  unsigned proprios : 29 = 0;
+  unsigned solo : 1 = 0;     // Solo(v) when the row was last scanned: it changes only with a
+                             // change that marks the row for a scan
+  unsigned suja : 1 = 0;     // 1 when v is in sujas
+  unsigned listada : 1 = 0;  // 1 when v is in the rows with a tabu entry in force
 };
+static_assert(sizeof(CacheLinha) == 16);
 
 class CacheLinhas {
  private:
@@ -40,15 +43,6 @@ class CacheLinhas {
  public:
   explicit CacheLinhas(int n)
       : linhas(static_cast<std::size_t>(n)), exatas((static_cast<std::size_t>(n) + 63) / 64, 0) {}
-  // The rows of the vertices of colouring `cores`, each with its own colour, made in one pass.
-  explicit CacheLinhas(const std::vector<int>& cores) : exatas((cores.size() + 63) / 64, 0) {
-    linhas.reserve(cores.size());
-    for (int c : cores) {
-      CacheLinha linha;
-      linha.propria = c;
-      linhas.push_back(linha);
-    }
-  }
 
   CacheLinha& operator[](int v) { return linhas[v]; }
   const CacheLinha& operator[](int v) const { return linhas[v]; }

@@ -97,7 +97,7 @@ class EstadoBuscaDe final : public BuscaTabu {
         liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
         niveis(numVertice, colunas.Largura()),
         menores(numVertice),
-        linhas(trabalho) {
+        linhas(numVertice) {
     std::size_t maisVizinhos = 0;
     for (int v = 0; v < numVertice; v++) {
       corInedita = std::max(corInedita, trabalho[v] + 1);

@@ -14,13 +14,13 @@
 // - of the graph, 34: the colouring, the degrees, the identity, the colours used, the shuffle
 //   and the uncoloured vertices in its order (4 each), the 64-bit offsets of the rows (8), and
 //   the marks of the entries and the class stamps (1 each);
-// - of the search, 40: the working colouring (4), the cache of each row (24), and the levels
+// - of the search, 32: the working colouring (4), the cache of each row (16), and the levels
 //   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
 //   own colour's count it changed, not a share of n;
 // and two bytes for the blocks of 16 rows and the bits of the colours without holder and of the
 // rows kept exact. The arrays by colour follow the colours, not the vertices: they are weighed
 // with the counts, by their width (ColunasCor::BytesDasTabelas).
-inline constexpr std::size_t bytesPorVertice = 76;
+inline constexpr std::size_t bytesPorVertice = 68;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
 // What the graph as built has written per vertex before its first edge: the colouring, the

@@ -106,7 +106,6 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   arestasConflito += moverNaNova - moverNaVelha;
   portadores.Muda(vertice, velhaCor, novaCor);
   trabalho[vertice] = novaCor;
-  linhas[vertice].propria = novaCor;
   const bool emDia = !linhas.TudoSujo();  // the cache is kept; else every row is scanned anyway
   if (emDia) {
     // A colour whose holders fall to one or rise from one changes only that holder's row.
@@ -244,7 +243,6 @@ inline void EstadoBuscaDe<Celula>::MudaCorPassandoOSlot(int vertice, int novaCor
   colunas.PassaSlot(velhaCor, novaCor);
   portadores.Muda(vertice, velhaCor, novaCor);
   trabalho[vertice] = novaCor;
-  linhas[vertice].propria = novaCor;
   if (linhas.TudoSujo()) return;
   MarcaSuja(vertice);
   const int* const de = adjacencia->vizinhos.data() + adjacencia->inicio[vertice];
@@ -272,7 +270,7 @@ template <class Celula>
 __attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AtualizaVizinho(
     int w, int velhaCor, int novaCor, bool estreou, int vizinhosVelha, int parteVelha) {
   if (linhas[w].suja) return;
-  const int atual = linhas[w].propria;
+  const int atual = trabalho[w];
   if (atual == velhaCor || atual == novaCor) {
     MarcaSuja(w);
     return;
@@ -306,7 +304,7 @@ inline void EstadoBuscaDe<Celula>::AtualizaLinhasTabu(int vertice, int esvaziou,
   const int* const ate = vizinhos + adjacencia->inicio[vertice + 1];
   for (int w : liberacoes.Linhas()) {
     const CacheLinha& linha = linhas[w];
-    if (linha.suja || !Exata(w) || linha.propria == estreou || w == vertice ||
+    if (linha.suja || !Exata(w) || trabalho[w] == estreou || w == vertice ||
         std::binary_search(de, ate, w)) {
       continue;
     }

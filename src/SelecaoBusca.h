@@ -25,6 +25,7 @@
 // value follows from its key and its own conflicts, both in its cache.
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 #include "EstadoBusca.h"
@@ -79,8 +80,9 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
 // The same for a row whose neighbours holding its own colour are `proprios`.
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios) {
-  linhas[v].proprios = proprios;
-  linhas[v].solo = static_cast<char>(Solo(v, proprios));
+  assert(proprios >= 0 && proprios <= maisVizinhosDistintos);
+  linhas[v].proprios = static_cast<unsigned>(proprios);
+  linhas[v].solo = static_cast<unsigned>(Solo(v, proprios));
   FazExata(v, PrecisaExata(v));
   if (Exata(v)) {
     int cor, chave;

@@ -89,9 +89,6 @@ struct RecontaBusca {
         return "linha " + std::to_string(v) + " da lista tabu" +
                (escrita[v] ? " listada sem entrada" : " com entrada e não listada");
       }
-      if (e.linhas[v].propria != e.trabalho[v]) {
-        return "cor de " + std::to_string(v) + " na cache difere de trabalho";
-      }
       if (e.linhas[v].tabuAte > e.iterAtual && !e.linhas[v].listada) {
         return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
       }

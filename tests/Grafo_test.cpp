@@ -243,7 +243,7 @@ TEST(Grafo, ByteCountsSaturate) {
 }
 
 // The search's counts are weighed when the initial colouring has counted its colours, against
-// what the budget has left: K100 among 100000 vertices holds 100000 x 76 = 7600000 bytes for
+// what the budget has left: K100 among 100000 vertices holds 100000 x 68 = 6800000 bytes for
 // its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours. Its counts need rows
 // for the clique's 100 vertices alone, of 100 cells of 1 byte, for no degree passes 255, the
 // arrays by colour (100 + 50) x 64 = 9600, and the index of the rows, 4 bytes a vertex: 419600
@@ -253,7 +253,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(7600000 + 39600 + 419599);
+  memoria.Muda(6800000 + 39600 + 419599);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
@@ -263,7 +263,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
     EXPECT_STREQ(falta.what(),
                  "a busca em 100000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis");
   }
-  memoria.Muda(7600000 + 39600 + 419600);
+  memoria.Muda(6800000 + 39600 + 419600);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);
