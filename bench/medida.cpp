@@ -44,7 +44,7 @@ bool MesmoArquivo(const char* a, const char* b) {
 // Writes cor to `caminho`, one line "v c" per vertex, v from 1. False, after one line on
 // standard output that names the file and the cause, when the file cannot be opened, a line
 // cannot be written or the close fails (a full disk may show only there).
-bool EscreveColoracao(const char* caminho, const std::vector<int>& cor) {
+bool EscreveColoracao(const char* caminho, const VetorGrande<int>& cor) {
   errno = 0;
   std::FILE* f = std::fopen(caminho, "w");
   int erro = f ? 0 : (errno != 0 ? errno : EIO);

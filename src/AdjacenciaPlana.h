@@ -69,7 +69,7 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<std::si
 // given back. Returns the first vertex whose degree would pass INT_MAX, and then changes nothing;
 // else -1.
 [[nodiscard]] inline int AcrescentaArestas(AdjacenciaPlana& plana, ArestasLidas& pendentes,
-                                           std::vector<int>& grau) {
+                                           VetorGrande<int>& grau) {
   if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
   const std::size_t n = grau.size();
   const bool temLinhas = !plana.inicio.empty();

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "PaginasGrandes.h"
+
 // What a move reads of each of its exact neighbours' rows, and what a selection reads of every
 // row of a block, kept together: one line of memory for each row costs far less than one for
 // each field, as in arrays of their own, which the rows of counts that a move also touches
@@ -32,7 +34,8 @@ static_assert(sizeof(CacheLinha) == 16);
 
 class CacheLinhas {
  private:
-  std::vector<CacheLinha> linhas;  // [0,n)
+  // In large pages, as the arrays of a large graph: a move reads its neighbours' rows anywhere.
+  VetorGrande<CacheLinha> linhas;  // [0,n)
   // Bit v set when the move in linhas[v] is kept exact: the row has a tabu entry in force, or
   // is in class L. Apart from the rest of the cache, so that the walk over a hub's many
   // neighbours, most of them not exact, reads one bit and the colour of each.

@@ -103,7 +103,7 @@ class ColunasCorDe : public ColunasCor {
   int maiorCor;
   int largura;               // slots per row of vizinhosNoSlot
   Forma forma;               // the vertices with a row
-  std::vector<int> linhaDe;  // v's row in the table, -1 for a vertex without one; empty when
+  VetorGrande<int> linhaDe;  // v's row in the table, -1 for a vertex without one; empty when
                              // every vertex has one, row v [0,n)
   CelulasZeradasDe<Celula> vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
                                             // linhaDe[v]*largura+s; all 0 in a free slot

@@ -62,7 +62,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   bool compacto;   // rows are scanned by MelhorDosSlotsCompacto: no vertex has more than
                    // maisVizinhosCompacto neighbours, nor the graph maisCoresCompacto colours
 
-  std::vector<int> trabalho;  // working colouring [0,n)
+  VetorGrande<int> trabalho;  // working colouring [0,n)
 
   ColunasCorDe<Celula> colunas;  // the neighbour colour counts by slot
   // The counts of a row that has none in the table, while ComLinha reads them; all 0 between
@@ -128,7 +128,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   // Slots per row of the neighbour colour counts.
   int Largura() const { return colunas.Largura(); }
   int CorInedita() const override { return corInedita; }
-  const std::vector<int>& Trabalho() const override { return trabalho; }
+  const VetorGrande<int>& Trabalho() const override { return trabalho; }
   const std::vector<int>& PortadoresCor() const override { return portadores.Todos(); }
   int CoresEmUso() const override { return portadores.CoresEmUso(); }
   // In 64 bits: the conflicting edges of a colouring made by hand may number past what an int

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <queue>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,23 +51,26 @@ class Grafo {
   friend struct PortaDeTeste;  // the tests' one door to the state, beside Vista
 
  private:
-  ContextoExecucao contexto;          // the run's clock, memory probe and read block
-  OrcamentoMemoria orcamento;         // the run's memory: what is left of the room
-  int numVertice;                     // n, vertex count
-  int maiorCor;                       // colour bound: moves try colours [0,maiorCor)
-  std::vector<int> cor;               // best colouring found, -1 for none [0,n)
-  std::vector<int> grau;              // edges added at v, repeats included [0,n)
-  std::vector<int> ordem;             // identity permutation, never read [0,n)
-  int larguraInicial = 0;             // the search's width, weighed once the initial
-                                      // colouring has counted its colours; 0 before it
-                                      // and once the search starts
-  std::unique_ptr<Matriz> listaTabu;  // first iteration in which v may take colour c again,
-                                      // as wide as the search's tables
-  EntradasGrafo grafo;                // neighbour sets, both directions, ascending: the rows
-  int kcoloracao;                     // colours used by the colouring in cor
-  std::vector<int> corUtilizada;      // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                         // best objective value found
-  std::queue<int> fVerticeSemCor;     // kept empty
+  ContextoExecucao contexto;   // the run's clock, memory probe and read block
+  OrcamentoMemoria orcamento;  // the run's memory: what is left of the room
+  int numVertice;              // n, vertex count
+  int maiorCor;                // colour bound: moves try colours [0,maiorCor)
+  // The arrays by vertex lie in large pages, as the rows do; those that a run does not write
+  // whole cost no page: the identity is its bounds alone, and the colours used come from zero
+  // pages, of which only those of the colours in use are written.
+  VetorGrande<int> cor;                    // best colouring found, -1 for none [0,n)
+  VetorGrande<int> grau;                   // edges added at v, repeats included [0,n)
+  std::ranges::iota_view<int, int> ordem;  // identity permutation, never read [0,n)
+  int larguraInicial = 0;                  // the search's width, weighed once the initial
+                                           // colouring has counted its colours; 0 before it
+                                           // and once the search starts
+  std::unique_ptr<Matriz> listaTabu;       // first iteration in which v may take colour c again,
+                                           // as wide as the search's tables
+  EntradasGrafo grafo;                     // neighbour sets, both directions, ascending: the rows
+  int kcoloracao;                          // colours used by the colouring in cor
+  CelulasZeradas corUtilizada;             // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                              // best objective value found
+  std::queue<int> fVerticeSemCor;          // kept empty
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
@@ -89,13 +93,12 @@ class Grafo {
         maiorCor(0),
         cor(numVertices, -1),
         grau(numVertices, 0),
-        ordem(numVertices),
+        ordem(0, numVertices),
         grafo(numVertices),
         kcoloracao(0),
-        corUtilizada(numVertices, 0),
+        corUtilizada(static_cast<std::size_t>(numVertices)),
         foStar(0) {
     assert(numVertices > 0);
-    for (int i = 0; i < numVertice; i++) ordem[i] = i;
   }
 
   // A graph moves into a new one whole, its rows and search state behind pointers, so that the

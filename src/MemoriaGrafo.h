@@ -11,21 +11,22 @@
 #include "Memoria.h"
 
 // The arrays sized by the vertex count, at the most that they hold at once in a run:
-// - of the graph, 34: the colouring, the degrees, the identity, the colours used, the shuffle
-//   and the uncoloured vertices in its order (4 each), the 64-bit offsets of the rows (8), and
-//   the marks of the entries and the class stamps (1 each);
+// - of the graph, 26: the colouring, the degrees, the shuffle and the uncoloured vertices in its
+//   order (4 each), the 64-bit offsets of the rows (8), and the marks of the entries and the
+//   class stamps (1 each); the identity is held as its bounds, and the colours used, one int a
+//   colour, come from zero pages of which a run writes only those of its colours;
 // - of the search, 32: the working colouring (4), the cache of each row (16), and the levels
 //   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
 //   own colour's count it changed, not a share of n;
 // and two bytes for the blocks of 16 rows and the bits of the colours without holder and of the
 // rows kept exact. The arrays by colour follow the colours, not the vertices: they are weighed
 // with the counts, by their width (ColunasCor::BytesDasTabelas).
-inline constexpr std::size_t bytesPorVertice = 68;
+inline constexpr std::size_t bytesPorVertice = 60;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
-// What the graph as built has written per vertex before its first edge: the colouring, the
-// degrees, the identity and the colours used (4 each), and the marks of the entries (1).
-inline constexpr std::size_t bytesPorVerticeConstruido = 17;
+// What the graph as built has written per vertex before its first edge: the colouring and the
+// degrees (4 each), and the marks of the entries (1).
+inline constexpr std::size_t bytesPorVerticeConstruido = 9;
 // An edge line while reading goes on: its two ends.
 inline constexpr std::size_t bytesPorLinhaDeAresta = 8;
 // An edge line while it is sorted into rows: the line, and its two ends in the new rows.

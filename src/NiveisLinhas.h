@@ -11,16 +11,21 @@
 // every row. A group is a list linked both ways through the rows, so that a row changes its
 // level in constant time.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "PaginasGrandes.h"
+
 class NiveisLinhas {
  private:
-  std::vector<int> nivel;     // level of row v, -1 before it is given one [0,n)
-  std::vector<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
-  std::vector<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
+  // In large pages, as the arrays of a large graph: a move changes its neighbours' levels
+  // anywhere.
+  VetorGrande<int> nivel;     // level of row v, -1 before it is given one [0,n)
+  VetorGrande<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
+  VetorGrande<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
   std::vector<int> primeira;  // the first row of level l, -1 for none [0,niveis)
 
  public:
@@ -65,7 +70,7 @@ class NiveisLinhas {
   // The levels against `recontado`, the level of every row counted again, and the lists
   // against the levels: "" when all agree, else the first difference.
   std::string Verifica(const std::vector<int>& recontado) const {
-    if (recontado != nivel) {
+    if (!std::equal(recontado.begin(), recontado.end(), nivel.begin(), nivel.end())) {
       for (std::size_t v = 0; v < nivel.size(); v++) {
         if (recontado[v] != nivel[v]) {
           return "nível da linha " + std::to_string(v) + ": " + std::to_string(nivel[v]) +

@@ -7,7 +7,9 @@
 // fault for each page costs more than filling it, and nearly every access misses the address
 // translation cache. A block of at least one large page is mapped on a boundary of one and
 // the kernel is asked (madvise) to back it with them; without transparent huge pages it gets
-// small pages, as any other block. Smaller blocks come from operator new.
+// small pages, as any other block. Smaller blocks come from operator new. Only for arrays that a
+// run writes whole: a large page is zeroed whole at its first write, so an array written here
+// and there, as the tabu matrix is, belongs in zero pages of 4 KiB (AlocadorZerado.h).
 
 #include <sys/mman.h>
 

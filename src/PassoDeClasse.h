@@ -35,7 +35,7 @@ class PassoDeClasse {
   // (cor -1) that has no neighbour in it yet, giving each the colour `classe`. Classes come in
   // order, 0 first, and each once. Returns the number of vertices that joined.
   int Preenche(int classe, std::time_t segundo, SorteioPorSegundo& sorteio,
-               const AdjacenciaPlana& plana, std::vector<int>& cor) {
+               const AdjacenciaPlana& plana, VetorGrande<int>& cor) {
     if (!filaValida || segundo != segundoDaFila) {
       const VetorGrande<int>& ordemDaClasse =
           sorteio.Permutacao(segundo, static_cast<int>(cor.size()));

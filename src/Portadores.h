@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class Portadores {
@@ -42,7 +43,7 @@ class Portadores {
   }
 
   // The holders of `trabalho`, every colour of which the arrays reach.
-  void Conta(const std::vector<int>& trabalho) {
+  void Conta(std::span<const int> trabalho) {
     const int n = static_cast<int>(trabalho.size());
     for (int v = 0; v < n; v++) {
       portadoresCor[trabalho[v]]++;

@@ -6,9 +6,11 @@
 // releases. Grafo::Vista gives it.
 
 #include <queue>
+#include <ranges>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "AlocadorZerado.h"
 #include "BuscaTabu.h"
 #include "EntradasGrafo.h"
 #include "Matriz.h"
@@ -20,15 +22,15 @@
 struct VistaGrafo {
   const int& numVertice;
   const int& maiorCor;
-  const std::vector<int>& cor;
-  const std::vector<int>& grau;
-  const std::vector<int>& ordem;
+  const VetorGrande<int>& cor;
+  const VetorGrande<int>& grau;
+  std::ranges::iota_view<int, int> ordem;
   int larguraInicial;          // the search's width once the initial colouring has counted
                                // its colours; 0 before it and once the search starts
   const Matriz* listaTabu;     // null before the search
   const EntradasGrafo& grafo;  // the rows, read as a map from vertex to neighbour set
   const int& kcoloracao;
-  const std::vector<int>& corUtilizada;
+  const CelulasZeradas& corUtilizada;
   const int& foStar;
   const std::queue<int>& fVerticeSemCor;
   const AdjacenciaPlana& plana;  // grafo's rows; plana.vizinhos.size() is the count of members

@@ -38,7 +38,7 @@ Linhas Desordenadas(int n, int quantas, unsigned semente) {
 
 // Adds the lines [de,ate) of `l` to `plana` and `grau`.
 void Acrescenta(const Linhas& l, std::size_t de, std::size_t ate, AdjacenciaPlana& plana,
-                std::vector<int>& grau) {
+                VetorGrande<int>& grau) {
   ArestasLidas pendentes;
   for (std::size_t i = de; i < ate; i++)
     pendentes.Acrescenta(l.arestas[i].first, l.arestas[i].second);
@@ -87,7 +87,7 @@ TEST(AcrescentaArestas, RowsAreTheSetsOfTheLinesInAscendingOrder) {
   for (const auto& c : casos) {
     for (const std::size_t lote : {c.linhas.arestas.size(), c.linhas.arestas.size() / 3}) {
       AdjacenciaPlana plana;
-      std::vector<int> grau(static_cast<std::size_t>(c.linhas.n), 0);
+      VetorGrande<int> grau(static_cast<std::size_t>(c.linhas.n), 0);
       Acrescenta(c.linhas, 0, lote, plana, grau);
       EXPECT_EQ(Compara(c.linhas, lote, plana), "") << c.nome << ", first batch of " << lote;
       if (lote == c.linhas.arestas.size()) continue;
@@ -114,7 +114,7 @@ TEST(AcrescentaArestas, RowsWithoutRoomForTheSecondArrayAreSortedWhereTheyAre) {
       l.arestas.emplace_back(a, b);
   }
   const auto Constroi = [&l](AdjacenciaPlana& plana, long falha) {
-    std::vector<int> grau(60, 0);
+    VetorGrande<int> grau(60, 0);
     ArestasLidas pendentes;
     for (const auto& [a, b] : l.arestas) pendentes.Acrescenta(a, b);
     ContagemAlocacoes contagem;

@@ -361,7 +361,7 @@ TEST(Alargamento, AFailedAllocationInAWideningMoveLeavesTheStateAsItWas) {
   for (long k = 1;; k++) {
     Estado x(n, arestas, inicial);
     Prepara(x);
-    const std::vector<int> antes = x.e.Trabalho();
+    const VetorGrande<int> antes = x.e.Trabalho();
     const std::size_t tomado = x.orcamento.Tomado();
     bool falhou = false;
     {

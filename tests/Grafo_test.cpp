@@ -61,7 +61,7 @@ struct Recontagem {
   int semCor = 0;
 };
 
-Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<int>& cor) {
+Recontagem RecontaDasArestas(int n, const Arestas& arestas, std::span<const int> cor) {
   Recontagem r;
   std::set<std::pair<int, int>> distintas;
   for (auto [v, w] : arestas) distintas.insert({std::min(v, w), std::max(v, w)});
@@ -84,10 +84,10 @@ Recontagem RecontaDasArestas(int n, const Arestas& arestas, const std::vector<in
 TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
   Grafo g(4, ContextoDeTeste());
   const VistaGrafo vista = g.Vista();
-  EXPECT_EQ(vista.cor, std::vector<int>({-1, -1, -1, -1}));
-  EXPECT_EQ(vista.grau, std::vector<int>(4, 0));
-  EXPECT_EQ(vista.corUtilizada, std::vector<int>(4, 0));
-  EXPECT_EQ(vista.ordem, std::vector<int>({0, 1, 2, 3}));
+  EXPECT_EQ(Inteiros(vista.cor), std::vector<int>({-1, -1, -1, -1}));
+  EXPECT_EQ(Inteiros(vista.grau), std::vector<int>(4, 0));
+  EXPECT_EQ(Inteiros(vista.corUtilizada), std::vector<int>(4, 0));
+  EXPECT_EQ(Inteiros(vista.ordem), std::vector<int>({0, 1, 2, 3}));
   EXPECT_EQ(vista.kcoloracao, 0);
   EXPECT_EQ(vista.foStar, 0);
   EXPECT_TRUE(vista.grafo.empty());
@@ -150,17 +150,17 @@ TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   Grafo g(5, ContextoDeTeste());
   g.AdicionaAresta(3, 5);
   g.AtualizaMaiorCor();
-  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
+  EXPECT_EQ(Inteiros(g.Vista().grau), std::vector<int>({0, 0, 1, 0, 1}));
   EXPECT_EQ(g.Vista().grafo.size(), 2u);
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::vector<int>({4}));
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::vector<int>({2}));
-  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 0, 1, 0, 1}));
+  EXPECT_EQ(Inteiros(g.Vista().grau), std::vector<int>({0, 0, 1, 0, 1}));
   g.AdicionaAresta(5, 3);
   g.AdicionaAresta(2, 3);
   g.AtualizaMaiorCor();
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::vector<int>({1, 4}));
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::vector<int>({2}));
-  EXPECT_EQ(g.Vista().grau, std::vector<int>({0, 1, 3, 0, 2}));
+  EXPECT_EQ(Inteiros(g.Vista().grau), std::vector<int>({0, 1, 3, 0, 2}));
   EXPECT_EQ(g.Vista().plana.vizinhos.size(), 4u);
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
 }
@@ -184,7 +184,7 @@ TEST(Grafo, DegreePastTheLargestIntIsRefusedAndChangesNothing) {
     g.AdicionaAresta(1, 2);
     g.AdicionaAresta(2, 3);
     EXPECT_EQ(g.ConsolidaArestas(), c.recusado) << c.grauInicial;
-    EXPECT_EQ(g.Vista().grau, c.grau) << c.grauInicial;
+    EXPECT_EQ(Inteiros(g.Vista().grau), c.grau) << c.grauInicial;
     EXPECT_EQ(g.Vista().plana.vizinhos.size(), c.recusado < 0 ? 4u : 0u) << c.grauInicial;
     // Closing the graph without the reader refuses it alike.
     Grafo fechado(3, ContextoDeTeste());
@@ -243,7 +243,7 @@ TEST(Grafo, ByteCountsSaturate) {
 }
 
 // The search's counts are weighed when the initial colouring has counted its colours, against
-// what the budget has left: K100 among 100000 vertices holds 100000 x 68 = 6800000 bytes for
+// what the budget has left: K100 among 100000 vertices holds 100000 x 60 = 6000000 bytes for
 // its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours. Its counts need rows
 // for the clique's 100 vertices alone, of 100 cells of 1 byte, for no degree passes 255, the
 // arrays by colour (100 + 50) x 64 = 9600, and the index of the rows, 4 bytes a vertex: 419600
@@ -253,7 +253,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(6800000 + 39600 + 419599);
+  memoria.Muda(6000000 + 39600 + 419599);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
@@ -263,7 +263,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
     EXPECT_STREQ(falta.what(),
                  "a busca em 100000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis");
   }
-  memoria.Muda(6800000 + 39600 + 419600);
+  memoria.Muda(6000000 + 39600 + 419600);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);
@@ -361,7 +361,7 @@ TEST(ColoreGrafoClasse, CompleteConflictFreeAndColoursAreZeroToKMinusOne) {
   EXPECT_EQ(completo.Vista().kcoloracao, 7);
   Grafo vazio = GrafoDeArestas(4, {});
   vazio.ColoreGrafoClasse();
-  EXPECT_EQ(vazio.Vista().cor, std::vector<int>(4, 0));
+  EXPECT_EQ(Inteiros(vazio.Vista().cor), std::vector<int>(4, 0));
 }
 
 // With every class shuffled alike, each class is the greedy pick of the uncoloured vertices:
@@ -387,7 +387,7 @@ TEST(ColoreGrafoClasse, EqualsFirstFitInTheShuffledOrderWithinOneSecond) {
       while (tomadas.count(c)) c++;
       primeiraLivre[v] = c;
     }
-    EXPECT_EQ(g.Vista().cor, primeiraLivre) << "semente " << semente;
+    EXPECT_EQ(Inteiros(g.Vista().cor), primeiraLivre) << "semente " << semente;
   }
 }
 
@@ -421,7 +421,7 @@ TEST(ColoreGrafoClasse, EachClassFollowsTheShuffleOfItsOwnSecond) {
         if (livre) esperado[v] = classe;
       }
     }
-    EXPECT_EQ(g.Vista().cor, esperado) << "semente " << semente;
+    EXPECT_EQ(Inteiros(g.Vista().cor), esperado) << "semente " << semente;
   }
 }
 
@@ -448,7 +448,7 @@ Corrida Busca(Grafo& g, Vizinhanca melhorVizinho) {
     r.saida = saida.Texto();
   }
   const VistaGrafo vista = g.Vista();
-  r.cor = vista.cor;
+  r.cor = Inteiros(vista.cor);
   r.foStar = vista.foStar;
   r.kcoloracao = vista.kcoloracao;
   r.iteracoes = vista.iteracoes;
@@ -570,7 +570,7 @@ TEST(ColoreGrafoBuscaTabu, RunsOnTheBundledGraphPrintWhatTheyPrinted) {
     // The used colours follow the colouring reported, also after an improvement emptied one.
     std::vector<int> usada(vertices, 0);
     for (int cor : g.Vista().cor) usada[cor] = 1;
-    EXPECT_EQ(g.Vista().corUtilizada, usada) << c.segundo;
+    EXPECT_EQ(Inteiros(g.Vista().corUtilizada), usada) << c.segundo;
   }
 }
 

@@ -67,7 +67,7 @@ Leitura Le(const std::string& caminho) {
     Grafo g(r.vertices, ContextoDeTeste());
     r.lido = LeArquivoInstanciaColoracaoGrafo(caminho.c_str(), g, instancia);
     r.pares = ParesDe(g);
-    r.grau = g.Vista().grau;
+    r.grau = Inteiros(g.Vista().grau);
   }
   r.saida = saida.Texto();
   return r;
@@ -540,7 +540,7 @@ std::string ParesNosDoisSentidos() {
 
 // The refusals of a graph too large for the memory left, with that memory set small. The
 // figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
-// (MemoriaGrafo_test measures them): 68 bytes per vertex over the whole run, 17 of which the
+// (MemoriaGrafo_test measures them): 60 bytes per vertex over the whole run, 9 of which the
 // graph has written when its edges are read, so that the memory left then counts them as used;
 // 16 per edge line, which is kept (8) and then sorted into rows with both its ends (8 more),
 // and the offsets of the rows' next places, 8 per vertex and one more; 4 per member of the
@@ -556,9 +556,9 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t bytes;  // left when the run starts
     std::string mensagem;
   } casos[] = {
-      // 100000 x 68 = 6800000 bytes, 6.5 MiB
-      {"vertices", "p edge 100000 0\n", 6 << 20,
-       "linha 1: 100000 vértices precisam de 7 MiB e há 6 MiB disponíveis"},
+      // 100000 x 60 = 6000000 bytes, 5.7 MiB, of 5.5 MiB
+      {"vertices", "p edge 100000 0\n", (5 << 20) + (1 << 19),
+       "linha 1: 100000 vértices precisam de 6 MiB e há 5 MiB disponíveis"},
       // 1000 x 51 = 51000 bytes held; the 124500th edge line, on line 124501, would take
       // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
       {"edge lines", ParesNosDoisSentidos(), 51000 + 2000000,

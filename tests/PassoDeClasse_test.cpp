@@ -17,12 +17,12 @@ namespace {
 std::vector<int> Colore(PassoDeClasse& passo, const AdjacenciaPlana& plana, int n,
                         std::time_t segundo) {
   SorteioPorSegundo sorteio;
-  std::vector<int> cor(static_cast<std::size_t>(n), -1);
+  VetorGrande<int> cor(static_cast<std::size_t>(n), -1);
   passo.Inicia(n);
   for (int classe = 0, coloridos = 0; coloridos < n && classe < n; classe++) {
     coloridos += passo.Preenche(classe, segundo, sorteio, plana, cor);
   }
-  return cor;
+  return Inteiros(cor);
 }
 
 }  // namespace

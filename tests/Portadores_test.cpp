@@ -12,7 +12,7 @@
 TEST(Portadores, CountsFollowTheMoves) {
   Portadores p(6);
   p.Aumenta(4);
-  p.Conta({0, 2, 0, 2, 0});
+  p.Conta(std::vector<int>{0, 2, 0, 2, 0});
   EXPECT_EQ(p.Todos(), (std::vector<int>{3, 0, 2, 0}));
   EXPECT_EQ(p.Somas(), (std::vector<long long>{6, 0, 4, 0}));
   EXPECT_EQ(p.CoresEmUso(), 2);

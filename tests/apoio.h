@@ -194,6 +194,13 @@ inline Grafo GrafoDeArestas(int n, const Arestas& arestas) {
   return g;
 }
 
+// The ints of any of the program's arrays, whatever their allocator, as a plain vector to
+// compare with a literal.
+template <class Vetor>
+std::vector<int> Inteiros(const Vetor& vetor) {
+  return std::vector<int>(vetor.begin(), vetor.end());
+}
+
 // A fresh folder in the temporary directory, removed with everything in it by the object.
 class PastaTemporaria {
  public:

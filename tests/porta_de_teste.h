@@ -18,7 +18,9 @@ struct PortaDeTeste {
   // Puts `coloracao`, a colour or -1 per vertex, in the place of the colouring found, so that
   // the report counts on a colouring made elsewhere; the colour counts and the objective value
   // are left as they were.
-  static void DefineColoracao(Grafo& g, const std::vector<int>& coloracao) { g.cor = coloracao; }
+  static void DefineColoracao(Grafo& g, const std::vector<int>& coloracao) {
+    g.cor.assign(coloracao.begin(), coloracao.end());
+  }
 
   // Sets the degree of v (from 0) as though that many edge lines had named it, the rows left
   // alone: a degree near INT_MAX is reached without a file of billions of lines.
