@@ -25,10 +25,9 @@ struct AdjacenciaPlana {
 // counting sort, as the rows hold every edge at both ends: walking the rows by ascending vertex
 // w, each member u of row w receives w at the end of its own row. Done when a quarter of the
 // members or more lie in rows out of order of more than 16 members, which a sort would take
-// longer over, and when the second array can be had: else the rows are left as they are, and
-// false returned. `proximo` is room for n offsets.
-inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<std::size_t>& proximo,
-                     VetorGrande<int>& linhas) {
+// longer over, and when the second array and the rows' next places can be had: else the rows
+// are left as they are, and false returned.
+inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& linhas) {
   const std::size_t n = inicio.size() - 1;
   std::size_t foraDeOrdem = 0;
   for (std::size_t v = 0; v < n; v++) {
@@ -40,12 +39,13 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<std::si
   }
   if (foraDeOrdem < linhas.size() / 4 || foraDeOrdem == 0) return false;
   VetorGrande<int> ordenadas;
+  VetorGrande<std::size_t> proximo;
   try {
     ordenadas.resize(linhas.size());
+    proximo.assign(inicio.begin(), inicio.end() - 1);
   } catch (const std::bad_alloc&) {
     return false;  // no room for a second array: each row is sorted where it is
   }
-  std::copy(inicio.begin(), inicio.end() - 1, proximo.begin());
   // The rows are walked in order and their members name rows anywhere: each member's next
   // place is fetched some members ahead, and the place itself nearer.
   constexpr std::size_t adiante = 16, lugarAdiante = 8;
@@ -73,55 +73,57 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<std::si
   if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
   const std::size_t n = grau.size();
   const bool temLinhas = !plana.inicio.empty();
-  // First the ends of the waiting edge lines, repeats included: the degrees' increments.
+  // The offsets are their own next places, with no second array: row v's count is kept at
+  // inicio[v + 2] and summed into the start of row v at inicio[v + 1], which the fill moves on,
+  // one member at a time, to the row's end, the start of row v + 1. The last entry, one past
+  // the offsets, is dropped at the end.
   // The edge lines name vertices anywhere in the graph: the counter and the next place of each
   // end are fetched some lines ahead, and its place in the rows nearer, once its counter is in.
   constexpr std::size_t adiante = 16, lugarAdiante = 8;
   const std::size_t linhas = pendentes.size();
-  VetorGrande<std::size_t> inicio(n + 1, 0);
+  VetorGrande<std::size_t> inicio(n + 2, 0);
   for (std::size_t i = 0; i < linhas; i++) {
     if (i + adiante < linhas) {
-      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 1], 1);
-      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].second) + 1], 1);
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 2], 1);
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].second) + 2], 1);
     }
-    inicio[static_cast<std::size_t>(pendentes[i].first) + 1]++;
-    inicio[static_cast<std::size_t>(pendentes[i].second) + 1]++;
+    inicio[static_cast<std::size_t>(pendentes[i].first) + 2]++;
+    inicio[static_cast<std::size_t>(pendentes[i].second) + 2]++;
   }
   for (std::size_t v = 0; v < n; v++) {
-    if (inicio[v + 1] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
+    if (inicio[v + 2] > static_cast<std::size_t>(INT_MAX - grau[v])) return static_cast<int>(v);
   }
   for (std::size_t v = 0; v < n; v++) {
-    grau[v] += static_cast<int>(inicio[v + 1]);
-    if (temLinhas) inicio[v + 1] += plana.inicio[v + 1] - plana.inicio[v];
+    grau[v] += static_cast<int>(inicio[v + 2]);
+    if (temLinhas) inicio[v + 2] += plana.inicio[v + 1] - plana.inicio[v];
   }
-  for (std::size_t v = 0; v < n; v++) inicio[v + 1] += inicio[v];
-  VetorGrande<int> vizinhos(inicio[n]);
-  VetorGrande<std::size_t> proximo(inicio.begin(), inicio.end() - 1);
+  for (std::size_t k = 2; k <= n + 1; k++) inicio[k] += inicio[k - 1];
+  VetorGrande<int> vizinhos(inicio[n + 1]);
   if (temLinhas) {
     for (std::size_t v = 0; v < n; v++) {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
-        vizinhos[proximo[v]++] = plana.vizinhos[k];
+        vizinhos[inicio[v + 1]++] = plana.vizinhos[k];
       }
     }
   }
   for (std::size_t i = 0; i < linhas; i++) {
     if (i + adiante < linhas) {
-      __builtin_prefetch(&proximo[static_cast<std::size_t>(pendentes[i + adiante].first)], 1);
-      __builtin_prefetch(&proximo[static_cast<std::size_t>(pendentes[i + adiante].second)], 1);
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 1], 1);
+      __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].second) + 1], 1);
     }
     if (i + lugarAdiante < linhas) {
       const auto [c, d] = pendentes[i + lugarAdiante];
-      __builtin_prefetch(&vizinhos[proximo[static_cast<std::size_t>(c)]], 1);
-      __builtin_prefetch(&vizinhos[proximo[static_cast<std::size_t>(d)]], 1);
+      __builtin_prefetch(&vizinhos[inicio[static_cast<std::size_t>(c) + 1]], 1);
+      __builtin_prefetch(&vizinhos[inicio[static_cast<std::size_t>(d) + 1]], 1);
     }
     const auto [a, b] = pendentes[i];
-    vizinhos[proximo[static_cast<std::size_t>(a)]++] = b;
-    vizinhos[proximo[static_cast<std::size_t>(b)]++] = a;
+    vizinhos[inicio[static_cast<std::size_t>(a) + 1]++] = b;
+    vizinhos[inicio[static_cast<std::size_t>(b) + 1]++] = a;
   }
+  inicio.pop_back();
   pendentes.Libera();
   if (temLinhas) VetorGrande<int>().swap(plana.vizinhos);  // copied into the new rows
-  const bool ordenadas = Transpoe(inicio, proximo, vizinhos);
-  VetorGrande<std::size_t>().swap(proximo);
+  const bool ordenadas = Transpoe(inicio, vizinhos);
   std::size_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
     auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);

@@ -38,9 +38,10 @@ inline std::size_t BytesPorVertices(int n) {
 }
 
 // What sorting `linhas` edge lines into rows takes at its peak, the lines included: the lines,
-// both ends of every line in the new rows, and the offsets of each row's next place, with the
-// old offsets too when rows are there already (`temLinhas`). The new offsets are the rows' own,
-// counted per vertex.
+// both ends of every line in the new rows, and the offsets of each row's next place that the
+// second sort of rows out of order takes, with the old offsets too when rows are there already
+// (`temLinhas`). The new offsets are the rows' own, counted per vertex, and are their own next
+// places while the lines are sorted.
 inline std::size_t BytesDaConsolidacao(int n, std::size_t linhas, bool temLinhas) {
   const std::size_t offsets =
       ProdutoSaturado(static_cast<std::size_t>(n) + 1, (temLinhas ? 2 : 1) * sizeof(std::size_t));

@@ -102,7 +102,8 @@ TEST(AcrescentaArestas, RowsAreTheSetsOfTheLinesInAscendingOrder) {
 }
 
 // Each allocation of the building fails in turn: a failure either reaches the caller, or is that
-// of the second array, and the rows are then sorted each where it is, as they would be. The
+// of the second sort's array or of its rows' next places, and the rows are then sorted each
+// where it is, as they would be. The
 // lines repeat no edge, so that no row is moved down and the rows' array is not shrunk.
 TEST(AcrescentaArestas, RowsWithoutRoomForTheSecondArrayAreSortedWhereTheyAre) {
   Linhas l{60, {}};
@@ -139,5 +140,5 @@ TEST(AcrescentaArestas, RowsWithoutRoomForTheSecondArrayAreSortedWhereTheyAre) {
     absorvidas++;
     EXPECT_EQ(Compara(l, l.arestas.size(), plana), "") << "allocation " << k << " failed";
   }
-  EXPECT_EQ(absorvidas, 1) << "only the second array's failure is met by sorting in place";
+  EXPECT_EQ(absorvidas, 2) << "only the second sort's failures are met by sorting in place";
 }
