@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "PaginasGrandes.h"
@@ -18,24 +19,28 @@
 // each field, as in arrays of their own, which the rows of counts that a move also touches
 // push out of the nearest cache. In 16 bytes, which every vertex pays for: the vertex's own
 // colour is read from the working colouring, and the flags share a word with the count.
+// A row's state before its first scan is all 0 bytes: no tabu entry, no flag. Its best move is
+// read only while the row is kept exact, which its scan decides and then writes.
 struct CacheLinha {
-  int melhorCor = -1;   // the cached best move's colour, -1 for no admissible move
-  int chave = INT_MAX;  // the key of that move, INT_MAX for none
-  int tabuAte = 0;      // >= every entry of the row of the tabu matrix; 0 while it has none
+  int melhorCor;  // the cached best move's colour, -1 for no admissible move, of a row kept exact
+  int chave;      // the key of that move, INT_MAX for none
+  int tabuAte;    // >= every entry of the row of the tabu matrix; 0 while it has none
   // The neighbours holding the vertex's colour, at the last scan: no more than the distinct
   // neighbours that a vertex may have, 2^29 - 1.
-  unsigned proprios : 29 = 0;
-  unsigned solo : 1 = 0;     // Solo(v) when the row was last scanned: it changes only with a
-                             // change that marks the row for a scan
-  unsigned suja : 1 = 0;     // 1 when v is in sujas
-  unsigned listada : 1 = 0;  // 1 when v is in the rows with a tabu entry in force
+  unsigned proprios : 29;
+  unsigned solo : 1;     // Solo(v) when the row was last scanned: it changes only with a change
+                         // that marks the row for a scan
+  unsigned suja : 1;     // 1 when v is in sujas
+  unsigned listada : 1;  // 1 when v is in the rows with a tabu entry in force
 };
 static_assert(sizeof(CacheLinha) == 16);
+static_assert(std::is_trivial_v<CacheLinha>, "the cache comes zeroed, without a pass to write it");
 
 class CacheLinhas {
  private:
   // In large pages, as the arrays of a large graph: a move reads its neighbours' rows anywhere.
-  VetorGrande<CacheLinha> linhas;  // [0,n)
+  // Zeroed: the first scan, which reaches every row, is the first to write them.
+  VetorGrandeZerado<CacheLinha> linhas;  // [0,n)
   // Bit v set when the move in linhas[v] is kept exact: the row has a tabu entry in force, or
   // is in class L. Apart from the rest of the cache, so that the walk over a hub's many
   // neighbours, most of them not exact, reads one bit and the colour of each.

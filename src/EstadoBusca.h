@@ -186,7 +186,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   const int* MascaraTabu(int v) const;
   bool Admissivel(int v, int cor) const;
   void EscaneiaLinha(int v);
-  void EscaneiaLinha(int v, int proprios);
+  void EscaneiaLinha(int v, int proprios, bool marca = true);
   bool PrecisaExata(int v) const;
   long long Valor(int v) const;
   long long ValorEmZ(int v) const;

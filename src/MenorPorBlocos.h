@@ -101,6 +101,13 @@ class MenorPorBlocos {
     grupos.Suja(b / blocosPorGrupo);
   }
 
+  // Block b counted by the caller as Atualiza would count it: `menor` the least value of its
+  // rows, `menorZ` their least valorZ. Its group is counted again at the next Atualiza.
+  void Contado(int b, long long menor, long long menorZ) {
+    blocos.resumos[b] = {menor, menorZ, epoca};
+    grupos.Suja(b / blocosPorGrupo);
+  }
+
   // Counts again every block and group marked since its recount.
   template <class Valor, class ValorZ>
   void Atualiza(Valor valor, ValorZ valorZ) {

@@ -22,15 +22,19 @@
 class NiveisLinhas {
  private:
   // In large pages, as the arrays of a large graph: a move changes its neighbours' levels
-  // anywhere.
-  VetorGrande<int> nivel;     // level of row v, -1 before it is given one [0,n)
-  VetorGrande<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
-  VetorGrande<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
-  std::vector<int> primeira;  // the first row of level l, -1 for none [0,niveis)
+  // anywhere. Zeroed, and first written when each row takes its first level.
+  VetorGrandeZerado<int> nivel;     // level of row v [0,n)
+  VetorGrandeZerado<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
+  VetorGrandeZerado<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
+  std::vector<int> primeira;        // the first row of level l, -1 for none [0,niveis)
+  int iniciadas = 0;                // rows [0,iniciadas) have a level
 
  public:
   // n rows without a level, and room for levels [0,niveis).
-  NiveisLinhas(int n, int niveis) : nivel(n, -1), anterior(n, -1), seguinte(n, -1) {
+  NiveisLinhas(int n, int niveis)
+      : nivel(static_cast<std::size_t>(n)),
+        anterior(static_cast<std::size_t>(n)),
+        seguinte(static_cast<std::size_t>(n)) {
     Alarga(niveis);
   }
 
@@ -39,20 +43,34 @@ class NiveisLinhas {
     if (niveis > static_cast<int>(primeira.size())) primeira.resize(niveis, -1);
   }
 
-  int Nivel(int v) const { return nivel[v]; }
+  int Nivel(int v) const {
+    assert(v < iniciadas);
+    return nivel[v];
+  }
 
-  // Row v moves to level l, in [0,niveis).
+  // Row v, the lowest without a level, takes level l, in [0,niveis): the rows take their first
+  // levels in order, each once, before any of them changes level.
+  void Inicia(int v, int l) {
+    assert(v == iniciadas && l >= 0 && l < static_cast<int>(primeira.size()));
+    iniciadas++;
+    nivel[v] = l;
+    anterior[v] = -1;
+    seguinte[v] = primeira[l];
+    if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
+    primeira[l] = v;
+  }
+
+  // Row v moves to level l, in [0,niveis); every row has a level.
   void Muda(int v, int l) {
+    assert(iniciadas == static_cast<int>(nivel.size()));
     assert(l >= 0 && l < static_cast<int>(primeira.size()));
     if (nivel[v] == l) return;
-    if (nivel[v] >= 0) {
-      if (anterior[v] >= 0) {
-        seguinte[anterior[v]] = seguinte[v];
-      } else {
-        primeira[nivel[v]] = seguinte[v];
-      }
-      if (seguinte[v] >= 0) anterior[seguinte[v]] = anterior[v];
+    if (anterior[v] >= 0) {
+      seguinte[anterior[v]] = seguinte[v];
+    } else {
+      primeira[nivel[v]] = seguinte[v];
     }
+    if (seguinte[v] >= 0) anterior[seguinte[v]] = anterior[v];
     nivel[v] = l;
     anterior[v] = -1;
     seguinte[v] = primeira[l];
@@ -70,6 +88,7 @@ class NiveisLinhas {
   // The levels against `recontado`, the level of every row counted again, and the lists
   // against the levels: "" when all agree, else the first difference.
   std::string Verifica(const std::vector<int>& recontado) const {
+    if (iniciadas != static_cast<int>(nivel.size())) return "linhas sem nível";
     if (!std::equal(recontado.begin(), recontado.end(), nivel.begin(), nivel.end())) {
       for (std::size_t v = 0; v < nivel.size(); v++) {
         if (recontado[v] != nivel[v]) {

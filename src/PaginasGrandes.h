@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 inline constexpr std::size_t paginaGrande = std::size_t{1} << 21;
@@ -45,20 +47,30 @@ inline void* MapeiaPaginasGrandes(std::size_t bytes) {
 inline void DevolvePaginasGrandes(void* bloco, std::size_t bytes) { munmap(bloco, bytes); }
 
 // The allocator of the large arrays: a request of a large page or more is mapped in large
-// pages, anything smaller comes from operator new.
-template <class T>
+// pages, anything smaller comes from operator new. With `zerado`, a block comes zeroed and its
+// cells are not written again when the vector is made: a large block's pages are then paid for
+// when the run first writes them, in the pass that fills them, and not once more before it.
+template <class T, bool zerado = false>
 struct AlocadorPaginasGrandes {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = AlocadorPaginasGrandes<U, zerado>;
+  };
 
   AlocadorPaginasGrandes() = default;
   template <class U>
-  explicit AlocadorPaginasGrandes(const AlocadorPaginasGrandes<U>&) {}
+  explicit AlocadorPaginasGrandes(const AlocadorPaginasGrandes<U, zerado>&) {}
 
   T* allocate(std::size_t quantos) {
     if (quantos > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
     const std::size_t bytes = quantos * sizeof(T);
-    if (bytes < paginaGrande) return static_cast<T*>(::operator new(bytes));
-    return static_cast<T*>(MapeiaPaginasGrandes(EmPaginasGrandes(bytes)));
+    if (bytes >= paginaGrande) {
+      return static_cast<T*>(MapeiaPaginasGrandes(EmPaginasGrandes(bytes)));
+    }
+    void* bloco = ::operator new(bytes);
+    if (zerado) std::memset(bloco, 0, bytes);
+    return static_cast<T*>(bloco);
   }
   void deallocate(T* bloco, std::size_t quantos) {
     const std::size_t bytes = quantos * sizeof(T);
@@ -68,6 +80,14 @@ struct AlocadorPaginasGrandes {
       DevolvePaginasGrandes(bloco, EmPaginasGrandes(bytes));
     }
   }
+  template <class U>
+  void construct(U* lugar) noexcept(zerado) {
+    if constexpr (!zerado) ::new (static_cast<void*>(lugar)) U();  // else zeroed already
+  }
+  template <class U, class... Argumentos>
+  void construct(U* lugar, Argumentos&&... argumentos) {
+    ::new (static_cast<void*>(lugar)) U(std::forward<Argumentos>(argumentos)...);
+  }
   friend bool operator==(const AlocadorPaginasGrandes&, const AlocadorPaginasGrandes&) {
     return true;
   }
@@ -76,5 +96,10 @@ struct AlocadorPaginasGrandes {
 // A vector of a large graph, read or written anywhere.
 template <class T>
 using VetorGrande = std::vector<T, AlocadorPaginasGrandes<T>>;
+// The same, whose cells are all 0 bytes when it is made or grows into a new block, without a pass
+// to write them: for a trivial type whose state of all 0 bytes is its first. It must never shrink
+// and grow again in place, which would leave old values.
+template <class T>
+using VetorGrandeZerado = std::vector<T, AlocadorPaginasGrandes<T, true>>;
 
 #endif

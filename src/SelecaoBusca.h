@@ -77,9 +77,10 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
   EscaneiaLinha(v, ContagemDe(v, trabalho[v]));
 }
 
-// The same for a row whose neighbours holding its own colour are `proprios`.
+// The same for a row whose neighbours holding its own colour are `proprios`; with `marca`, its
+// block is marked to be counted again.
 template <class Celula>
-inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios) {
+inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios, bool marca) {
   assert(proprios >= 0 && proprios <= maisVizinhosDistintos);
   linhas[v].proprios = static_cast<unsigned>(proprios);
   linhas[v].solo = static_cast<unsigned>(Solo(v, proprios));
@@ -90,7 +91,7 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios) {
     linhas[v].melhorCor = cor;
     linhas[v].chave = chave;
   }
-  menores.Suja(v);
+  if (marca) menores.Suja(v);
 }
 
 // Whether row v is kept exact: it has a tabu entry in force, or it is in class L, which only a
@@ -168,15 +169,24 @@ inline void EstadoBuscaDe<Celula>::MarcaSuja(int v) {
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::AtualizaCache() {
   if (linhas.TudoSujo()) {
-    for (int v = 0; v < numVertice; v++) {
-      if (colunas.TemLinha(v)) {
-        niveis.Muda(v, ContaNivel(v));
-        EscaneiaLinha(v);
-      } else {
+    // Every row is scanned, block by block, and each block's least values counted while its
+    // rows are at hand, rather than in a second pass over them all.
+    for (int b = 0, v = 0; v < numVertice; b++) {
+      const int ate = std::min(numVertice, v + MenorPorBlocos::linhasPorBloco);
+      long long menor = LLONG_MAX, menorZ = LLONG_MAX;
+      for (; v < ate; v++) {
         int proprios;
-        niveis.Muda(v, ContaNivelSemLinha(v, proprios));
-        EscaneiaLinha(v, proprios);
+        if (colunas.TemLinha(v)) {
+          niveis.Inicia(v, ContaNivel(v));
+          proprios = ContagemDe(v, trabalho[v]);
+        } else {
+          niveis.Inicia(v, ContaNivelSemLinha(v, proprios));
+        }
+        EscaneiaLinha(v, proprios, false);
+        menor = std::min(menor, Valor(v));
+        menorZ = std::min(menorZ, ValorEmZ(v));
       }
+      menores.Contado(b, menor, menorZ);
     }
   } else {
     for (int v : linhas.Sujas()) EscaneiaLinha(v);

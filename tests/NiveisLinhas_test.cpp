@@ -25,7 +25,7 @@ std::vector<int> Linhas(const NiveisLinhas& niveis, int l) {
 TEST(NiveisLinhas, RowsMoveBetweenTheListsOfTheirLevels) {
   NiveisLinhas niveis(5, 4);
   const int iniciais[] = {2, 2, 0, 2, 1};
-  for (int v = 0; v < 5; v++) niveis.Muda(v, iniciais[v]);
+  for (int v = 0; v < 5; v++) niveis.Inicia(v, iniciais[v]);
   EXPECT_EQ(Linhas(niveis, 2), (std::vector<int>{0, 1, 3}));
   EXPECT_EQ(niveis.Verifica({2, 2, 0, 2, 1}), "");
   struct Caso {
@@ -56,10 +56,10 @@ TEST(NiveisLinhas, RowsMoveBetweenTheListsOfTheirLevels) {
 // The recount finds a level that differs, and a row that was never given one.
 TEST(NiveisLinhas, TheRecountFindsWhatDiffers) {
   NiveisLinhas niveis(3, 2);
-  niveis.Muda(0, 1);
-  niveis.Muda(1, 0);
-  EXPECT_EQ(niveis.Verifica({1, 0, -1}), "linhas fora das listas dos níveis");
-  niveis.Muda(2, 1);
+  niveis.Inicia(0, 1);
+  niveis.Inicia(1, 0);
+  EXPECT_EQ(niveis.Verifica({1, 0, 0}), "linhas sem nível");
+  niveis.Inicia(2, 1);
   EXPECT_EQ(niveis.Verifica({1, 0, 1}), "");
   EXPECT_EQ(niveis.Verifica({1, 1, 1}), "nível da linha 1: 0, recontado 1");
 }
@@ -74,7 +74,7 @@ TEST(NiveisLinhas, ListsFollowRandomMoves) {
   std::vector<int> nivel(n);
   for (int v = 0; v < n; v++) {
     nivel[v] = static_cast<int>(sorteio() % room);
-    niveis.Muda(v, nivel[v]);
+    niveis.Inicia(v, nivel[v]);
   }
   for (int passo = 0; passo < 5000; passo++) {
     if (passo == 2500) {
