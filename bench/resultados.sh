@@ -198,9 +198,10 @@ medidas() {
 }
 coluna() { awk -v c="$2" '{print $c}' "$tmp/m$1"; }
 porIteracao() { awk '{printf "%.2f", $13 * 1000 / $9}' "$tmp/m$1"; }
-# 21 pairs: a run takes tens of milliseconds, and its search half a millisecond, which five
-# runs on a shared machine leave to chance.
-medidas "$grafo1000" 21
+# 61 pairs: a run takes tens of milliseconds, and its search half a millisecond, which 21 runs
+# on a shared machine still leave to chance (6.06 against 5.34 us an iteration in one sitting,
+# 4.51 against 5.26 in the next, where 41 interleaved runs alone gave 6.62 against 6.09).
+medidas "$grafo1000" 61
 tempo1000a=$(coluna a 14) tempo1000b=$(coluna b 14)
 iter1000a=$(porIteracao a) iter1000b=$(porIteracao b)
 fases1000a=$(cat "$tmp/ma") f1000=$(cat "$tmp/mb")
@@ -412,7 +413,7 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "\`$antes\` and this commit, both built from git in this session and run in turn, A B A B,"
   echo "with the clock pinned, so both make the same moves: on each of the $(wc -l <"$tmp/conferidos") runs in turn in"
   echo "this session where both printed a report, the two reports were the same but for the time"
-  echo "(the script stops at the first that differs). Medians of 5 pairs (21 for the"
+  echo "(the script stops at the first that differs). Medians of 5 pairs (61 for the"
   echo "measuring driver on DSJC1000.5), or of 5 runs of this commit where \`$antes\` refuses the graph or cannot finish it"
   echo "(it then ran once: its tables are n x the colour bound). \"Tempo\" is the colouring as the"
   echo "program reports it; the search's time per iteration leaves out the initial colouring and"
