@@ -16,12 +16,20 @@ para_com_sinal() {
   rm -f -- "${pasta:?}/espera"
   "$@" >/dev/null 2>&1 </dev/null &
   script=$!
-  for _ in $(seq 1 500); do
+  # Up to 20 s: on a loaded machine the script may take seconds to reach OQUE.
+  for _ in $(seq 1 2000); do
     [ -s "${pasta:?}/espera" ] && break
     sleep 0.01
   done
   [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
   espera=$(cat -- "${pasta:?}/espera")
+  if [ -z "$espera" ]; then
+    falha "$sinal to the $alvo: $oque not started within 20 s"
+    kill -s KILL -- "-$script" 2>/dev/null
+    wait "$script"
+    rm -rf -- "${TMPDIR:?}"/*
+    return
+  fi
   inicio=$(date +%s)
   if [ "$alvo" = script ]; then
     kill -s "$sinal" "$script"
