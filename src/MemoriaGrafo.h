@@ -15,7 +15,8 @@
 //   order (4 each), the 64-bit offsets of the rows (8), and the marks of the entries and the
 //   class stamps (1 each); the identity is held as its bounds, and the colours used, one int a
 //   colour, come from zero pages of which a run writes only those of its colours;
-// - of the search, 32: the working colouring (4), the cache of each row (16), and the levels
+// - of the search, 32: the working colouring (4), the cache of each row and its best move (8
+//   each; the best move in zero pages, written only for the rows kept exact), and the levels
 //   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
 //   own colour's count it changed, not a share of n;
 // and two bytes for the blocks of 16 rows and the bits of the colours without holder and of the

@@ -275,13 +275,13 @@ __attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AtualizaVizinh
     MarcaSuja(w);
     return;
   }
-  if (linhas[w].melhorCor == novaCor) {
+  if (linhas.Melhor(w).melhorCor == novaCor) {
     const int seguinte = estreou ? SemPortadorPara(novaCor + 1, MascaraTabu(w), iterAtual) : -1;
     if (seguinte < 0) {
       MarcaSuja(w);
       return;
     }
-    linhas[w].melhorCor = seguinte;
+    linhas.Melhor(w).melhorCor = seguinte;
   }
   if (Admissivel(w, velhaCor)) {
     ConsideraChave(w, velhaCor, ChaveCor(vizinhosVelha, parteVelha, linhas[w].solo));
@@ -308,7 +308,7 @@ inline void EstadoBuscaDe<Celula>::AtualizaLinhasTabu(int vertice, int esvaziou,
         std::binary_search(de, ate, w)) {
       continue;
     }
-    if (linha.melhorCor == esvaziou) {
+    if (linhas.Melhor(w).melhorCor == esvaziou) {
       MarcaSuja(w);
     } else if (estreou >= 0 && Admissivel(w, estreou)) {
       ConsideraChave(w, estreou, ChaveCor(0, parteEmUso, linhas[w].solo));

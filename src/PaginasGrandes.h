@@ -28,8 +28,9 @@ inline std::size_t EmPaginasGrandes(std::size_t bytes) {
 }
 
 // A zeroed block of `bytes`, a whole number of large pages, on a boundary of one; std::bad_alloc
-// when there is no room for it. Given back by DevolvePaginasGrandes with the same size.
-inline void* MapeiaPaginasGrandes(std::size_t bytes) {
+// when there is no room for it. Given back by DevolvePaginasGrandes with the same size. Without
+// `grandes`, it is mapped in small pages: each is paid for at its first write.
+inline void* MapeiaPaginasGrandes(std::size_t bytes, bool grandes = true) {
   void* mapa = mmap(nullptr, bytes + paginaGrande, PROT_READ | PROT_WRITE,
                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapa == MAP_FAILED) throw std::bad_alloc();
@@ -39,7 +40,11 @@ inline void* MapeiaPaginasGrandes(std::size_t bytes) {
   if (antes > 0) munmap(comeco, antes);
   munmap(comeco + antes + bytes, paginaGrande - antes);
 #ifdef MADV_HUGEPAGE
-  madvise(comeco + antes, bytes, MADV_HUGEPAGE);  // a hint: refused, the pages stay small
+  // A hint: refused, the pages stay small. Small pages are asked for as well, against a kernel
+  // that gives every mapping large pages.
+  madvise(comeco + antes, bytes, grandes ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#else
+  (void)grandes;
 #endif
   return comeco + antes;
 }
@@ -50,23 +55,24 @@ inline void DevolvePaginasGrandes(void* bloco, std::size_t bytes) { munmap(bloco
 // pages, anything smaller comes from operator new. With `zerado`, a block comes zeroed and its
 // cells are not written again when the vector is made: a large block's pages are then paid for
 // when the run first writes them, in the pass that fills them, and not once more before it.
-template <class T, bool zerado = false>
+// Without `grandes`, a large block is mapped in small pages.
+template <class T, bool zerado = false, bool grandes = true>
 struct AlocadorPaginasGrandes {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = AlocadorPaginasGrandes<U, zerado>;
+    using other = AlocadorPaginasGrandes<U, zerado, grandes>;
   };
 
   AlocadorPaginasGrandes() = default;
   template <class U>
-  explicit AlocadorPaginasGrandes(const AlocadorPaginasGrandes<U, zerado>&) {}
+  explicit AlocadorPaginasGrandes(const AlocadorPaginasGrandes<U, zerado, grandes>&) {}
 
   T* allocate(std::size_t quantos) {
     if (quantos > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
     const std::size_t bytes = quantos * sizeof(T);
     if (bytes >= paginaGrande) {
-      return static_cast<T*>(MapeiaPaginasGrandes(EmPaginasGrandes(bytes)));
+      return static_cast<T*>(MapeiaPaginasGrandes(EmPaginasGrandes(bytes), grandes));
     }
     void* bloco = ::operator new(bytes);
     if (zerado) std::memset(bloco, 0, bytes);
@@ -101,5 +107,9 @@ using VetorGrande = std::vector<T, AlocadorPaginasGrandes<T>>;
 // and grow again in place, which would leave old values.
 template <class T>
 using VetorGrandeZerado = std::vector<T, AlocadorPaginasGrandes<T, true>>;
+// The same in small pages, for an array of which a run may write only a few cells anywhere: a
+// large page would be zeroed whole for each.
+template <class T>
+using VetorEsparsoZerado = std::vector<T, AlocadorPaginasGrandes<T, true, false>>;
 
 #endif

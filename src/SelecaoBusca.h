@@ -88,8 +88,8 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios, bool marca
   if (Exata(v)) {
     int cor, chave;
     ValorDaLinha(v, MascaraTabu(v), iterAtual, cor, chave);
-    linhas[v].melhorCor = cor;
-    linhas[v].chave = chave;
+    linhas.Melhor(v).melhorCor = cor;
+    linhas.Melhor(v).chave = chave;
   }
   if (marca) menores.Suja(v);
 }
@@ -113,14 +113,14 @@ inline long long EstadoBuscaDe<Celula>::Valor(int v) const {
 template <class Celula>
 inline long long EstadoBuscaDe<Celula>::ValorEmZ(int v) const {
   const CacheLinha& linha = linhas[v];
-  if (Exata(v)) return ValorDaChaveNaLinha(linha.chave, linha.proprios);
+  if (Exata(v)) return ValorDaChaveNaLinha(linhas.Melhor(v).chave, linha.proprios);
   return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
 }
 
 // The colour of row v's best move, as its cache stands, when the row has one.
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::CorDaLinha(int v) const {
-  if (Exata(v)) return linhas[v].melhorCor;
+  if (Exata(v)) return linhas.Melhor(v).melhorCor;
   if (niveis.Nivel(v) < CoresEmUso() - 1) {
     return ComLinha(v, [&](const Celula* linha) {
       return MenorCorLivreDosVizinhos(linha, colunas.CoresDosSlots(), colunas.SlotsUsados(),
@@ -153,11 +153,11 @@ inline void EstadoBuscaDe<Celula>::DescartaTabusVencidos() {
 template <class Celula>
 __attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::ConsideraChave(int v, int cor,
                                                                                  int chave) {
-  const int atual = linhas[v].chave;
-  if (chave < atual || (chave == atual && cor < linhas[v].melhorCor)) {
+  const int atual = linhas.Melhor(v).chave;
+  if (chave < atual || (chave == atual && cor < linhas.Melhor(v).melhorCor)) {
     menores.Suja(v);
-    linhas[v].melhorCor = cor;
-    linhas[v].chave = chave;
+    linhas.Melhor(v).melhorCor = cor;
+    linhas.Melhor(v).chave = chave;
   }
 }
 

@@ -103,7 +103,7 @@ struct RecontaBusca {
       const long long valor = e.ValorDaLinha(v, e.MascaraTabu(v), e.iterAtual, cor, chave);
       const int emCache = valor == LLONG_MAX ? -1 : e.CorDaLinha(v);
       if (valor != e.Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
-          (e.Exata(v) && valor != LLONG_MAX && e.linhas[v].chave != chave)) {
+          (e.Exata(v) && valor != LLONG_MAX && e.linhas.Melhor(v).chave != chave)) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(emCache) + " valor " + std::to_string(e.Valor(v)) +
                ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);

@@ -62,6 +62,21 @@ TEST(PaginasGrandes, NothingStaysMappedPastTheBlock) {
   }
 }
 
+// A block in small pages, for an array written here and there, costs the pages written and no
+// more, where a large page would be zeroed whole at its first write.
+TEST(PaginasGrandes, ABlockInSmallPagesPaysOnlyThePagesWritten) {
+  const std::size_t bytes = 2 * doisMiB;
+  char* bloco = static_cast<char*>(MapeiaPaginasGrandes(bytes, false));
+  bloco[5] = 1;
+  bloco[doisMiB + 4096] = 1;
+  std::vector<unsigned char> residentes(bytes / 4096);
+  ASSERT_EQ(mincore(bloco, bytes, residentes.data()), 0);
+  std::size_t escritas = 0;
+  for (unsigned char r : residentes) escritas += r & 1;
+  EXPECT_EQ(escritas, 2u);
+  DevolvePaginasGrandes(bloco, bytes);
+}
+
 TEST(PaginasGrandes, ABlockThatCannotBeMappedIsBadAlloc) {
   EXPECT_THROW(MapeiaPaginasGrandes(std::size_t{1} << 62), std::bad_alloc);
 }
