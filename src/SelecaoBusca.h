@@ -170,21 +170,39 @@ template <class Celula>
 inline void EstadoBuscaDe<Celula>::AtualizaCache() {
   if (linhas.TudoSujo()) {
     // Every row is scanned, block by block, and each block's least values counted while its
-    // rows are at hand, rather than in a second pass over them all.
+    // rows are at hand, rather than in a second pass over them all. No row is kept exact yet:
+    // one with a tabu entry in force, given by a move made before the first selection, or in
+    // class L, once every colour is in use, is scanned as any later scan would; any other
+    // row's cache and values follow from its level and own count alone.
+    const bool classeL = CoresEmUso() == maiorCor;
+    const int topo = CoresEmUso() - 1;  // the top level, from which a row not exact is in U
     for (int b = 0, v = 0; v < numVertice; b++) {
       const int ate = std::min(numVertice, v + MenorPorBlocos::linhasPorBloco);
       long long menor = LLONG_MAX, menorZ = LLONG_MAX;
       for (; v < ate; v++) {
-        int proprios;
+        int proprios, nivel;
         if (colunas.TemLinha(v)) {
-          niveis.Inicia(v, ContaNivel(v));
+          nivel = ContaNivel(v);
           proprios = ContagemDe(v, trabalho[v]);
         } else {
-          niveis.Inicia(v, ContaNivelSemLinha(v, proprios));
+          nivel = ContaNivelSemLinha(v, proprios);
         }
-        EscaneiaLinha(v, proprios, false);
-        menor = std::min(menor, Valor(v));
-        menorZ = std::min(menorZ, ValorEmZ(v));
+        niveis.Inicia(v, nivel);
+        CacheLinha linha = linhas[v];
+        if (classeL || linha.tabuAte > iterAtual) {
+          EscaneiaLinha(v, proprios, false);
+          menor = std::min(menor, Valor(v));
+          menorZ = std::min(menorZ, ValorEmZ(v));
+          continue;
+        }
+        assert(proprios >= 0 && proprios <= maisVizinhosDistintos && !Exata(v));
+        const int solo = Solo(v, proprios);
+        linha.proprios = static_cast<unsigned>(proprios);
+        linha.solo = static_cast<unsigned>(solo);
+        linhas[v] = linha;
+        const long long emZ = -penalidadeConflito * static_cast<long long>(proprios) - solo;
+        menor = std::min(menor, emZ + (nivel >= topo ? 1 : 0));
+        menorZ = std::min(menorZ, emZ);
       }
       menores.Contado(b, menor, menorZ);
     }
