@@ -6,6 +6,7 @@
 // vertex for "has an entry", read as an ordered map from vertex to neighbour set would be: the
 // graph is held once, in the rows that the search walks, with no node per neighbour.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <iterator>
@@ -82,6 +83,27 @@ class EntradasGrafo {
     marca[static_cast<std::size_t>(v)] = 1;
   }
   bool TemEntrada(int v) const { return marca[static_cast<std::size_t>(v)] != 0; }
+  // Gives an entry to every vertex whose row has a neighbour, in one pass over the offsets.
+  void DaEntradaAosComVizinhos() {
+    if (linhas->inicio.empty()) return;
+    // Held in locals: a store of a byte may alias anything, and would have the offsets' address
+    // and the count loaded again at every vertex.
+    const std::size_t* const inicio = linhas->inicio.data();
+    unsigned char* const marcas = marca.data();
+    const std::size_t n = marca.size();
+    std::size_t novas = 0;
+    for (std::size_t v = 0; v < n; v++) {
+      const unsigned char tem = inicio[v + 1] != inicio[v];
+      novas += tem & (marcas[v] ^ 1);
+      marcas[v] |= tem;
+    }
+    entradas += novas;
+  }
+  // Gives every vertex an entry.
+  void DaEntradaATodos() {
+    std::fill(marca.begin(), marca.end(), 1);
+    entradas = marca.size();
+  }
 
   // v's neighbours: its row, empty before the rows are built or for a vertex without edges.
   VizinhosGrafo Vizinhos(int v) const {

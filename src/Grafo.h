@@ -152,9 +152,7 @@ class Grafo {
       throw std::overflow_error("vértice " + std::to_string(cheio + 1) + " com mais de " +
                                 std::to_string(INT_MAX) + " arestas");
     }
-    for (int v = 0; v < numVertice; v++) {
-      if (!grafo.Vizinhos(v).empty()) grafo.DaEntrada(v);
-    }
+    grafo.DaEntradaAosComVizinhos();
     maiorCor = CalculaLimiteSuperiorColoracao();
     limiteFixado = true;
   }
@@ -371,7 +369,14 @@ class Grafo {
       const VizinhosGrafo vizinhos = grafo.Vizinhos(v);
       const int* const fim = vizinhos.end();
       const int corV = cor[v];
-      for (const int* w = std::upper_bound(vizinhos.begin(), fim, v); w != fim; ++w) {
+      // A short row's tail is found from its end, as a leaf's empty one is at once.
+      const int* cauda = fim;
+      if (fim - vizinhos.begin() <= 8) {
+        while (cauda != vizinhos.begin() && cauda[-1] > v) --cauda;
+      } else {
+        cauda = std::upper_bound(vizinhos.begin(), fim, v);
+      }
+      for (const int* w = cauda; w != fim; ++w) {
         if (membrosFim - w > adiante) __builtin_prefetch(&cor[w[adiante]]);
         conflito += cor[*w] == corV;
       }
@@ -420,9 +425,7 @@ class Grafo {
 
   // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
   // no edge names; the report counts uncoloured vertices over these entries.
-  void DaEntradaATodosOsVertices() {
-    for (int v = 0; v < numVertice; v++) grafo.DaEntrada(v);
-  }
+  void DaEntradaATodosOsVertices() { grafo.DaEntradaATodos(); }
 };
 
 #endif

@@ -161,6 +161,7 @@ TEST(Grafo, EdgesAreStoredBothWaysAndRepeatsRaiseOnlyTheDegree) {
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(2)), std::vector<int>({1, 4}));
   EXPECT_EQ(Conjunto(g.Vista().grafo.at(4)), std::vector<int>({2}));
   EXPECT_EQ(Inteiros(g.Vista().grau), std::vector<int>({0, 1, 3, 0, 2}));
+  EXPECT_EQ(g.Vista().grafo.size(), 3u) << "vertices 3 and 5 have had their entries since before";
   EXPECT_EQ(g.Vista().plana.vizinhos.size(), 4u);
   EXPECT_EQ(g.VerificaBusca(), "") << "the flat rows agree with the sets";
 }
