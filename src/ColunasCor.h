@@ -282,7 +282,9 @@ class ColunasCorDe : public ColunasCor {
         continue;
       }
       Celula* linha = Linha(v);
-      if (buscaAdiante || ate - de < colunas) {
+      // In a large graph the fetches ahead come first, but a hub's row, as long as many times
+      // the colours, is counted in copies all the same: most of its members may hold one colour.
+      if (ate - de < colunas || (buscaAdiante && ate - de < 64 * colunas)) {
         for (std::size_t k = de; k < ate; k++) {
           if (buscaAdiante && k + adiante < membros) {
             __builtin_prefetch(&cores[vizinhos[k + adiante]]);
@@ -293,6 +295,9 @@ class ColunasCorDe : public ColunasCor {
         std::fill(parciais.begin(), parciais.end(), 0);
         std::size_t k = de;
         for (; k + copias <= ate; k += copias) {
+          if (buscaAdiante && k + adiante < membros) {
+            __builtin_prefetch(&cores[vizinhos[k + adiante]]);
+          }
           for (std::size_t j = 0; j < copias; j++) parciais[j * colunas + cores[vizinhos[k + j]]]++;
         }
         for (; k < ate; k++) linha[cores[vizinhos[k]]]++;
