@@ -172,15 +172,21 @@ done
 
 echo "resultados.sh: against $antes" >&2
 grafo1000="$dados/DSJC1000.5.col"
-# medidas <graph> <pairs>: A B A B runs of the earlier and this measuring driver; the medians of
-# their columns, one line each, in $tmp/ma and $tmp/mb
+# medidas <graph> <pairs>: A B B A A B ... runs of the earlier and this measuring driver, each
+# first in every other pair, so that neither gains by its place; the medians of their columns,
+# one line each, in $tmp/ma and $tmp/mb
 medidas() {
   : >"$tmp/la"
   : >"$tmp/lb"
   i=0
   while [ "$i" -lt "$2" ]; do
-    "$medidaAntes" "$1" $segundo >>"$tmp/la"
-    "$medida" "$1" $segundo >>"$tmp/lb"
+    if [ $((i % 2)) -eq 0 ]; then
+      "$medidaAntes" "$1" $segundo >>"$tmp/la"
+      "$medida" "$1" $segundo >>"$tmp/lb"
+    else
+      "$medida" "$1" $segundo >>"$tmp/lb"
+      "$medidaAntes" "$1" $segundo >>"$tmp/la"
+    fi
     # the same run: size, bound, colours, value, conflicts, improvements and iterations
     if [ "$(tail -1 "$tmp/la" | cut -d' ' -f1-9)" != "$(tail -1 "$tmp/lb" | cut -d' ' -f1-9)" ]; then
       echo "resultados.sh: the measuring drivers of $antes and this commit ran apart on $1" >&2
@@ -414,7 +420,7 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo "with the clock pinned, so both make the same moves: on each of the $(wc -l <"$tmp/conferidos") runs in turn in"
   echo "this session where both printed a report, the two reports were the same but for the time"
   echo "(the script stops at the first that differs). Medians of 5 pairs (61 for the"
-  echo "measuring driver on DSJC1000.5), or of 5 runs of this commit where \`$antes\` refuses the graph or cannot finish it"
+  echo "measuring driver on DSJC1000.5, each of the two first in every other pair), or of 5 runs of this commit where \`$antes\` refuses the graph or cannot finish it"
   echo "(it then ran once: its tables are n x the colour bound). \"Tempo\" is the colouring as the"
   echo "program reports it; the search's time per iteration leaves out the initial colouring and"
   echo "takes in the first selection, which scans every row."
