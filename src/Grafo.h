@@ -14,7 +14,6 @@
 #include <iostream>
 #include <memory>
 #include <queue>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,6 +28,7 @@
 #include "Memoria.h"
 #include "MemoriaGrafo.h"
 #include "OrcamentoMemoria.h"
+#include "OrdemIdentidade.h"
 #include "PassoDeClasse.h"
 #include "SorteioPorSegundo.h"
 #include "VistaGrafo.h"
@@ -58,19 +58,19 @@ class Grafo {
   // The arrays by vertex lie in large pages, as the rows do; those that a run does not write
   // whole cost no page: the identity is its bounds alone, and the colours used come from zero
   // pages, of which only those of the colours in use are written.
-  VetorGrande<int> cor;                    // best colouring found, -1 for none [0,n)
-  VetorGrande<int> grau;                   // edges added at v, repeats included [0,n)
-  std::ranges::iota_view<int, int> ordem;  // identity permutation, never read [0,n)
-  int larguraInicial = 0;                  // the search's width, weighed once the initial
-                                           // colouring has counted its colours; 0 before it
-                                           // and once the search starts
-  std::unique_ptr<Matriz> listaTabu;       // first iteration in which v may take colour c again,
-                                           // as wide as the search's tables
-  EntradasGrafo grafo;                     // neighbour sets, both directions, ascending: the rows
-  int kcoloracao;                          // colours used by the colouring in cor
-  CelulasZeradas corUtilizada;             // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                              // best objective value found
-  std::queue<int> fVerticeSemCor;          // kept empty
+  VetorGrande<int> cor;               // best colouring found, -1 for none [0,n)
+  VetorGrande<int> grau;              // edges added at v, repeats included [0,n)
+  OrdemIdentidade ordem;              // identity permutation, never read [0,n)
+  int larguraInicial = 0;             // the search's width, weighed once the initial
+                                      // colouring has counted its colours; 0 before it
+                                      // and once the search starts
+  std::unique_ptr<Matriz> listaTabu;  // first iteration in which v may take colour c again,
+                                      // as wide as the search's tables
+  EntradasGrafo grafo;                // neighbour sets, both directions, ascending: the rows
+  int kcoloracao;                     // colours used by the colouring in cor
+  CelulasZeradas corUtilizada;        // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                         // best objective value found
+  std::queue<int> fVerticeSemCor;     // kept empty
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
@@ -93,7 +93,7 @@ class Grafo {
         maiorCor(0),
         cor(numVertices, -1),
         grau(numVertices, 0),
-        ordem(0, numVertices),
+        ordem(numVertices),
         grafo(numVertices),
         kcoloracao(0),
         corUtilizada(static_cast<std::size_t>(numVertices)),

@@ -6,7 +6,6 @@
 // releases. Grafo::Vista gives it.
 
 #include <queue>
-#include <ranges>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
@@ -14,6 +13,7 @@
 #include "BuscaTabu.h"
 #include "EntradasGrafo.h"
 #include "Matriz.h"
+#include "OrdemIdentidade.h"
 
 // The references follow the graph as it changes, for as long as the graph stays where it is.
 // The two pointers and the width are those of the moment the view is taken: the tabu matrix and
@@ -24,7 +24,7 @@ struct VistaGrafo {
   const int& maiorCor;
   const VetorGrande<int>& cor;
   const VetorGrande<int>& grau;
-  std::ranges::iota_view<int, int> ordem;
+  OrdemIdentidade ordem;
   int larguraInicial;          // the search's width once the initial colouring has counted
                                // its colours; 0 before it and once the search starts
   const Matriz* listaTabu;     // null before the search
