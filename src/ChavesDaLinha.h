@@ -106,6 +106,13 @@ inline int EstadoBuscaDe<Celula>::Chave(int v, int cor, int solo) const {
                   : ChaveCor(ContagemDe(v, cor), parteEmUso, solo);
 }
 
+// The base of a row with `proprios` neighbours holding its vertex's colour and Solo `solo`:
+// the value less the working value of a move into a colour in use that no neighbour holds.
+template <class Celula>
+inline long long EstadoBuscaDe<Celula>::BaseDaLinha(int proprios, int solo) {
+  return -penalidadeConflito * static_cast<long long>(proprios) - solo;
+}
+
 // The value less the working value of a move of key `chave` in a row with `proprios`
 // neighbours holding its vertex's colour; LLONG_MAX for no move (INT_MAX).
 template <class Celula>

@@ -176,6 +176,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   int Solo(int v) const;
   int Solo(int v, int proprios) const;
   int Chave(int v, int cor, int solo) const;
+  static long long BaseDaLinha(int proprios, int solo);
   static long long ValorDaChaveNaLinha(int chave, int proprios);
   int SemPortadorPara(int cor, const int* tabuLinha, int iter) const;
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const;

@@ -114,7 +114,7 @@ template <class Celula>
 inline long long EstadoBuscaDe<Celula>::ValorEmZ(int v) const {
   const CacheLinha& linha = linhas[v];
   if (Exata(v)) return ValorDaChaveNaLinha(linhas.Melhor(v).chave, linha.proprios);
-  return -penalidadeConflito * static_cast<long long>(linha.proprios) - linha.solo;
+  return BaseDaLinha(linha.proprios, linha.solo);
 }
 
 // The colour of row v's best move, as its cache stands, when the row has one.
@@ -200,7 +200,7 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
         linha.proprios = static_cast<unsigned>(proprios);
         linha.solo = static_cast<unsigned>(solo);
         linhas[v] = linha;
-        const long long emZ = -penalidadeConflito * static_cast<long long>(proprios) - solo;
+        const long long emZ = BaseDaLinha(proprios, solo);
         menor = std::min(menor, emZ + (nivel >= topo ? 1 : 0));
         menorZ = std::min(menorZ, emZ);
       }
