@@ -208,7 +208,9 @@ class Grafo {
   // The search's tables, as wide as the colours and a few more, are weighed then.
   void ColoreGrafoClasse() {
     QUILVAR_EXIGE(limiteFixado, "ColoreGrafoClasse", "antes de AtualizaMaiorCor");
-    DaEntradaATodosOsVertices();
+    // Every vertex has an entry once it has been coloured, an empty set for a vertex that no
+    // edge names; the report counts uncoloured vertices over these entries.
+    grafo.DaEntradaATodos();
     passo.Inicia(numVertice);
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
@@ -422,10 +424,6 @@ class Grafo {
     inicial.Registra(BytesPorVertices(n));
     return inicial;
   }
-
-  // Every vertex has an entry in grafo once it has been coloured, an empty set for a vertex that
-  // no edge names; the report counts uncoloured vertices over these entries.
-  void DaEntradaATodosOsVertices() { grafo.DaEntradaATodos(); }
 };
 
 #endif
