@@ -9,7 +9,9 @@
 // it, and below it some colour in use is free of the vertex's neighbours. The search finds in
 // the group of a level the rows that move between the two when k falls, without a pass over
 // every row. A group is a list linked both ways through the rows, so that a row changes its
-// level in constant time.
+// level in constant time. The lists are linked when a group is first asked for, in one pass
+// over the levels: a search whose colours in use never fall (a star's, whose hub moves from a
+// colour of its own to another) writes only the levels.
 
 #include <algorithm>
 #include <cassert>
@@ -22,12 +24,23 @@
 class NiveisLinhas {
  private:
   // In large pages, as the arrays of a large graph: a move changes its neighbours' levels
-  // anywhere. Zeroed, and first written when each row takes its first level.
+  // anywhere. Zeroed: the levels are first written when each row takes its first one, the
+  // links when the lists are linked, and not at all before.
   VetorGrandeZerado<int> nivel;     // level of row v [0,n)
   VetorGrandeZerado<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
   VetorGrandeZerado<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
   std::vector<int> primeira;        // the first row of level l, -1 for none [0,niveis)
   int iniciadas = 0;                // rows [0,iniciadas) have a level
+  bool ligadas = false;             // the rows with a level are in their levels' lists
+
+  // Row v, whose level is set, goes to the head of its level's list.
+  void Liga(int v) {
+    const int l = nivel[v];
+    anterior[v] = -1;
+    seguinte[v] = primeira[l];
+    if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
+    primeira[l] = v;
+  }
 
  public:
   // n rows without a level, and room for levels [0,niveis).
@@ -54,10 +67,7 @@ class NiveisLinhas {
     assert(v == iniciadas && l >= 0 && l < static_cast<int>(primeira.size()));
     iniciadas++;
     nivel[v] = l;
-    anterior[v] = -1;
-    seguinte[v] = primeira[l];
-    if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
-    primeira[l] = v;
+    if (ligadas) Liga(v);
   }
 
   // Row v moves to level l, in [0,niveis); every row has a level.
@@ -65,6 +75,10 @@ class NiveisLinhas {
     assert(iniciadas == static_cast<int>(nivel.size()));
     assert(l >= 0 && l < static_cast<int>(primeira.size()));
     if (nivel[v] == l) return;
+    if (!ligadas) {
+      nivel[v] = l;
+      return;
+    }
     if (anterior[v] >= 0) {
       seguinte[anterior[v]] = seguinte[v];
     } else {
@@ -72,21 +86,23 @@ class NiveisLinhas {
     }
     if (seguinte[v] >= 0) anterior[seguinte[v]] = anterior[v];
     nivel[v] = l;
-    anterior[v] = -1;
-    seguinte[v] = primeira[l];
-    if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
-    primeira[l] = v;
+    Liga(v);
   }
 
-  // Calls f(v) for every row v of level l; f does not change levels.
+  // Calls f(v) for every row v of level l; f does not change levels. The first call links the
+  // lists.
   template <class F>
-  void ParaCada(int l, F f) const {
+  void ParaCada(int l, F f) {
+    if (!ligadas) {
+      for (int v = 0; v < iniciadas; v++) Liga(v);
+      ligadas = true;
+    }
     if (l < 0 || l >= static_cast<int>(primeira.size())) return;
     for (int v = primeira[l]; v >= 0; v = seguinte[v]) f(v);
   }
 
-  // The levels against `recontado`, the level of every row counted again, and the lists
-  // against the levels: "" when all agree, else the first difference.
+  // The levels against `recontado`, the level of every row counted again, and the lists, once
+  // linked, against the levels: "" when all agree, else the first difference.
   std::string Verifica(const std::vector<int>& recontado) const {
     if (iniciadas != static_cast<int>(nivel.size())) return "linhas sem nível";
     if (!std::equal(recontado.begin(), recontado.end(), nivel.begin(), nivel.end())) {
@@ -97,6 +113,7 @@ class NiveisLinhas {
         }
       }
     }
+    if (!ligadas) return "";  // nothing linked yet to check
     std::size_t listadas = 0;
     for (std::size_t l = 0; l < primeira.size(); l++) {
       int antes = -1;

@@ -12,7 +12,7 @@
 namespace {
 
 // The rows of level l, ascending.
-std::vector<int> Linhas(const NiveisLinhas& niveis, int l) {
+std::vector<int> Linhas(NiveisLinhas& niveis, int l) {
   std::vector<int> linhas;
   niveis.ParaCada(l, [&linhas](int v) { linhas.push_back(v); });
   std::sort(linhas.begin(), linhas.end());
@@ -51,6 +51,23 @@ TEST(NiveisLinhas, RowsMoveBetweenTheListsOfTheirLevels) {
   }
   EXPECT_TRUE(Linhas(niveis, 4).empty()) << "a level past the room has no rows";
   EXPECT_TRUE(Linhas(niveis, -1).empty());
+}
+
+// The lists are linked when a level's rows are first asked for: a row moved before that is
+// listed at the level it moved to, and moves after it keep the lists.
+TEST(NiveisLinhas, RowsMovedBeforeTheFirstListingAreListedWhereTheyAre) {
+  NiveisLinhas niveis(4, 3);
+  for (int v = 0; v < 4; v++) niveis.Inicia(v, 1);
+  niveis.Muda(2, 0);
+  niveis.Muda(0, 2);
+  EXPECT_EQ(niveis.Verifica({2, 1, 0, 1}), "");
+  EXPECT_EQ(Linhas(niveis, 0), (std::vector<int>{2}));
+  EXPECT_EQ(Linhas(niveis, 1), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Linhas(niveis, 2), (std::vector<int>{0}));
+  niveis.Muda(1, 0);
+  EXPECT_EQ(Linhas(niveis, 0), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Linhas(niveis, 1), (std::vector<int>{3}));
+  EXPECT_EQ(niveis.Verifica({2, 0, 0, 1}), "");
 }
 
 // The recount finds a level that differs, and a row that was never given one.
