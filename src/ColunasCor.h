@@ -18,6 +18,7 @@
 
 #include "AdjacenciaPlana.h"
 #include "AlocadorZerado.h"
+#include "IndiceLinhas.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
 #include "TabelaAlargada.h"
@@ -56,11 +57,12 @@ struct ColunasCor {
   }
 
   // Which vertices have a row in the table. A vertex of few neighbours, at most an eighth of the
-  // width (and at least 1), has none when leaving those rows out saves at least twice what the
-  // index of the rows takes, 4 bytes a vertex: its counts are counted from its neighbours'
-  // colours when they are read, which costs about what a scan of its row would. So a graph of
-  // many vertices of small degree beside a few hubs, whose rows would be nearly all 0, holds
-  // the rows of the hubs alone.
+  // width (and at least 1), has none when leaving those rows out saves at least 8 bytes a
+  // vertex (poupadoPorVertice): its counts are counted from its neighbours' colours when they
+  // are read, which costs about what a scan of its row would. So a graph of many vertices of
+  // small degree beside a few hubs, whose rows would be nearly all 0, holds the rows of the
+  // hubs alone, and an index of the rows (IndiceLinhas).
+  static constexpr double poupadoPorVertice = 8;
   struct Forma {
     int linhas = 0;   // the rows of the table
     int limiar = -1;  // a vertex of at most this many neighbours has no row; -1 when every
@@ -73,9 +75,8 @@ struct ColunasCor {
     // What the table at `colunas` columns, the arrays by colour and the index take, for n
     // vertices.
     std::size_t Bytes(int n, int colunas, std::size_t bytesPorCelula) const {
-      return SomaSaturada(
-          BytesDasTabelas(linhas, colunas, bytesPorCelula),
-          limiar < 0 ? 0 : ProdutoSaturado(static_cast<std::size_t>(n), sizeof(int)));
+      return SomaSaturada(BytesDasTabelas(linhas, colunas, bytesPorCelula),
+                          limiar < 0 ? 0 : IndiceLinhas::Bytes(n));
     }
   };
 
@@ -88,7 +89,7 @@ struct ColunasCor {
     for (int v = 0; v < n; v++) poucos += comIndice.SemLinha(plana, v);
     const double poupado =
         static_cast<double>(poucos) * colunas * static_cast<double>(bytesPorCelula);
-    if (poupado < 2.0 * n * sizeof(int)) return semIndice;
+    if (poupado < poupadoPorVertice * n) return semIndice;
     comIndice.linhas = n - poucos;
     return comIndice;
   }
@@ -101,12 +102,12 @@ class ColunasCorDe : public ColunasCor {
   OrcamentoMemoria* orcamento;  // what the widenings draw on
   int numVertice;
   int maiorCor;
-  int largura;               // slots per row of vizinhosNoSlot
-  Forma forma;               // the vertices with a row
-  VetorGrande<int> linhaDe;  // v's row in the table, -1 for a vertex without one; empty when
-                             // every vertex has one, row v [0,n)
+  int largura;          // slots per row of vizinhosNoSlot
+  Forma forma;          // the vertices with a row
+  IndiceLinhas indice;  // the vertices with a row and its place; empty when every vertex
+                        // has one, row v
   CelulasZeradasDe<Celula> vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
-                                            // linhaDe[v]*largura+s; all 0 in a free slot
+                                            // (v's row)*largura+s; all 0 in a free slot
   std::vector<int> corDoSlot;               // colour of slot s, -1 while free [0,largura)
   std::vector<int> slotsLivres;             // the free slots below slotsUsados
   int slotsUsados = 0;                      // slots [slotsUsados,largura) have never held a colour
@@ -125,15 +126,14 @@ class ColunasCorDe : public ColunasCor {
                      FormaDe(plana, colunas, bytesPorCelula), &plana) {}
 
   // Whether v has a row in the table; else its counts are its neighbours' colours counted.
-  bool TemLinha(int v) const { return linhaDe.empty() || linhaDe[v] >= 0; }
+  bool TemLinha(int v) const { return indice.Vazio() || indice.Tem(v); }
   // Whether every vertex has a row in the table.
-  bool TodasComLinha() const { return linhaDe.empty(); }
+  bool TodasComLinha() const { return indice.Vazio(); }
 
-  // Fetches what TemLinha(v) reads, and the start of v's row of `plana`, ahead of their use,
-  // where some vertex has no row: every row in the table needs neither.
+  // Fetches the start of v's row of `plana` ahead of its use, where some vertex has no row and
+  // might be counted from it: every row in the table needs none. The index stays in cache.
   void BuscaAdiante(int v, const AdjacenciaPlana& plana) const {
-    if (linhaDe.empty()) return;
-    __builtin_prefetch(&linhaDe[v]);
+    if (indice.Vazio()) return;
     __builtin_prefetch(&plana.inicio[v]);
   }
 
@@ -322,14 +322,12 @@ class ColunasCorDe : public ColunasCor {
             static_cast<std::size_t>(daTabela.linhas) * static_cast<std::size_t>(colunas),
             AlocadorZerado<Celula>(true)) {
     if (forma.limiar < 0) return;
-    linhaDe.resize(static_cast<std::size_t>(n));
-    int linhas = 0;
-    for (int v = 0; v < n; v++) linhaDe[v] = forma.SemLinha(*plana, v) ? -1 : linhas++;
+    indice.Monta(n, [&](int v) { return !forma.SemLinha(*plana, v); });
   }
 
   std::size_t Inicio(int v) const {
     assert(TemLinha(v));
-    return static_cast<std::size_t>(linhaDe.empty() ? v : linhaDe[v]) * largura;
+    return static_cast<std::size_t>(indice.Vazio() ? v : indice.Posicao(v)) * largura;
   }
 
   // What the table's rows and the arrays by colour take at `colunas` columns; the index, made

@@ -77,12 +77,15 @@ std::size_t PicoPorVerticesDaExecucao(int n, int clique, int& cores, int& inedit
 }
 
 // What reading weighs for the counts: the least of a row of 3 cells per vertex and the index of
-// the rows alone, 4 bytes a vertex, beside the arrays by colour, (3 + 50) x 64 = 3392 bytes.
+// the rows alone, a word of 8 bytes and a count of 4 per 64 vertices (16 x 12 = 192 bytes for
+// 1000), beside the arrays by colour, (3 + 50) x 64 = 3392 bytes: the index, whatever the
+// cells, and the rows only where they take less, as for 3 vertices.
 TEST(MemoriaGrafo, ReadingWeighsTheLeastShapeOfTheCounts) {
-  EXPECT_EQ(BytesNecessarios(1000, 100), 1000u * 3 * 1 + 3392);   // cells of 1 byte: the rows
-  EXPECT_EQ(BytesNecessarios(1000, 301), 1000u * 4 + 3392);       // of 2 bytes: the index
-  EXPECT_EQ(BytesNecessarios(1000, 70000), 1000u * 4 + 3392);     // of 4 bytes: the index
-  EXPECT_EQ(BytesNecessarios(1000, 2), 1000u * 2 * 1 + 52 * 64);  // two colours at most
+  EXPECT_EQ(BytesNecessarios(1000, 100), 192u + 3392);     // cells of 1 byte
+  EXPECT_EQ(BytesNecessarios(1000, 301), 192u + 3392);     // of 2 bytes: the index
+  EXPECT_EQ(BytesNecessarios(1000, 70000), 192u + 3392);   // of 4 bytes: the index
+  EXPECT_EQ(BytesNecessarios(1000, 2), 192u + 52 * 64);    // two colours at most
+  EXPECT_EQ(BytesNecessarios(3, 100), 3u * 3 * 1 + 3392);  // the rows: 9 bytes, not 12
 }
 
 // The memory guard's figure per vertex covers what a run takes per vertex beyond the members
@@ -108,9 +111,9 @@ TEST(MemoriaGrafo, PerVertexAndPerColourIsWhatARunTakes) {
   const std::size_t poucas513 = PicoPorVerticesDaExecucao(513, 16, cores, inedita);
   EXPECT_EQ(cores, 15);
   ASSERT_GT(poucas513, poucas257);
-  // Less the index of the rows of the counts, 4 bytes a vertex, which the figure of the counts
-  // holds: the vertices without an edge have no row.
-  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256 - 4;
+  // Less the index of the rows of the counts, 12 bytes per 64 vertices, which the figure of the
+  // counts holds: the vertices without an edge have no row.
+  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256 - 12.0 / 64;
   EXPECT_GE(bytesPorVertice, porVertice) << "the guard counts too little per vertex";
   EXPECT_LE(bytesPorVertice, porVertice + 3) << "the guard counts too much per vertex";
 
