@@ -242,7 +242,7 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const VetorGrande<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
+    const VetorGrandeZerado<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
     std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 

@@ -37,7 +37,7 @@ class PassoDeClasse {
   int Preenche(int classe, std::time_t segundo, SorteioPorSegundo& sorteio,
                const AdjacenciaPlana& plana, VetorGrande<int>& cor) {
     if (!filaValida || segundo != segundoDaFila) {
-      const VetorGrande<int>& ordemDaClasse =
+      const VetorGrandeZerado<int>& ordemDaClasse =
           sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
       restantes.clear();
       if (std::none_of(cor.begin(), cor.end(), [](int c) { return c >= 0; })) {

@@ -24,7 +24,7 @@ inline constexpr int tenureMaxima = 50;
 class SorteioPorSegundo {
  public:
   // The shuffle of size tam of the second `segundo`: tam/2 exchanges of two drawn positions.
-  const VetorGrande<int>& Permutacao(std::time_t segundo, int tam) {
+  const VetorGrandeZerado<int>& Permutacao(std::time_t segundo, int tam) {
     if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
       permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
       Sorteia(permutacaoSorteada.data(), tam, segundo);
@@ -45,7 +45,9 @@ class SorteioPorSegundo {
   }
 
  private:
-  VetorGrande<int> permutacaoSorteada;  // the shuffle of size tamanhoSorteado in segundoPermutacao
+  // The shuffle of size tamanhoSorteado in segundoPermutacao. Every draw writes it whole, so a
+  // block is taken as it comes, without a pass to zero it first.
+  VetorGrandeZerado<int> permutacaoSorteada;
   std::time_t segundoPermutacao = 0;
   int tamanhoSorteado = -1;  // -1 while nothing is drawn
   std::time_t segundoTenure = 0;
