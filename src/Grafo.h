@@ -211,11 +211,12 @@ class Grafo {
     // Every vertex has an entry once it has been coloured, an empty set for a vertex that no
     // edge names; the report counts uncoloured vertices over these entries.
     grafo.DaEntradaATodos();
-    passo.Inicia(numVertice);
+    passo.Inicia(grafo.Linhas());
     int semCor = numVertice;
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
+    passo.Encerra();
     const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
     const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
     orcamento.Toma(

@@ -4,12 +4,14 @@
 // The working state of the initial colouring's class step: the marks and the uncoloured list.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "ForaDeOrdem.h"
 #include "PaginasGrandes.h"
 #include "SorteioPorSegundo.h"
 
@@ -25,10 +27,29 @@
 // first-fit in that second's order, at its cost.
 class PassoDeClasse {
  public:
-  // Before the first class of a colouring of n vertices.
-  void Inicia(int n) {
-    excluidoNaClasse.assign(static_cast<std::size_t>(n), 0);
+  // Before the first class of a colouring of the vertices of `plana`, all uncoloured.
+  void Inicia(const AdjacenciaPlana& plana) {
+    const std::size_t n = plana.inicio.size() - 1;
+    excluidoNaClasse.assign(n, 0);
     filaValida = false;
+    folhas.assign((n + 63) / 64, 0);
+    folhasSemCor = 0;
+    for (std::size_t p = 0; p < folhas.size(); p++) {
+      std::uint64_t palavra = 0;
+      for (std::size_t v = p * 64; v < n && v < p * 64 + 64; v++) {
+        palavra |= std::uint64_t{plana.inicio[v + 1] - plana.inicio[v] == 1} << (v % 64);
+      }
+      folhas[p] = palavra;
+      folhasSemCor += static_cast<std::size_t>(std::popcount(palavra));
+    }
+    iniciado = true;
+  }
+
+  // After the last class of a colouring: the bits of the leaves are given back before the
+  // search makes its arrays. The marks and the list stay.
+  void Encerra() {
+    std::vector<std::uint64_t>().swap(folhas);
+    iniciado = false;
   }
 
   // Fills class `classe`, in the order of the shuffle of `segundo`, with every uncoloured vertex
@@ -36,6 +57,7 @@ class PassoDeClasse {
   // order, 0 first, and each once. Returns the number of vertices that joined.
   int Preenche(int classe, std::time_t segundo, SorteioPorSegundo& sorteio,
                const AdjacenciaPlana& plana, VetorGrande<int>& cor) {
+    QUILVAR_EXIGE(iniciado, "Preenche", "fora de uma coloração");
     if (!filaValida || segundo != segundoDaFila) {
       const VetorGrandeZerado<int>& ordemDaClasse =
           sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
@@ -58,6 +80,10 @@ class PassoDeClasse {
       segundoDaFila = segundo;
     }
     const auto marca = static_cast<std::uint8_t>(classe % 255 + 1);
+    const std::size_t quantos = restantes.size();
+    if (quantos > 0 && 2 * folhasSemCor >= quantos && 4 * quantos >= cor.size()) {
+      return PreencheComFolhas(classe, marca, plana, cor);
+    }
     // Held in locals: a store of a byte may alias anything, and would have every other load of
     // the loop made again.
     std::uint8_t* const marcas = excluidoNaClasse.data();
@@ -65,7 +91,6 @@ class PassoDeClasse {
     const int* const vizinhos = plana.vizinhos.data();
     int* const fila = restantes.data();
     int* const cores = cor.data();
-    const std::size_t quantos = restantes.size();
     int membros = 0;
     std::size_t ficam = 0;
     // The vertices of the list lie anywhere in the graph: a vertex's mark and row start are
@@ -88,12 +113,98 @@ class PassoDeClasse {
       for (std::size_t k = inicio[v]; k < fim; k++) marcas[vizinhos[k]] = marca;
       cores[v] = classe;
       membros++;
+      folhasSemCor -= Folha(v);
     }
     restantes.resize(ficam);
     return membros;
   }
 
  private:
+  // Whether v has one neighbour.
+  bool Folha(int v) const { return (folhas[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1; }
+
+  // The same class where leaves, vertices of one neighbour, are half the list or more, as in a
+  // star or a graph of many hubs: without visiting each leaf's row in the shuffled order. A leaf
+  // joins unless its neighbour joined before it, and its neighbour, unless a leaf of its own, is
+  // kept out by any leaf of it that comes first. So the list is walked once with the leaves only
+  // noted where they stand, and the leaves are then settled in vertex order, their rows read one
+  // after the other. The class is the same as the plain walk's, each vertex stamped in it when
+  // it stays, as there.
+  int PreencheComFolhas(int classe, std::uint8_t marca, const AdjacenciaPlana& plana,
+                        VetorGrande<int>& cor) {
+    // 1 + the place in the list of a leaf walked past so far, 0 for none; never written for a
+    // vertex that is not a leaf. Held only for the class, within what the search's arrays,
+    // not yet made, will take.
+    VetorGrandeZerado<int> lugar(cor.size());  // [0,n)
+    std::uint8_t* const marcas = excluidoNaClasse.data();
+    const std::size_t* const inicio = plana.inicio.data();
+    const int* const vizinhos = plana.vizinhos.data();
+    int* const fila = restantes.data();
+    int* const cores = cor.data();
+    int* const lugares = lugar.data();
+    const std::size_t quantos = restantes.size();
+    int membros = 0;
+    constexpr std::size_t adiante = 64, linhaAdiante = 32;
+    // Every vertex leaves the list (~v in its place) and goes back into it when it stays.
+    for (std::size_t i = 0; i < quantos; i++) {
+      if (i + adiante < quantos) {
+        const int proximo = fila[i + adiante];
+        if (Folha(proximo)) {
+          __builtin_prefetch(lugares + proximo, 1);
+        } else {
+          __builtin_prefetch(marcas + proximo);
+          __builtin_prefetch(inicio + proximo);
+        }
+      }
+      if (i + linhaAdiante < quantos && !Folha(fila[i + linhaAdiante])) {
+        __builtin_prefetch(vizinhos + inicio[fila[i + linhaAdiante]]);
+      }
+      const int v = fila[i];
+      fila[i] = ~v;
+      if (Folha(v)) {
+        lugares[v] = static_cast<int>(i) + 1;
+        continue;
+      }
+      const std::size_t de = inicio[v], fim = inicio[v + 1];
+      // A leaf of v walked past has joined, v not having joined before it.
+      bool fora = marcas[v] == marca;
+      for (std::size_t k = de; k < fim && !fora; k++) fora = lugares[vizinhos[k]] != 0;
+      if (fora) {
+        marcas[v] = marca;
+        fila[i] = v;
+        continue;
+      }
+      for (std::size_t k = de; k < fim; k++) marcas[vizinhos[k]] = marca;
+      cores[v] = classe;
+      membros++;
+    }
+    // The leaves of the list: one whose neighbour is a leaf of the list too joins when it came
+    // first of the two; any other, unless its neighbour has joined. A neighbour that joined came
+    // before the leaf, or the leaf would have kept it out.
+    for (std::size_t p = 0; p < folhas.size(); p++) {
+      for (std::uint64_t palavra = folhas[p]; palavra != 0; palavra &= palavra - 1) {
+        const int v = static_cast<int>(p * 64) + std::countr_zero(palavra);
+        if (lugares[v] == 0) continue;  // coloured before this class
+        const int u = vizinhos[inicio[v]];
+        const bool entra = lugares[u] != 0 ? lugares[v] < lugares[u] : cores[u] != classe;
+        if (entra) {
+          cores[v] = classe;
+          membros++;
+          folhasSemCor--;
+        } else {
+          marcas[v] = marca;
+          fila[lugares[v] - 1] = v;
+        }
+      }
+    }
+    std::size_t ficam = 0;
+    for (std::size_t i = 0; i < quantos; i++) {
+      if (fila[i] >= 0) fila[ficam++] = fila[i];
+    }
+    restantes.resize(ficam);
+    return membros;
+  }
+
   VetorGrande<int> restantes;  // the uncoloured vertices in the order of segundoDaFila's shuffle
   bool filaValida = false;     // restantes follows the shuffle of segundoDaFila
   std::time_t segundoDaFila = 0;
@@ -102,6 +213,10 @@ class PassoDeClasse {
   // from the class before: a vertex still uncoloured when a class starts was stamped in the
   // class before, or it would have joined it.
   VetorGrande<std::uint8_t> excluidoNaClasse;
+  std::vector<std::uint64_t>
+      folhas;                    // bit v % 64 of word v / 64: v has one neighbour [0,(n+63)/64)
+  std::size_t folhasSemCor = 0;  // the leaves still uncoloured
+  bool iniciado = false;         // between Inicia and Encerra
 };
 
 #endif
