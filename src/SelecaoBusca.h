@@ -197,9 +197,14 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
         }
         assert(proprios >= 0 && proprios <= maisVizinhosDistintos && !Exata(v));
         const int solo = Solo(v, proprios);
-        linha.proprios = static_cast<unsigned>(proprios);
-        linha.solo = static_cast<unsigned>(solo);
-        linhas[v] = linha;
+        // Most rows of a colouring without conflicts keep the cache's first state, all 0: their
+        // pages, zero pages until then, are not written.
+        if (linha.proprios != static_cast<unsigned>(proprios) ||
+            linha.solo != static_cast<unsigned>(solo)) {
+          linha.proprios = static_cast<unsigned>(proprios);
+          linha.solo = static_cast<unsigned>(solo);
+          linhas[v] = linha;
+        }
         const long long emZ = BaseDaLinha(proprios, solo);
         menor = std::min(menor, emZ + (nivel >= topo ? 1 : 0));
         menorZ = std::min(menorZ, emZ);
