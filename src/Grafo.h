@@ -216,7 +216,9 @@ class Grafo {
     for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
       semCor -= ColoreClasseCorRandomico(classeCor);
     }
+    // The class step's arrays and the shuffle are not held through the search.
     passo.Encerra();
+    sorteio.LiberaPermutacao();
     const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
     const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
     orcamento.Toma(

@@ -11,10 +11,12 @@
 #include "Memoria.h"
 
 // The arrays sized by the vertex count, at the most that they hold at once in a run:
-// - of the graph, 26: the colouring, the degrees, the shuffle and the uncoloured vertices in its
-//   order (4 each), the 64-bit offsets of the rows (8), and the marks of the entries and the
-//   class stamps (1 each); the identity is held as its bounds, and the colours used, one int a
-//   colour, come from zero pages of which a run writes only those of its colours;
+// - of the graph, 17: the colouring and the degrees (4 each), the 64-bit offsets of the rows
+//   (8), and the marks of the entries (1); the identity is held as its bounds, and the colours
+//   used, one int a colour, come from zero pages of which a run writes only those of its
+//   colours. The initial colouring's own arrays, the shuffle, the uncoloured vertices in its
+//   order and the places of the leaves (4 each), the class stamps (1) and the bits of the
+//   leaves, are given back before the search makes its arrays, and are fewer bytes than those;
 // - of the search, 32: the working colouring (4), the cache of each row and its best move (8
 //   each; the best move in zero pages, written only for the rows kept exact), and the levels
 //   of the rows with their lists (12); the rows waiting for a scan are those of one move whose
@@ -22,7 +24,7 @@
 // and two bytes for the blocks of 16 rows and the bits of the colours without holder and of the
 // rows kept exact. The arrays by colour follow the colours, not the vertices: they are weighed
 // with the counts, by their width (ColunasCor::BytesDasTabelas).
-inline constexpr std::size_t bytesPorVertice = 60;
+inline constexpr std::size_t bytesPorVertice = 51;
 // A member of a neighbour set: its int in the rows.
 inline constexpr std::size_t bytesPorMembro = sizeof(int);
 // What the graph as built has written per vertex before its first edge: the colouring and the

@@ -45,10 +45,13 @@ class PassoDeClasse {
     iniciado = true;
   }
 
-  // After the last class of a colouring: the bits of the leaves are given back before the
-  // search makes its arrays. The marks and the list stay.
+  // After the last class of a colouring: the marks, the list and the bits of the leaves are
+  // given back before the search makes its arrays.
   void Encerra() {
+    VetorGrande<std::uint8_t>().swap(excluidoNaClasse);
+    VetorGrandeZerado<int>().swap(restantes);
     std::vector<std::uint64_t>().swap(folhas);
+    filaValida = false;
     iniciado = false;
   }
 
@@ -59,13 +62,14 @@ class PassoDeClasse {
                const AdjacenciaPlana& plana, VetorGrande<int>& cor) {
     QUILVAR_EXIGE(iniciado, "Preenche", "fora de uma coloração");
     if (!filaValida || segundo != segundoDaFila) {
-      const VetorGrandeZerado<int>& ordemDaClasse =
-          sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
-      restantes.clear();
       if (std::none_of(cor.begin(), cor.end(), [](int c) { return c >= 0; })) {
-        // Nobody coloured yet, as at the first class: the list is the shuffle.
-        restantes.assign(ordemDaClasse.begin(), ordemDaClasse.end());
+        // Nobody coloured yet, as at the first class: the list is the shuffle itself, taken
+        // rather than copied, for no later class of this second asks for it.
+        restantes = sorteio.TomaPermutacao(segundo, static_cast<int>(cor.size()));
       } else {
+        const VetorGrandeZerado<int>& ordemDaClasse =
+            sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
+        restantes.clear();
         restantes.reserve(ordemDaClasse.size());  // never more than n: no doubling past it
         // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
         constexpr std::size_t adiante = 32;
@@ -205,8 +209,10 @@ class PassoDeClasse {
     return membros;
   }
 
-  VetorGrande<int> restantes;  // the uncoloured vertices in the order of segundoDaFila's shuffle
-  bool filaValida = false;     // restantes follows the shuffle of segundoDaFila
+  // The uncoloured vertices in the order of segundoDaFila's shuffle. It shrinks and grows again
+  // only by values written: a vector of zero pages, as the shuffle that it may take whole.
+  VetorGrandeZerado<int> restantes;
+  bool filaValida = false;  // restantes follows the shuffle of segundoDaFila
   std::time_t segundoDaFila = 0;
   // 1 + (the last class that a neighbour of v joined) % 255, 0 for none [0,n). A byte rather
   // than an int, as the stamps of a large graph land anywhere in it. A mark need only differ

@@ -34,6 +34,19 @@ class SorteioPorSegundo {
     return permutacaoSorteada;
   }
 
+  // The same shuffle, given away rather than copied: the next call for it draws it again.
+  VetorGrandeZerado<int> TomaPermutacao(std::time_t segundo, int tam) {
+    Permutacao(segundo, tam);
+    tamanhoSorteado = -1;
+    return std::move(permutacaoSorteada);
+  }
+
+  // The shuffle drawn last is given back; the next call for it draws it again.
+  void LiberaPermutacao() {
+    VetorGrandeZerado<int>().swap(permutacaoSorteada);
+    tamanhoSorteado = -1;
+  }
+
   // The tenure of the second `segundo`: the first rand value after seeding with it, modulo 50.
   int Tenure(std::time_t segundo) {
     if (tenureSorteada < 0 || segundo != segundoTenure) {

@@ -244,7 +244,7 @@ TEST(Grafo, ByteCountsSaturate) {
 }
 
 // The search's counts are weighed when the initial colouring has counted its colours, against
-// what the budget has left: K100 among 100000 vertices holds 100000 x 60 = 6000000 bytes for
+// what the budget has left: K100 among 100000 vertices holds 100000 x 51 = 5100000 bytes for
 // its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours. Its counts need rows
 // for the clique's 100 vertices alone, of 100 cells of 1 byte, for no degree passes 255, the
 // arrays by colour (100 + 50) x 64 = 9600, and the index of the rows, 12 bytes per 64 vertices,
@@ -254,7 +254,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(6000000 + 39600 + 38355);
+  memoria.Muda(5100000 + 39600 + 38355);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
@@ -264,7 +264,7 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
     EXPECT_STREQ(falta.what(),
                  "a busca em 100000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis");
   }
-  memoria.Muda(6000000 + 39600 + 38356);
+  memoria.Muda(5100000 + 39600 + 38356);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);

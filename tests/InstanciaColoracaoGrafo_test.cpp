@@ -540,7 +540,7 @@ std::string ParesNosDoisSentidos() {
 
 // The refusals of a graph too large for the memory left, with that memory set small. The
 // figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
-// (MemoriaGrafo_test measures them): 60 bytes per vertex over the whole run, 9 of which the
+// (MemoriaGrafo_test measures them): 51 bytes per vertex over the whole run, 9 of which the
 // graph has written when its edges are read, so that the memory left then counts them as used;
 // 16 per edge line, which is kept (8) and then sorted into rows with both its ends (8 more),
 // and the offsets of the rows' next places, 8 per vertex and one more; 4 per member of the
@@ -556,12 +556,12 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t bytes;  // left when the run starts
     std::string mensagem;
   } casos[] = {
-      // 100000 x 60 = 6000000 bytes, 5.7 MiB, of 5.5 MiB
-      {"vertices", "p edge 100000 0\n", (5 << 20) + (1 << 19),
-       "linha 1: 100000 vértices precisam de 6 MiB e há 5 MiB disponíveis"},
-      // 1000 x 51 = 51000 bytes held; the 124500th edge line, on line 124501, would take
+      // 100000 x 51 = 5100000 bytes, 4.9 MiB, of 4.5 MiB
+      {"vertices", "p edge 100000 0\n", (4 << 20) + (1 << 19),
+       "linha 1: 100000 vértices precisam de 5 MiB e há 4 MiB disponíveis"},
+      // 1000 x 42 = 42000 bytes held; the 124500th edge line, on line 124501, would take
       // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
-      {"edge lines", ParesNosDoisSentidos(), 51000 + 2000000,
+      {"edge lines", ParesNosDoisSentidos(), 42000 + 2000000,
        "linha 124501: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
@@ -583,10 +583,10 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     std::size_t bytes;     // what the run needs, held before the edges included
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
-      // 159600 lines: 51000 + 159600 x 16 + 1001 x 8 = 2612608 bytes; then 159600 x 4 =
+      // 159600 lines: 42000 + 159600 x 16 + 1001 x 8 = 2603608 bytes; then 159600 x 4 =
       // 638400 of rows and 1000 x 3 x 4 + 53 x 64 = 15392 of counts and arrays by colour fit in
       // what the sort gives back.
-      {"edge lines", ParesNosDoisSentidos(), 2612608,
+      {"edge lines", ParesNosDoisSentidos(), 2603608,
        "linha 159601: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
   };
   for (const Caso& c : casos) {
@@ -603,8 +603,9 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 
 // The sort is weighed on its own when reading is over: the edge lines of a reader have been
 // weighed with it, so only lines added by hand reach it. A path of 11 vertices among 100: 10
-// lines, sorted in 10 x 16 + 101 x 8 = 968 bytes beside the 5100 held; with exactly that the
-// sort passes, and the 100 x 3 x 1 + 53 x 64 = 3692 bytes of the counts are refused. A reader
+// lines, sorted in 10 x 16 + 101 x 8 = 968 bytes beside the 4200 held; with exactly that the
+// sort passes, and the 2 x 12 + 53 x 64 = 3416 bytes of the counts at their least, the index of
+// the rows alone, are refused. A reader
 // never reaches either refusal: the vertex count that its header accepts leaves room for the
 // counts.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
@@ -612,8 +613,8 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
     std::size_t bytes;
     const char* saida;
   } casos[] = {
-      {5100 + 967, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
-      {5100 + 968,
+      {4200 + 967, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {4200 + 968,
        "o grafo de 100 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {

@@ -166,15 +166,15 @@ TEST(MemoriaInstancia, NeedRoundedUpAvailableDown) {
 }
 
 // A graph that needs exactly what is left is read; one byte less and it is refused. 1000
-// vertices take 60 bytes each over the run: 60000 bytes.
+// vertices take 51 bytes each over the run: 51000 bytes.
 TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
   struct Caso {
     std::size_t disponivel;
     bool lido;
     const char* saida;
   } casos[] = {
-      {60000, true, ""},
-      {59999, false, "linha 1: 1000 vértices precisam de 1 MiB e há 0 MiB disponíveis\n"},
+      {51000, true, ""},
+      {50999, false, "linha 1: 1000 vértices precisam de 1 MiB e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
     MemoriaFixa memoria(c.disponivel);

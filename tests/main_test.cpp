@@ -423,8 +423,8 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 // in the table. The counts are then 10000 x 114 cells of 2 bytes (100 colours, an eighth more and
 // 2) and (114 + 50) x 64 bytes of arrays by colour, 2290496 bytes (3 MiB, rounded up), where the
 // reading weighed them at the least width, 3 colours. Of 3072 KiB, 3145728 bytes, the vertices
-// hold 51 bytes each beyond the 9 that the graph has written when the probe is read (510000)
-// and the rows 159000 ints (636000): 1999728 bytes are left, 1 MiB rounded down. With 8 MiB the
+// hold 42 bytes each beyond the 9 that the graph has written when the probe is read (420000)
+// and the rows 159000 ints (636000): 2089728 bytes are left, 1 MiB rounded down. With 8 MiB the
 // same run reports its 100 colours, but for the build that recounts the search after every move,
 // in which that search takes many seconds.
 TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
