@@ -17,8 +17,9 @@
 
 // The rows of a large graph are read anywhere, so they lie in large pages.
 struct AdjacenciaPlana {
-  VetorGrande<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
-  VetorGrande<int> vizinhos;        // the rows one after the other [0,members)
+  // Zeroed when made, without a pass: the counting sort writes every cell, and only shrinks.
+  VetorGrandeZerado<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
+  VetorGrandeZerado<int> vizinhos;        // the rows one after the other [0,members)
 };
 
 // Puts the rows `linhas`, row v at [inicio[v],inicio[v+1]), in ascending order by a second
@@ -27,7 +28,7 @@ struct AdjacenciaPlana {
 // members or more lie in rows out of order of more than 16 members, which a sort would take
 // longer over, and when the second array and the rows' next places can be had: else the rows
 // are left as they are, and false returned.
-inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& linhas) {
+inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZerado<int>& linhas) {
   const std::size_t n = inicio.size() - 1;
   std::size_t foraDeOrdem = 0;
   for (std::size_t v = 0; v < n; v++) {
@@ -38,7 +39,7 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& l
     }
   }
   if (foraDeOrdem < linhas.size() / 4 || foraDeOrdem == 0) return false;
-  VetorGrande<int> ordenadas;
+  VetorGrandeZerado<int> ordenadas;  // every cell written by the sort
   VetorGrande<std::size_t> proximo;
   try {
     ordenadas.resize(linhas.size());
@@ -81,7 +82,7 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& l
   // end are fetched some lines ahead, and its place in the rows nearer, once its counter is in.
   constexpr std::size_t adiante = 16, lugarAdiante = 8;
   const std::size_t linhas = pendentes.size();
-  VetorGrande<std::size_t> inicio(n + 2, 0);
+  VetorGrandeZerado<std::size_t> inicio(n + 2);
   for (std::size_t i = 0; i < linhas; i++) {
     if (i + adiante < linhas) {
       __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 2], 1);
@@ -98,7 +99,7 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& l
     if (temLinhas) inicio[v + 2] += plana.inicio[v + 1] - plana.inicio[v];
   }
   for (std::size_t k = 2; k <= n + 1; k++) inicio[k] += inicio[k - 1];
-  VetorGrande<int> vizinhos(inicio[n + 1]);
+  VetorGrandeZerado<int> vizinhos(inicio[n + 1]);
   if (temLinhas) {
     for (std::size_t v = 0; v < n; v++) {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
@@ -122,7 +123,7 @@ inline bool Transpoe(const VetorGrande<std::size_t>& inicio, VetorGrande<int>& l
   }
   inicio.pop_back();
   pendentes.Libera();
-  if (temLinhas) VetorGrande<int>().swap(plana.vizinhos);  // copied into the new rows
+  if (temLinhas) VetorGrandeZerado<int>().swap(plana.vizinhos);  // copied into the new rows
   const bool ordenadas = Transpoe(inicio, vizinhos);
   std::size_t escrito = 0;
   for (std::size_t v = 0; v < n; v++) {
