@@ -7,14 +7,20 @@
 // A vector that doubles holds its old block and its new one at once, three times what it
 // stores, and copies every line again at each doubling. This array is a mapping that the kernel
 // moves as it grows (mremap): no copy, and the memory touched is what the lines fill, never more
-// than one page past them. Freed whole when the lines are sorted.
+// than one page past them. From a large page on it lies in large pages, on their boundaries, as
+// every large array of a run does: a file of a million lines would otherwise take two thousand
+// faults of small pages. The first MiB of lines, in small pages, is copied into the first large
+// ones, the only time it holds two copies. Freed whole when the lines are sorted.
 
 #include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
+
+#include "PaginasGrandes.h"
 
 class ArestasLidas {
  public:
@@ -60,11 +66,37 @@ class ArestasLidas {
   void Cresce() {
     const std::size_t novo = espaco == 0 ? primeiroEspaco : 2 * espaco;
     if (novo > SIZE_MAX / sizeof(Aresta) / 2) throw std::bad_alloc();
-    void* mapa = linhas == nullptr ? mmap(nullptr, novo * sizeof(Aresta), PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
-                                   : mremap(linhas, espaco * sizeof(Aresta), novo * sizeof(Aresta),
-                                            MREMAP_MAYMOVE);
-    if (mapa == MAP_FAILED) throw std::bad_alloc();
+    const std::size_t bytes = novo * sizeof(Aresta);
+    void* mapa;
+    if (bytes < paginaGrande) {
+      mapa = linhas == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                               : mremap(linhas, espaco * sizeof(Aresta), bytes, MREMAP_MAYMOVE);
+      if (mapa == MAP_FAILED) throw std::bad_alloc();
+    } else {
+      // A whole number of large pages, as the space doubles from a power of two: the lines move
+      // onto an address space reserved on a large page's boundary, which they replace; those of
+      // a space of small pages, at most 1 MiB, are copied there, so that their pages are large
+      // too.
+      void* destino = MapeiaPaginasGrandes(bytes, true, MAP_NORESERVE);
+      if (linhas == nullptr) {
+        mapa = destino;
+      } else if (espaco * sizeof(Aresta) < paginaGrande) {
+        std::memcpy(destino, linhas, quantas * sizeof(Aresta));
+        munmap(linhas, espaco * sizeof(Aresta));
+        mapa = destino;
+      } else {
+        mapa =
+            mremap(linhas, espaco * sizeof(Aresta), bytes, MREMAP_MAYMOVE | MREMAP_FIXED, destino);
+      }
+      if (mapa == MAP_FAILED) {
+        DevolvePaginasGrandes(destino, bytes);
+        throw std::bad_alloc();
+      }
+#ifdef MADV_HUGEPAGE
+      madvise(mapa, bytes, MADV_HUGEPAGE);  // a mapping moved keeps its old place's advice
+#endif
+    }
     linhas = static_cast<Aresta*>(mapa);
     espaco = novo;
   }

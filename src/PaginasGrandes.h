@@ -29,10 +29,11 @@ inline std::size_t EmPaginasGrandes(std::size_t bytes) {
 
 // A zeroed block of `bytes`, a whole number of large pages, on a boundary of one; std::bad_alloc
 // when there is no room for it. Given back by DevolvePaginasGrandes with the same size. Without
-// `grandes`, it is mapped in small pages: each is paid for at its first write.
-inline void* MapeiaPaginasGrandes(std::size_t bytes, bool grandes = true) {
+// `grandes`, it is mapped in small pages: each is paid for at its first write. `flags` are
+// added to the mapping's (MAP_NORESERVE for an address space reserved ahead of its use).
+inline void* MapeiaPaginasGrandes(std::size_t bytes, bool grandes = true, int flags = 0) {
   void* mapa = mmap(nullptr, bytes + paginaGrande, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
   if (mapa == MAP_FAILED) throw std::bad_alloc();
   char* const comeco = static_cast<char*>(mapa);
   const std::size_t antes =
