@@ -183,6 +183,14 @@ inline int EstadoBuscaDe<Celula>::ContaNivel(int v) const {
 // The level of v, which has no row in the table, and in `proprios` its neighbours holding its
 // own colour, in one walk over its neighbours. Rows walked in order of vertex walk the members
 // in order, and their colours lie anywhere: each is fetched a few members ahead.
+// The level of a vertex of colour `propria` whose neighbours hold the colours a and b, -1 for a
+// neighbour that is not there, and in `proprios` those of its own colour.
+template <class Celula>
+inline int EstadoBuscaDe<Celula>::NivelDeDois(int a, int b, int propria, int& proprios) {
+  proprios = (a == propria) + (b == propria);
+  return (a >= 0) + (b >= 0 && b != a) - (proprios > 0);
+}
+
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::ContaNivelSemLinha(int v, int& proprios) const {
   constexpr std::size_t adiante = 16;
@@ -196,10 +204,8 @@ inline int EstadoBuscaDe<Celula>::ContaNivelSemLinha(int v, int& proprios) const
     for (std::size_t k = de; k < ate; k++) {
       if (k + adiante < membros) __builtin_prefetch(&trabalho[vizinhos[k + adiante]]);
     }
-    const int a = ate > de ? trabalho[vizinhos[de]] : -1;
-    const int b = ate > de + 1 ? trabalho[vizinhos[de + 1]] : -1;
-    proprios = (a == propria) + (b == propria);
-    return (a >= 0) + (b >= 0 && b != a) - (proprios > 0);
+    return NivelDeDois(ate > de ? trabalho[vizinhos[de]] : -1,
+                       ate > de + 1 ? trabalho[vizinhos[de + 1]] : -1, propria, proprios);
   }
   int nivel = 0;
   proprios = 0;

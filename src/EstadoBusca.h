@@ -182,6 +182,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   long long ValorDaLinha(int v, const int* tabuLinha, int iter, int& cor, int& chave) const;
   int ContaNivel(int v) const;
   int ContaNivelSemLinha(int v, int& proprios) const;
+  static int NivelDeDois(int a, int b, int propria, int& proprios);
 
   // The cache of the rows' best moves (SelecaoBusca.h).
   const int* MascaraTabu(int v) const;
@@ -200,6 +201,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   __attribute__((always_inline)) void ConsideraChave(int v, int cor, int chave);
   void MarcaSuja(int v);
   void AtualizaCache();
+  int PrimeirasSimples(int v, int ate, int topo, long long& menor, long long& menorZ);
 
   // A move and what it changes (MovimentoBusca.h).
   void AumentaCores(int inedita);

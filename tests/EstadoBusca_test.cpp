@@ -674,6 +674,28 @@ TEST(Oraculo, ColoursEnteringAndLeavingUseMoveWholeLevels) {
   }
 }
 
+// The first scan of a star whose table is wide enough, 4 columns of 4 bytes, that its leaves have
+// no row in it: their levels, their values at the top level and their blocks' least values are
+// those of the recount, whether the hub is vertex 1 or the last, and with leaves of two hubs.
+TEST(Oraculo, TheFirstScanOfLeavesOutsideTheTableAgreesWithTheRecount) {
+  const int n = 5000;
+  Arestas duasEstrelas = Estrela(n / 2);
+  for (int v = n / 2 + 1; v < n; v++) duasEstrelas.emplace_back(n, v);
+  Arestas naUltima;
+  for (int v = 1; v < n; v++) naUltima.emplace_back(n, v);
+  const struct {
+    const char* nome;
+    Arestas arestas;
+  } casos[] = {{"hub 1", Estrela(n)}, {"hub n", naUltima}, {"hubs n/2 and n", duasEstrelas}};
+  for (const auto& c : casos) {
+    std::vector<int> duasCores(n, 1);  // the hubs, each edge's first end, in colour 0
+    for (auto [hub, folha] : c.arestas) duasCores[hub - 1] = 0;
+    Estado x(n, c.arestas, duasCores, 4);
+    x.e.MelhorMovimento(1);
+    EXPECT_EQ(x.e.Verifica(), "") << c.nome;
+  }
+}
+
 // A star of 5000 vertices, over several groups of rows, its hub in colour 0 and its leaves
 // in colour 1: colours entering and leaving use move the class of every leaf at once, and the
 // recount rescans every row after each move. Worked by hand: the objective counts the colours.
