@@ -5,6 +5,7 @@
 // of rows, each ascending and without repeats.
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -15,11 +16,38 @@
 #include "ArestasLidas.h"
 #include "PaginasGrandes.h"
 
+// The rows' sizes as AcrescentaArestas counts them while it builds the rows, so that the largest
+// degree and the vertices of few neighbours need no pass over every row. Rows made by other
+// means have none.
+struct GrausDasLinhas {
+  static constexpr std::size_t pequenos = 64;   // the degrees counted one by one
+  bool contados = false;                        // the figures are those of the rows
+  std::size_t maior = 0;                        // the largest degree
+  std::array<std::size_t, pequenos> comGrau{};  // vertices of degree d [0,pequenos)
+
+  // The vertices of at most `limite` neighbours, limite < pequenos.
+  std::size_t AteGrau(std::size_t limite) const {
+    std::size_t soma = 0;
+    for (std::size_t d = 0; d <= limite; d++) soma += comGrau[d];
+    return soma;
+  }
+};
+
 // The rows of a large graph are read anywhere, so they lie in large pages.
 struct AdjacenciaPlana {
   // Zeroed when made, without a pass: the counting sort writes every cell, and only shrinks.
   VetorGrandeZerado<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
   VetorGrandeZerado<int> vizinhos;        // the rows one after the other [0,members)
+  GrausDasLinhas graus;                   // counted by AcrescentaArestas
+
+  // The most neighbours of any vertex.
+  std::size_t MaisVizinhos() const {
+    if (graus.contados) return graus.maior;
+    std::size_t mais = 0;
+    for (std::size_t v = 0; v + 1 < inicio.size(); v++)
+      mais = std::max(mais, inicio[v + 1] - inicio[v]);
+    return mais;
+  }
 };
 
 // Puts the rows `linhas`, row v at [inicio[v],inicio[v+1]), in ascending order by a second
@@ -126,6 +154,8 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
   if (temLinhas) VetorGrandeZerado<int>().swap(plana.vizinhos);  // copied into the new rows
   const bool ordenadas = Transpoe(inicio, vizinhos);
   std::size_t escrito = 0;
+  GrausDasLinhas graus;
+  graus.contados = true;
   for (std::size_t v = 0; v < n; v++) {
     auto linha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v]);
     auto fimLinha = vizinhos.begin() + static_cast<std::ptrdiff_t>(inicio[v + 1]);
@@ -134,12 +164,15 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
     if (!ordenadas && !std::is_sorted(linha, fimLinha)) std::sort(linha, fimLinha);
     fimLinha = std::unique(linha, fimLinha);
     const std::size_t tamanho = static_cast<std::size_t>(fimLinha - linha);
+    graus.maior = std::max(graus.maior, tamanho);
+    if (tamanho < GrausDasLinhas::pequenos) graus.comGrau[tamanho]++;
     // The row moves down over the repeats dropped before it, if any: the two ranges may overlap.
     if (inicio[v] != escrito) std::memmove(&vizinhos[escrito], &*linha, tamanho * sizeof(int));
     inicio[v] = escrito;
     escrito += tamanho;
   }
   inicio[n] = escrito;
+  plana.graus = graus;
   vizinhos.resize(escrito);
   if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
   plana.inicio = std::move(inicio);

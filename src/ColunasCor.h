@@ -85,12 +85,17 @@ struct ColunasCor {
     const int n = static_cast<int>(plana.inicio.size()) - 1;
     const Forma semIndice{n, -1};
     Forma comIndice{n, std::max(1, colunas / 8)};
-    int poucos = 0;  // vertices of at most limiar neighbours
-    for (int v = 0; v < n; v++) poucos += comIndice.SemLinha(plana, v);
+    std::size_t poucos = 0;  // vertices of at most limiar neighbours
+    if (plana.graus.contados &&
+        static_cast<std::size_t>(comIndice.limiar) < GrausDasLinhas::pequenos) {
+      poucos = plana.graus.AteGrau(static_cast<std::size_t>(comIndice.limiar));
+    } else {
+      for (int v = 0; v < n; v++) poucos += comIndice.SemLinha(plana, v);
+    }
     const double poupado =
         static_cast<double>(poucos) * colunas * static_cast<double>(bytesPorCelula);
     if (poupado < poupadoPorVertice * n) return semIndice;
-    comIndice.linhas = n - poucos;
+    comIndice.linhas = n - static_cast<int>(poucos);
     return comIndice;
   }
 };

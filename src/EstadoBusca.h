@@ -98,11 +98,8 @@ class EstadoBuscaDe final : public BuscaTabu {
         niveis(numVertice, colunas.Largura()),
         menores(numVertice),
         linhas(numVertice) {
-    std::size_t maisVizinhos = 0;
-    for (int v = 0; v < numVertice; v++) {
-      corInedita = std::max(corInedita, trabalho[v] + 1);
-      maisVizinhos = std::max(maisVizinhos, plana.inicio[v + 1] - plana.inicio[v]);
-    }
+    for (int v = 0; v < numVertice; v++) corInedita = std::max(corInedita, trabalho[v] + 1);
+    const std::size_t maisVizinhos = plana.MaisVizinhos();
     compacto = compacto && maisVizinhos <= maisVizinhosCompacto;
     // A count past its cell would wrap, and every value after it be wrong.
     if (maisVizinhos > static_cast<std::size_t>(std::numeric_limits<Celula>::max())) {

@@ -135,12 +135,7 @@ class Grafo {
   // colour beyond it, and it lies in [1,n]. Counted on the rows, so a repeated edge line does not
   // raise it. Needs the edges consolidated.
   int CalculaLimiteSuperiorColoracao() const {
-    std::size_t maisVizinhos = 0;
-    for (std::size_t v = 0; v + 1 < grafo.Linhas().inicio.size(); v++) {
-      maisVizinhos =
-          std::max(maisVizinhos, grafo.Linhas().inicio[v + 1] - grafo.Linhas().inicio[v]);
-    }
-    return static_cast<int>(maisVizinhos) + 1;
+    return static_cast<int>(grafo.Linhas().MaisVizinhos()) + 1;
   }
 
   // Reading is over: the rows are built and the colour bound fixed. Every vertex that an edge

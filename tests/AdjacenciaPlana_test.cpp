@@ -62,6 +62,17 @@ std::string Compara(const Linhas& l, std::size_t ate, const AdjacenciaPlana& pla
       return "row " + std::to_string(v);
     }
   }
+  // The rows' sizes as the sets give them: the largest, and how many of each below 64.
+  std::size_t maior = 0;
+  std::vector<std::size_t> comGrau(64, 0);
+  for (const std::set<int>& c : conjuntos) {
+    maior = std::max(maior, c.size());
+    if (c.size() < 64) comGrau[c.size()]++;
+  }
+  if (!plana.graus.contados || plana.graus.maior != maior || plana.MaisVizinhos() != maior ||
+      !std::equal(comGrau.begin(), comGrau.end(), plana.graus.comGrau.begin())) {
+    return "degrees";
+  }
   return "";
 }
 

@@ -110,3 +110,29 @@ TEST(ColunasCor, FiguresOfTheTable) {
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 17), 17);
   EXPECT_EQ(ColunasCor::LarguraInicial(16, 16), 16);
 }
+
+// The vertices without a row are counted from the rows' sizes that their building counted, or
+// over the rows when those are not there: the same shape either way, at every width, for the
+// leaves of a hub beside rows of 2 to 70 members.
+TEST(ColunasCor, TheShapeIsTheSameFromTheCountedDegrees) {
+  AdjacenciaPlana plana;
+  ArestasLidas linhas;
+  const int n = 400;
+  for (int v = 1; v < 300; v++) linhas.Acrescenta(0, v);
+  for (int v = 300; v < n; v++) {
+    for (int w = 1; w <= (v - 300) % 70 + 1; w++) linhas.Acrescenta(v, w);
+  }
+  VetorGrande<int> grau(n, 0);
+  ASSERT_EQ(AcrescentaArestas(plana, linhas, grau), -1);
+  ASSERT_TRUE(plana.graus.contados);
+  AdjacenciaPlana semGraus;
+  semGraus.inicio.assign(plana.inicio.begin(), plana.inicio.end());
+  semGraus.vizinhos.assign(plana.vizinhos.begin(), plana.vizinhos.end());
+  for (const int colunas : {2, 8, 16, 100, 500, 700}) {
+    const ColunasCor::Forma a = ColunasCor::FormaDe(plana, colunas, 1);
+    const ColunasCor::Forma b = ColunasCor::FormaDe(semGraus, colunas, 1);
+    EXPECT_EQ(a.linhas, b.linhas) << colunas << " columns";
+    EXPECT_EQ(a.limiar, b.limiar) << colunas << " columns";
+  }
+  EXPECT_EQ(plana.MaisVizinhos(), semGraus.MaisVizinhos());
+}
