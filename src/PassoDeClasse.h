@@ -131,9 +131,9 @@ class PassoDeClasse {
   // star or a graph of many hubs: without visiting each leaf's row in the shuffled order. A leaf
   // joins unless its neighbour joined before it, and its neighbour, unless a leaf of its own, is
   // kept out by any leaf of it that comes first. So the list is walked once with the leaves only
-  // noted where they stand, and the leaves are then settled in vertex order, their rows read one
-  // after the other. The class is the same as the plain walk's, each vertex stamped in it when
-  // it stays, as there.
+  // noted where they stand, or kept out at once where their neighbour has stamped them, and the
+  // leaves noted are then settled in vertex order, their rows read one after the other. The class
+  // is the same as the plain walk's, each vertex stamped in it when it stays, as there.
   int PreencheComFolhas(int classe, std::uint8_t marca, const AdjacenciaPlana& plana,
                         VetorGrande<int>& cor) {
     // 1 + the place in the list of a leaf walked past so far, 0 for none; never written for a
@@ -153,10 +153,10 @@ class PassoDeClasse {
     for (std::size_t i = 0; i < quantos; i++) {
       if (i + adiante < quantos) {
         const int proximo = fila[i + adiante];
+        __builtin_prefetch(marcas + proximo);
         if (Folha(proximo)) {
           __builtin_prefetch(lugares + proximo, 1);
         } else {
-          __builtin_prefetch(marcas + proximo);
           __builtin_prefetch(inicio + proximo);
         }
       }
@@ -166,7 +166,12 @@ class PassoDeClasse {
       const int v = fila[i];
       fila[i] = ~v;
       if (Folha(v)) {
-        lugares[v] = static_cast<int>(i) + 1;
+        // Stamped: its neighbour has joined, before it. It stays, and is settled.
+        if (marcas[v] == marca) {
+          fila[i] = v;
+        } else {
+          lugares[v] = static_cast<int>(i) + 1;
+        }
         continue;
       }
       const std::size_t de = inicio[v], fim = inicio[v + 1];
@@ -182,9 +187,10 @@ class PassoDeClasse {
       cores[v] = classe;
       membros++;
     }
-    // The leaves of the list: one whose neighbour is a leaf of the list too joins when it came
-    // first of the two; any other, unless its neighbour has joined. A neighbour that joined came
-    // before the leaf, or the leaf would have kept it out.
+    // The leaves noted: one whose neighbour is a leaf of the list too joins when it came first
+    // of the two; any other, unless its neighbour has joined. A neighbour that joined came
+    // before the leaf, or the leaf would have kept it out, and it stamped the leaf: so only a
+    // leaf of two leaves' edge is kept out here.
     for (std::size_t p = 0; p < folhas.size(); p++) {
       for (std::uint64_t palavra = folhas[p]; palavra != 0; palavra &= palavra - 1) {
         const int v = static_cast<int>(p * 64) + std::countr_zero(palavra);
