@@ -180,9 +180,6 @@ inline int EstadoBuscaDe<Celula>::ContaNivel(int v) const {
   return ContaNivelSemLinha(v, proprios);
 }
 
-// The level of v, which has no row in the table, and in `proprios` its neighbours holding its
-// own colour, in one walk over its neighbours. Rows walked in order of vertex walk the members
-// in order, and their colours lie anywhere: each is fetched a few members ahead.
 // The level of a vertex of colour `propria` whose neighbours hold the colours a and b, -1 for a
 // neighbour that is not there, and in `proprios` those of its own colour.
 template <class Celula>
@@ -191,6 +188,9 @@ inline int EstadoBuscaDe<Celula>::NivelDeDois(int a, int b, int propria, int& pr
   return (a >= 0) + (b >= 0 && b != a) - (proprios > 0);
 }
 
+// The level of v, which has no row in the table, and in `proprios` its neighbours holding its
+// own colour, in one walk over its neighbours. Rows walked in order of vertex walk the members
+// in order, and their colours lie anywhere: each is fetched a few members ahead.
 template <class Celula>
 inline int EstadoBuscaDe<Celula>::ContaNivelSemLinha(int v, int& proprios) const {
   constexpr std::size_t adiante = 16;

@@ -199,6 +199,8 @@ class EstadoBuscaDe final : public BuscaTabu {
   void MarcaSuja(int v);
   void AtualizaCache();
   int PrimeirasSimples(int v, int ate, int topo, long long& menor, long long& menorZ);
+  static void AnotaNaoExata(CacheLinha& linha, int proprios, int solo, bool noTopo,
+                            long long& menor, long long& menorZ);
 
   // A move and what it changes (MovimentoBusca.h).
   void AumentaCores(int inedita);

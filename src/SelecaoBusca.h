@@ -166,6 +166,23 @@ inline void EstadoBuscaDe<Celula>::MarcaSuja(int v) {
   if (linhas.MarcaSuja(v)) menores.Suja(v);
 }
 
+// The first scan's cache of a row that it does not keep exact, whose value follows from its own
+// count, its Solo and whether it is at the top level, U; the block's least values lowered by it.
+// Most rows of a colouring without conflicts keep the cache's first state, all 0: their pages,
+// zero pages until then, are not written.
+template <class Celula>
+__attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AnotaNaoExata(
+    CacheLinha& linha, int proprios, int solo, bool noTopo, long long& menor, long long& menorZ) {
+  if (linha.proprios != static_cast<unsigned>(proprios) ||
+      linha.solo != static_cast<unsigned>(solo)) {
+    linha.proprios = static_cast<unsigned>(proprios);
+    linha.solo = static_cast<unsigned>(solo);
+  }
+  const long long emZ = BaseDaLinha(proprios, solo);
+  menor = std::min(menor, emZ + (noTopo ? 1 : 0));
+  menorZ = std::min(menorZ, emZ);
+}
+
 // The rows of the first scan from v on, up to `ate`, as far as each is simple: no row in the
 // table, at most two neighbours, no tabu entry in force and not in class L, as the leaves of a
 // hub. Each takes its level and its cache as the general scan would give them, and lowers the
@@ -193,16 +210,7 @@ inline int EstadoBuscaDe<Celula>::PrimeirasSimples(int v, int ate, int topo, lon
                                   fim > de + 1 ? cores[vizinhos[de + 1]] : -1, propria, proprios);
     nivelDe[v] = nivel;
     const int solo = holders[propria] == 1 && proprios == 0;  // Solo(v, proprios)
-    CacheLinha& linha = linhas[v];
-    // As the general scan: a row left in the cache's first state, all 0, is not written.
-    if (linha.proprios != static_cast<unsigned>(proprios) ||
-        linha.solo != static_cast<unsigned>(solo)) {
-      linha.proprios = static_cast<unsigned>(proprios);
-      linha.solo = static_cast<unsigned>(solo);
-    }
-    const long long emZ = BaseDaLinha(proprios, solo);
-    m = std::min(m, emZ + (nivel >= topo ? 1 : 0));
-    mZ = std::min(mZ, emZ);
+    AnotaNaoExata(linhas[v], proprios, solo, nivel >= topo, m, mZ);
   }
   niveis.Iniciadas(v);
   menor = m;
@@ -236,26 +244,14 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
           nivel = ContaNivelSemLinha(v, proprios);
         }
         niveis.Inicia(v, nivel);
-        CacheLinha linha = linhas[v];
-        if (classeL || linha.tabuAte > iterAtual) {
+        if (classeL || linhas[v].tabuAte > iterAtual) {
           EscaneiaLinha(v, proprios, false);
           menor = std::min(menor, Valor(v));
           menorZ = std::min(menorZ, ValorEmZ(v));
           continue;
         }
         assert(proprios >= 0 && proprios <= maisVizinhosDistintos && !Exata(v));
-        const int solo = Solo(v, proprios);
-        // Most rows of a colouring without conflicts keep the cache's first state, all 0: their
-        // pages, zero pages until then, are not written.
-        if (linha.proprios != static_cast<unsigned>(proprios) ||
-            linha.solo != static_cast<unsigned>(solo)) {
-          linha.proprios = static_cast<unsigned>(proprios);
-          linha.solo = static_cast<unsigned>(solo);
-          linhas[v] = linha;
-        }
-        const long long emZ = BaseDaLinha(proprios, solo);
-        menor = std::min(menor, emZ + (nivel >= topo ? 1 : 0));
-        menorZ = std::min(menorZ, emZ);
+        AnotaNaoExata(linhas[v], proprios, Solo(v, proprios), nivel >= topo, menor, menorZ);
       }
       menores.Contado(b, menor, menorZ);
     }
