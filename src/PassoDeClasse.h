@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -188,15 +189,16 @@ class PassoDeClasse {
       membros++;
     }
     // The leaves noted: one whose neighbour is a leaf of the list too joins when it came first
-    // of the two; any other, unless its neighbour has joined. A neighbour that joined came
-    // before the leaf, or the leaf would have kept it out, and it stamped the leaf: so only a
-    // leaf of two leaves' edge is kept out here.
+    // of the two; any other joins, for its neighbour has not joined. A neighbour that joined
+    // came before the leaf, or the leaf would have kept it out, and it stamped the leaf, which
+    // then stayed at once.
     for (std::size_t p = 0; p < folhas.size(); p++) {
       for (std::uint64_t palavra = folhas[p]; palavra != 0; palavra &= palavra - 1) {
         const int v = static_cast<int>(p * 64) + std::countr_zero(palavra);
         if (lugares[v] == 0) continue;  // coloured before this class
         const int u = vizinhos[inicio[v]];
-        const bool entra = lugares[u] != 0 ? lugares[v] < lugares[u] : cores[u] != classe;
+        assert(lugares[u] != 0 || cores[u] != classe);
+        const bool entra = lugares[u] == 0 || lugares[v] < lugares[u];
         if (entra) {
           cores[v] = classe;
           membros++;
