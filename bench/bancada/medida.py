@@ -1,0 +1,83 @@
+"""The measuring driver, bench/medida, as the campaign runs it: found (QUILVAR_MEDIDA names one
+built elsewhere) or built in the release build, and run over one graph for several seconds at
+once, which it reads and builds once; each run's figures come back checked."""
+
+import fcntl
+import os
+import subprocess
+import sys
+
+from .erros import Falha
+from .figuras import le_linha
+from .processos import descreve_fim
+
+
+def raiz():
+    """The root of the clone that holds this package."""
+    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def obras():
+    """The folder of the builds (QUILVAR_OBRAS, else build/ in the clone)."""
+    return os.path.abspath(os.environ.get("QUILVAR_OBRAS") or os.path.join(raiz(), "build"))
+
+
+def caminho_da_medida():
+    """The driver's path: QUILVAR_MEDIDA, else the release build's."""
+    return os.environ.get("QUILVAR_MEDIDA") or os.path.join(obras(), "release", "bench",
+                                                            "medida")
+
+
+def constroi_medida(processos, so_se_falta=False):
+    """The driver's path, built (or brought up to date) first unless QUILVAR_MEDIDA names one,
+    or it exists and so_se_falta. One build at a time in the folder (a lock), so that the runs
+    of one machine started together build once."""
+    medida = caminho_da_medida()
+    if os.environ.get("QUILVAR_MEDIDA") or (so_se_falta and os.access(medida, os.X_OK)):
+        if not os.access(medida, os.X_OK):
+            raise Falha(f"{medida}: no measuring driver there")
+        return medida
+    pasta = os.path.join(obras(), "release")
+    os.makedirs(pasta, exist_ok=True)
+    with open(os.path.join(pasta, ".lock"), "ab") as trava:
+        fcntl.flock(trava, fcntl.LOCK_EX)
+        for passo in (["cmake", "--preset", "release", "-B", pasta],
+                      ["cmake", "--build", pasta, "--target", "medida", "-j",
+                       str(os.cpu_count() or 1)]):
+            try:
+                status = processos.executa(passo, cwd=raiz(), stdout=subprocess.DEVNULL,
+                                           stderr=sys.stderr)
+            except FileNotFoundError:
+                raise Falha("cmake not found: the measuring driver is built with cmake "
+                            "(tools/deps.sh installs it)") from None
+            if status != 0:
+                raise Falha(f"the build of the measuring driver failed ({descreve_fim(status)})")
+    return medida
+
+
+def argumentos(medida, grafo, segundos, pasta_das_coloracoes):
+    """The command line of the driver over grafo for the seconds."""
+    caminho = grafo["caminho"]
+    linha = [medida, caminho if not caminho.startswith("-") else "./" + caminho]
+    linha += [str(s) for s in segundos]
+    if pasta_das_coloracoes is not None:
+        linha += ["--coloracoes", pasta_das_coloracoes]
+    return linha
+
+
+def le_saida(grafo, segundos, status, saida, erro):
+    """The figures of each second, in order, from the driver's output (text) and status;
+    Falha, naming the graph and the second, when it failed or printed other than one line of
+    figures per second."""
+    linhas = saida.splitlines()
+    primeira = f"{grafo['nome']}, second {segundos[0]}"
+    if status != 0:
+        mensagem = (erro.strip() or saida.strip()).splitlines()
+        onde = segundos[min(len(linhas), len(segundos) - 1)]
+        raise Falha(f"{grafo['nome']}, second {onde}: the run failed ({descreve_fim(status)})"
+                    + (f": {mensagem[-1]}" if mensagem else ""))
+    if len(linhas) != len(segundos):
+        raise Falha(f"{primeira}: the driver printed {len(linhas)} lines for "
+                    f"{len(segundos)} seconds")
+    return [le_linha(linha, grafo["vertices"], f"{grafo['nome']}, second {segundo}")
+            for linha, segundo in zip(linhas, segundos)]
