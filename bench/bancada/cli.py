@@ -43,9 +43,25 @@ def intervalo(texto):
     return (primeiro, ultimo)
 
 
-def analisador():
-    """The parser of every subcommand."""
-    from . import experimento, graficos, piso, resultados  # noqa: F401, the subcommands
+# Each subcommand, the module that registers it and a line on what it does. Only the module of
+# the subcommand given is imported: a run of the campaign does not pay for the plots' imports.
+COMANDOS = [
+    ("experimento", "experimento", "every run on this machine, N at a time, merged"),
+    ("lista", "experimento", "the runs as a list of batches, for other machines"),
+    ("lotes", "experimento", "the number of batches of a list"),
+    ("comandos", "experimento", "one command line per batch, for GNU parallel"),
+    ("corrida", "experimento", "run one batch of a list"),
+    ("junta", "experimento", "merge the outputs of a list's batches"),
+    ("graficos", "graficos", "the benchmark table and the plots of bench/RESULTS.md"),
+    ("dsatur", "graficos", "DSATUR's colour counts, the peer of the benchmark table"),
+    ("piso", "piso", "quilvar's whole run against the floor program"),
+    ("resultados", "resultados", "rewrite bench/RESULTS.md and its plots"),
+]
+
+
+def analisador(argumentos):
+    """The parser, with the subcommand that argumentos name registered whole."""
+    import importlib
     topo = Analisador(
         prog="bench/campanha.py",
         description="quilvar's campaigns: runs of the measuring driver over graphs and seconds, "
@@ -53,15 +69,21 @@ def analisador():
         "its own --help.")
     sub = topo.add_subparsers(dest="comando", metavar="COMMAND", parser_class=Analisador)
     sub.required = True
-    for modulo in (experimento, graficos, piso, resultados):
-        modulo.registra(sub)
+    dado = next((a for a in argumentos if not a.startswith("-")), None)
+    for nome, modulo, _ in COMANDOS:
+        if nome == dado:
+            importlib.import_module(f"{__package__}.{modulo}").registra(sub)
+    for nome, _, ajuda in COMANDOS:
+        if nome not in sub.choices:
+            sub.add_parser(nome, help=ajuda)
     return topo
 
 
 def principal(argumentos=None):
     """Runs the command line; returns its status."""
     try:
-        opcoes = analisador().parse_args(argumentos)
+        argumentos = sys.argv[1:] if argumentos is None else argumentos
+        opcoes = analisador(argumentos).parse_args(argumentos)
         opcoes.func(opcoes)
         return 0
     except Parada as parada:

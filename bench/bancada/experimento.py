@@ -43,6 +43,7 @@ def publica(pasta, lista, figuras, verificado, coloracoes):
     marca = pasta_marcada(pasta)
     with trava(marca):
         if coloracoes is not None:
+            com_nomes(lista, coloracoes)
             substitui_pasta(coloracoes, os.path.join(pasta, "coloracoes"))
         else:
             remove_de(pasta, "coloracoes")
@@ -59,14 +60,28 @@ def tarefas_de_verificacao(lista, indice, segundos, figuras, pasta):
     """The check of graph indice's colourings at the seconds (pasta/NAME-SECOND.txt)."""
     grafo = lista.grafos[indice]
     base = indice * lista.por_grafo - lista.primeiro
-    coloracoes = [(os.path.join(pasta, f"{grafo['nome']}-{s}.txt"),
+    coloracoes = [(os.path.join(pasta, nome_interno(indice, s)),
                    int(figuras[base + s]["colours"])) for s in segundos]
 
     def ao_fim(status, saida, erro):
         le_veredito(grafo, coloracoes, status, saida, erro)
 
     custo = os.path.getsize(grafo["caminho"]) * (1 + len(segundos) / 8)
-    return Tarefa(custo, do_verificador(grafo, coloracoes), ao_fim)
+    atalho = os.path.join(os.path.dirname(pasta), f"grafo-{indice}.col")
+    return Tarefa(custo, do_verificador(grafo, coloracoes, atalho), ao_fim)
+
+
+def nome_interno(indice, segundo):
+    """The name of a colouring in the private folder, before it takes its graph's name."""
+    return f"{indice}-{segundo}.txt"
+
+
+def com_nomes(lista, pasta):
+    """Gives each colouring of pasta its public name, NAME-SECOND.txt."""
+    for indice in range(len(lista.grafos)):
+        for segundo in range(lista.primeiro, lista.ultimo + 1):
+            os.rename(os.path.join(pasta, nome_interno(indice, segundo)),
+                      os.path.join(pasta, f"{lista.grafos[indice]['nome']}-{segundo}.txt"))
 
 
 def pedacos(lista, simultaneas):
@@ -107,7 +122,7 @@ def experimento_local(lista, simultaneas, pasta, processos, tmp):
                 return []
             for segundo in segundos:
                 os.rename(os.path.join(propria, f"{segundo}.txt"),
-                          os.path.join(coloracoes, f"{grafo['nome']}-{segundo}.txt"))
+                          os.path.join(coloracoes, nome_interno(indice, segundo)))
             return [tarefas_de_verificacao(lista, indice, segundos, figuras, coloracoes)]
 
         return Tarefa(tamanho * (1 + len(segundos) / 4),

@@ -15,7 +15,8 @@ from .versao import mesma_versao
 def junta(lista, pasta, tmp, avisa):
     """The figures of every run of lista (a list indexed as the runs), from the outputs below
     pasta; their colourings, when the list writes them, in tmp/NAME-SECOND.txt. avisa(text)
-    names each file not used."""
+    names each file not used. The colourings are named INDEX-SECOND.txt, the graph's index
+    in the list, until they are published."""
     if not os.path.isdir(pasta):
         raise Falha(f"{pasta}: not a folder")
     figuras = [None] * lista.total
@@ -76,7 +77,7 @@ def le_lote(lista, k, leitor, caminho, tmp, figuras):
         esperadas = grafo["vertices"] if lista.coloracoes else 0
         if linhas != esperadas:
             raise Falha(f"{onde}: a colouring of {linhas!r} lines, where {esperadas} are due")
-        destino = open(os.path.join(tmp, f"{grafo['nome']}-{segundo}.txt"), "wb") \
+        destino = open(os.path.join(tmp, f"{indice}-{segundo}.txt"), "wb") \
             if lista.coloracoes else None
         try:
             for _ in range(linhas):

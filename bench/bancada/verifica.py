@@ -11,10 +11,17 @@ from .medida import raiz
 PROPRIA = ": a proper colouring of "
 
 
-def argumentos(grafo, coloracoes):
-    """The checker's command line over grafo for [(colouring path, colours)]."""
-    caminho = grafo["caminho"]
-    linha = [sys.executable, os.path.join(raiz(), "tools", "verifica_coloracao.py"),
+def argumentos(grafo, coloracoes, atalho):
+    """The checker's command line over grafo for [(colouring path, colours)]. The checker
+    names its files in its lines: it is given the graph by atalho, a symbolic link of a name of
+    the campaign's own, and colourings of such names, so that no graph's name breaks a line."""
+    if not os.path.lexists(atalho):
+        os.symlink(grafo["caminho"], atalho)
+    caminho = atalho
+    # QUILVAR_VERIFICA names another checker (the tests' stand-in).
+    verificador = os.environ.get("QUILVAR_VERIFICA") or os.path.join(raiz(), "tools",
+                                                                     "verifica_coloracao.py")
+    linha = [sys.executable, verificador,
              caminho if not caminho.startswith("-") else "./" + caminho]
     for coloracao, cores in coloracoes:
         linha += [coloracao, str(cores)]

@@ -1,0 +1,144 @@
+"""What the campaign's tests share: a private folder (TMPDIR within it), a stand-in for the
+measuring driver whose figures are worked by hand, small graphs, and the campaign run as a
+command with a time limit."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+
+RAIZ = os.environ.get("QUILVAR_RAIZ") or os.path.dirname(os.path.dirname(
+    os.path.dirname(os.path.abspath(__file__))))
+CAMPANHA = os.path.join(RAIZ, "bench", "campanha.py")
+LIMITE = 120  # seconds that any one command of a test may take
+
+# The stand-in driver: for a graph of n vertices and m edge lines and a second s, colours
+# 3 if s is odd else 2 (vertex v gets (v - 1) mod colours: proper on a path), initial
+# colours + s mod 3 (at most n), improvements s mod 3, Tempo s ms, peak 1000 + s KiB, process 10 s ms.
+# STUB_ESPERA=DIR: writes DIR/inicio-PID and waits until killed, before any figure.
+# STUB_FALHA=S: fails at second S with status 3. STUB_CAMPOS=K: prints K figures.
+MEDIDA = textwrap.dedent("""\
+    #!/usr/bin/env python3
+    import os, sys, time
+    args = sys.argv[1:]
+    pasta = None
+    if "--coloracoes" in args:
+        i = args.index("--coloracoes")
+        pasta = args[i + 1]
+        del args[i:i + 2]
+    grafo, segundos = args[0], [int(s) for s in args[1:]]
+    linhas = open(grafo, "rb").read().split(b"\\n")
+    n = int([l for l in linhas if l.startswith(b"p")][0].split()[2])
+    m = sum(1 for l in linhas if l.startswith(b"e"))
+    espera = os.environ.get("STUB_ESPERA")
+    if espera:
+        with open(os.path.join(espera, "inicio-%d" % os.getpid()), "w") as f:
+            f.write(str(os.getpid()))
+        while True:
+            time.sleep(3600)
+    for s in segundos:
+        if str(s) == os.environ.get("STUB_FALHA"):
+            print("stub: failed at second", s, file=sys.stderr)
+            sys.exit(3)
+        cores = 3 if s % 2 else 2
+        figuras = [n, m, n, min(n, cores + s % 3), cores, cores, 0, s % 3, 101, 1.5, 0.5, 0.25, 0.75,
+                   s, 0.1, 0.1, "1e+06", 1000 + s, 10 * s]
+        figuras = figuras[:int(os.environ.get("STUB_CAMPOS", "19"))]
+        figuras += [7] * (int(os.environ.get("STUB_CAMPOS", "19")) - len(figuras))
+        if pasta:
+            with open(os.path.join(pasta, "%d.txt" % s), "w") as f:
+                for v in range(1, n + 1):
+                    f.write("%d %d\\n" % (v, (v - 1) % cores))
+        print(" ".join(str(x) for x in figuras), flush=True)
+""")
+
+CAMINHO_4 = "p edge 4 3\ne 1 2\ne 2 3\ne 3 4\n"  # a path of 4 vertices
+
+
+class Caso(unittest.TestCase):
+    """A test in a folder of its own, TMPDIR within it, and the stand-in driver."""
+
+    def setUp(self):
+        self.pasta = tempfile.mkdtemp(prefix="quilvar-teste-campanha-")
+        self.addCleanup(shutil.rmtree, self.pasta, True)
+        self.tmp = os.path.join(self.pasta, "tmp")
+        os.mkdir(self.tmp)
+        self.medida = self.arquivo("medida", MEDIDA)
+        os.chmod(self.medida, 0o755)
+        self.ambiente = dict(os.environ, TMPDIR=self.tmp, QUILVAR_MEDIDA=self.medida,
+                             QUILVAR_OBRAS=os.path.join(self.pasta, "obras"))
+
+    def arquivo(self, nome, texto):
+        caminho = os.path.join(self.pasta, nome)
+        os.makedirs(os.path.dirname(caminho), exist_ok=True)
+        with open(caminho, "w", encoding="utf-8", newline="") as f:
+            f.write(texto)
+        return caminho
+
+    def campanha(self, *argumentos, ambiente=None, **opcoes):
+        """Runs bench/campanha.py in the test's folder; returns the CompletedProcess."""
+        return subprocess.run([sys.executable, CAMPANHA] + list(argumentos), cwd=self.pasta,
+                              env=dict(self.ambiente, **(ambiente or {})), capture_output=True,
+                              text=True, timeout=LIMITE, **opcoes)
+
+    def certo(self, *argumentos, **opcoes):
+        feito = self.campanha(*argumentos, **opcoes)
+        self.assertEqual(feito.returncode, 0, feito.stderr)
+        return feito
+
+    def falha(self, status, trecho, *argumentos, **opcoes):
+        """The command fails with status and one line on stderr that holds trecho."""
+        feito = self.campanha(*argumentos, **opcoes)
+        self.assertEqual(feito.returncode, status, feito.stderr)
+        erros = [l for l in feito.stderr.splitlines() if not l.startswith("campanha.py: not used")]
+        self.assertEqual(len(erros), 1, feito.stderr)
+        self.assertIn(trecho, erros[0])
+        return feito
+
+    def le(self, *partes):
+        with open(os.path.join(self.pasta, *partes), encoding="utf-8", newline="") as f:
+            return f.read()
+
+    def arvore(self, pasta):
+        """Every file below pasta with its content."""
+        achados = {}
+        for atual, _, arquivos in os.walk(os.path.join(self.pasta, pasta)):
+            for nome in arquivos:
+                caminho = os.path.join(atual, nome)
+                with open(caminho, "rb") as f:
+                    achados[os.path.relpath(caminho, self.pasta)] = f.read()
+        return achados
+
+
+def espera_arquivo(pasta, prefixo, limite=LIMITE):
+    """The first file of pasta whose name starts with prefixo, once one is there (the
+    handshake of a process that has started)."""
+    fim = time.monotonic() + limite
+    while time.monotonic() < fim:
+        for nome in os.listdir(pasta):
+            if nome.startswith(prefixo):
+                caminho = os.path.join(pasta, nome)
+                with open(caminho) as f:
+                    if f.read():
+                        return caminho
+        time.sleep(0.01)
+    raise AssertionError(f"nothing named {prefixo}* in {pasta} within {limite} s")
+
+
+def vivo(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+SINAIS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGABRT, signal.SIGUSR1,
+          signal.SIGUSR2, signal.SIGPIPE, signal.SIGALRM, signal.SIGTERM, signal.SIGXCPU,
+          signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+          signal.SIGSYS]
