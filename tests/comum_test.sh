@@ -1,7 +1,7 @@
 #!/bin/bash
 # tests/comum_test.sh COMUM_SH: tools/comum.sh sourced by a probe script of a tree of its own,
 # in a temporary folder: the root that it finds whatever CDPATH holds, and its private folder
-# removed when a signal stops the script, as bench/experimento.sh and tools/test.sh are
+# removed when a signal stops the script, as tools/test.sh is
 # stopped, while a command runs in the foreground.
 set -u
 # A cd to a relative folder, below, must not consult an exported CDPATH.

@@ -14,7 +14,7 @@ from .processos import descreve_fim
 
 def raiz():
     """The root of the clone that holds this package."""
-    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
 
 
 def obras():
