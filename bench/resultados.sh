@@ -2,7 +2,7 @@
 # Writes bench/RESULTS.md, bench/benchmarks.png, bench/escala.png and bench/graus.png from one
 # session's runs:
 #   - the DIMACS graphs of data/ over ten pinned seconds (bench/experimento.sh), beside
-#     their best known counts and networkx's DSATUR (bench/dsatur.py); each run's colouring is
+#     their best known counts and DSATUR (bench/campanha.py dsatur); each run's colouring is
 #     written and checked by tools/verifica_coloracao.py against the count it reports;
 #   - this commit against an earlier one (--antes REV, by default the last commit before the
 #     search's tables followed the colours in use), both built from git here and run in turn,
@@ -17,7 +17,7 @@
 #
 # Needs a git clone that holds REV (it is built from `git archive REV`): in a shallow clone,
 # run `git fetch --unshallow` first, or give a REV that the clone holds. Needs cmake, g++,
-# /usr/bin/time and Python 3 with networkx and matplotlib (bench/graficos.py draws the plots
+# /usr/bin/time and Python 3 with matplotlib (bench/campanha.py graficos draws the plots
 # and writes the benchmark table); as root, it installs what is missing with apt-get
 # (tools/deps.sh), after a line that says so. A run of this commit that prints no report stops
 # the script: no figure is taken from it. A run of REV that refuses a graph or is stopped at its
@@ -26,7 +26,7 @@ set -eu
 uso="usage: bench/resultados.sh [--antes REV]
 Rewrites bench/RESULTS.md and its plots from one session's runs (about forty minutes): the
 DIMACS graphs of data/, this commit against REV, both built from git, and both against a floor
-program that only reads, builds rows and colours first-fit (bench/piso.sh).
+program that only reads, builds rows and colours first-fit (bench/campanha.py piso).
   --antes REV  the earlier commit (default 7528fc3)
   -h, --help   print this text"
 # shellcheck source=tools/uso.sh
@@ -43,24 +43,23 @@ fi
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
 dados="${QUILVAR_DADOS_COMPARTILHADOS:-$raiz/data}"
-echo "resultados.sh: needs cmake, g++, /usr/bin/time and Python 3 with networkx (for DSATUR)" \
-  "and matplotlib (for the plots), and commit $antes in this clone; installs what is missing" >&2
+echo "resultados.sh: needs cmake, g++, /usr/bin/time and Python 3" \
+  "with matplotlib (for the plots), and commit $antes in this clone; installs what is missing" >&2
 [ -d "$dados" ] || { echo "resultados.sh: $dados not found" >&2; exit 1; }
 commitPresente resultados.sh "$antes" || exit 1
 [ -x /usr/bin/time ] || "$raiz/tools/deps.sh" "for /usr/bin/time, which reads peak memory" time
 "$raiz/tools/deps.sh" "to build quilvar and the measuring driver"
-# The Python with networkx and matplotlib: python3, or Debian's own where python3 is another.
+# The Python with matplotlib: python3, or Debian's own where python3 is another.
 acha_python() {
   for python in python3 /usr/bin/python3; do
-    "$python" -c "import networkx, matplotlib" 2>/dev/null && return 0
+    "$python" -c "import matplotlib" 2>/dev/null && return 0
   done
   return 1
 }
 acha_python ||
-  "$raiz/tools/deps.sh" "for networkx (bench/dsatur.py colours by DSATUR) and matplotlib (the plots)" \
-    python3 python3-networkx python3-matplotlib
+  "$raiz/tools/deps.sh" "for matplotlib (the plots)" python3 python3-matplotlib
 acha_python || {
-  echo "resultados.sh: no Python 3 here imports both networkx and matplotlib" >&2
+  echo "resultados.sh: no Python 3 here imports matplotlib" >&2
   exit 1
 }
 
@@ -162,13 +161,7 @@ if grep -q "^resultados.sh: bench/experimento.sh failed" "$tmp/progresso"; then
   cat "$tmp/progresso" >&2
   exit 1
 fi
-: >"$obra/dsatur.txt"
-i=0
-for grafo in "$@"; do
-  i=$((i + 1))
-  echo "resultados.sh: DSATUR $i of $#: $(basename "$grafo" .col)" >&2
-  "$python" "$raiz/bench/dsatur.py" "$grafo" >>"$obra/dsatur.txt"
-done
+"$python" "$raiz/bench/campanha.py" dsatur --saida "$obra/dsatur.csv" -- "$@"
 
 echo "resultados.sh: against $antes" >&2
 grafo1000="$dados/DSJC1000.5.col"
@@ -337,20 +330,21 @@ m1e7=$(awk '$1 == "esparso" && $2 == 10000000 {printf "%.2f", $21 / 1048576}' "$
 p1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {print $23}' "$tmp/escala")
 m1e7a=$(awk '$1 == "esparso" && $2 == 10000000 {if ($24 == "-") print "-"; else printf "%.2f", $24 / 1048576}' "$tmp/escala")
 
-# ---- the whole run against the floor (bench/piso.sh) ----
+# ---- the whole run against the floor (bench/campanha.py piso) ----
 echo "resultados.sh: against the floor" >&2
 # The generated graphs go to QUILVAR_GRAFOS when it names a folder (kept, and reused by later
 # runs), else to a temporary one.
 grafosPiso=${QUILVAR_GRAFOS:-$tmp/piso}
 mkdir -p -- "$grafosPiso"
-"$raiz/bench/piso.sh" --antes "$antes" --pasta "$grafosPiso" >"$tmp/piso.md" || {
-  echo "resultados.sh: bench/piso.sh failed: no figures written" >&2
+python3 "$raiz/bench/campanha.py" piso --antes "$antes" --pasta "$grafosPiso" \
+  --saida "$tmp/piso.md" --figuras "$tmp/piso.csv" || {
+  echo "resultados.sh: bench/campanha.py piso failed: no figures written" >&2
   exit 1
 }
 
-# ---- the benchmark table and the plots (bench/graficos.py) ----
-"$python" "$raiz/bench/graficos.py" benchmarks "$obra/experimento.csv" "$dados/best-known.txt" \
-  "$obra/dsatur.txt" "$raiz/bench/benchmarks.png" >"$tmp/benchmarks.md"
+# ---- the benchmark table and the plots (bench/campanha.py graficos) ----
+"$python" "$raiz/bench/campanha.py" graficos benchmarks "$obra/experimento.csv" \
+  "$dados/best-known.txt" "$obra/dsatur.csv" "$raiz/bench/benchmarks.png" >"$tmp/benchmarks.md"
 resumo=$(grep '^SUMMARY' "$tmp/benchmarks.md")
 grep -v '^SUMMARY' "$tmp/benchmarks.md" >"$tmp/benchmarks.tab"
 # shellcheck disable=SC2086 # the summary's figures, split at the blanks
@@ -366,8 +360,8 @@ awk -v antes="$antes" 'BEGIN { print "kind,n,commit,process_s,peak_mib,outcome" 
     if ($26 == "ok") printf "%s,%s,%s,%s,%.1f,ok\n", k, $2, antes, $23, $24 / 1024
     else printf "%s,%s,%s,%s,,%s\n", k, $2, antes, ($26 == "stopped") ? 600 : "", $26
   }' "$tmp/escala" >"$tmp/escala.csv"
-"$python" "$raiz/bench/graficos.py" escala "$tmp/escala.csv" "$raiz/bench/escala.png"
-"$python" "$raiz/bench/graficos.py" graus "$tmp/graus.csv" "$raiz/bench/graus.png"
+"$python" "$raiz/bench/campanha.py" graficos escala "$tmp/escala.csv" "$raiz/bench/escala.png"
+"$python" "$raiz/bench/campanha.py" graficos graus "$tmp/graus.csv" "$raiz/bench/graus.png"
 
 fasesLinha() {  # fasesLinha <name> <medida line>
   echo "$2" | awk -v g="$1" '{printf "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.1f | %.1f | %.1f |\n", g, $10, $11, $12, $13, $14, $15, $16, $18 / 1024}'
@@ -385,8 +379,9 @@ fasesLinha() {  # fasesLinha <name> <medida line>
   echo
   echo "quilvar over ten runs with the clock pinned to the seconds 1 to 10 (\`bench/experimento.sh\`;"
   echo "the shuffles and tenures depend only on the second), beside the best known count"
-  echo "(\`data/best-known.txt\`) and networkx $("$python" -c 'import networkx; print(networkx.__version__)') DSATUR"
-  echo "(\`bench/dsatur.py\`: \`greedy_color(G, strategy=\"DSATUR\")\`, reading left out of its time)."
+  echo "(\`data/best-known.txt\`) and DSATUR (\`bench/campanha.py dsatur\`: the vertex with the most"
+  echo "distinct colours among its neighbours next, ties to the larger degree, then the smaller number;"
+  echo "reading left out of its time)."
   echo
   cat "$tmp/benchmarks.tab"
   echo

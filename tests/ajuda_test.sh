@@ -1,9 +1,9 @@
 #!/bin/bash
 # tests/ajuda_test.sh ROOT: every script of tools/ and bench/ (tools/comum.sh, which the others
 # source, aside) prints its usage text with --help, on standard output with status 0, a text
-# that begins with "usage: " and lists --help; and a wrong argument gets that text on standard
-# error, and nothing on standard output, with status 2, before the script builds or installs
-# anything. In a temporary folder of its own.
+# that begins with "usage: " and lists --help; and a wrong argument gets one line on standard
+# error that names it and points to --help, and nothing on standard output, with status 2,
+# before the script builds or installs anything. In a temporary folder of its own.
 set -u
 raiz=$1
 # shellcheck source=tools/comum.sh
@@ -36,8 +36,13 @@ for script in "$raiz"/tools/*.sh "$raiz"/bench/*.sh; do
   visto=$?
   [ "$visto" -eq 2 ] || falha "$nome $errado: status $visto"
   [ -z "$saida" ] || falha "$nome $errado: stdout '$saida'"
-  [ "$(cat "$tmp/erro")" = "$ajuda" ] || falha "$nome $errado: stderr '$(cat "$tmp/erro")'"
+  # One line that names the fault and points to --help.
+  case "$(cat "$tmp/erro")" in
+  *"$nome"*"${errado%% *}"*"--help"*) [ "$(wc -l <"$tmp/erro")" -eq 1 ] ||
+    falha "$nome $errado: stderr of more than one line '$(cat "$tmp/erro")'" ;;
+  *) falha "$nome $errado: stderr '$(cat "$tmp/erro")'" ;;
+  esac
 done
 [ ! -e "$QUILVAR_OBRAS" ] || falha "a build was made"
-[ "$contados" -ge 13 ] || falha "only $contados scripts"
+[ "$contados" -ge 12 ] || falha "only $contados scripts"
 exit $((falhas > 0))

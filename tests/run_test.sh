@@ -47,10 +47,16 @@ case "$uso" in
 "usage: tools/run.sh [--segundo S] [GRAPH] [-- COMMAND...]"*--segundo*--help*) ;;
 *) falha "--help: '$uso'" ;;
 esac
-espera "second graph without --" 2 "$uso" -- ./-g.col outro.col
-espera "a second that is not a number" 2 "$uso" -- --segundo 1x ./-g.col
-espera "no second" 2 "$uso" -- --segundo
-espera "a second past 18 digits" 2 "$uso" -- --segundo 1000000000000000000 ./-g.col
+ajuda="(try 'tools/run.sh --help')"
+espera "second graph without --" 2 \
+  "tools/run.sh: ./-g.col outro.col: one GRAPH only; a command to run quilvar under follows -- $ajuda" \
+  -- ./-g.col outro.col
+espera "a second that is not a number" 2 "tools/run.sh: --segundo 1x: not a whole number $ajuda" \
+  -- --segundo 1x ./-g.col
+espera "no second" 2 "tools/run.sh: --segundo needs a second $ajuda" -- --segundo
+espera "a second past 18 digits" 2 \
+  "tools/run.sh: --segundo 1000000000000000000: more than 18 digits $ajuda" \
+  -- --segundo 1000000000000000000 ./-g.col
 
 # The clock pinned: on the bundled graph, the run of second 60 improves on its initial colouring
 # once, to 8 colours, and the run of second 1 does not (bench/medida's test knows both).

@@ -13,7 +13,8 @@ case "${1:-}" in
   exit 0
   ;;
 "" | -*)
-  printf '%s\n' "$uso" >&2
+  printf "tools/deps.sh: %s: WHY first, the reason for the packages (try 'tools/deps.sh --help')\n" \
+    "${1:-no argument}" >&2
   exit 2
   ;;
 esac
@@ -22,7 +23,8 @@ shift
 for pacote in "$@"; do
   case "$pacote" in
   "" | -* | *[!a-z0-9.+-]*)
-    printf '%s\n' "$uso" >&2
+    printf "tools/deps.sh: %s: not the name of a Debian package (try 'tools/deps.sh --help')\n" \
+      "$pacote" >&2
     exit 2
     ;;
   esac

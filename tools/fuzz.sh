@@ -19,8 +19,7 @@ ajuda "$@"
 segundos="${1:-60}"
 case "$#:$segundos" in
 [01]:*[!0-9]* | [01]:0* | [2-9]:* | [1-9][0-9]*:*)
-  printf '%s\n' "$uso" >&2
-  exit 2
+  erro_de_uso "$*: one whole number of seconds, at least 1"
   ;;
 esac
 # shellcheck source=tools/comum.sh

@@ -29,8 +29,9 @@ Builds quilvar and colours GRAPH (default: data/DSJC125.1.col) with it, unchange
 A GRAPH named as an option is given as ./NAME.
 FIM
 }
+# uso FAULT: the fault of a wrong command line in one line, status 2.
 uso() {
-  texto_de_uso >&2
+  printf "tools/run.sh: %s (try 'tools/run.sh --help')\n" "$1" >&2
   exit 2
 }
 # shellcheck source=tools/comum.sh
@@ -43,13 +44,13 @@ case "${1:-}" in
   exit 0
   ;;
 --segundo)
-  [ $# -ge 2 ] || uso
+  [ $# -ge 2 ] || uso "--segundo needs a second"
   case "$2" in
-  "" | *[!0-9]*) uso ;;
+  "" | *[!0-9]*) uso "--segundo $2: not a whole number" ;;
   esac
   # At most 18 digits once the leading zeros are gone, so that it fits the clock's time_t.
   segundo=${2#"${2%%[!0]*}"}
-  [ ${#segundo} -le 18 ] || uso
+  [ ${#segundo} -le 18 ] || uso "--segundo $2: more than 18 digits"
   segundo=${segundo:-0}
   shift 2
   ;;
@@ -59,7 +60,7 @@ if [ $# -gt 0 ] && [ "$1" != "--" ]; then
   shift
 fi
 if [ $# -gt 0 ]; then
-  [ "$1" = "--" ] || uso
+  [ "$1" = "--" ] || uso "$grafo $1: one GRAPH only; a command to run quilvar under follows --"
   shift
 fi
 if [ ! -e "$grafo" ]; then

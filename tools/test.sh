@@ -16,8 +16,7 @@ preset="${1:-tests}"
 case "$#:$preset" in
 [01]:tests | [01]:clang | [01]:sem-variantes) ;;
 *)
-  printf '%s\n' "$uso" >&2
-  exit 2
+  erro_de_uso "$*: one preset, tests, clang or sem-variantes"
   ;;
 esac
 # shellcheck source=tools/comum.sh

@@ -6,8 +6,9 @@
 #   uso="usage: ..."; . "$(dirname -- "$0")/uso.sh"; sem_argumentos "$@"   (none)
 #
 # ajuda: with -h or --help first, prints $uso on standard output and ends with status 0.
-# sem_argumentos: the same, and any other argument prints $uso on standard error, status 2.
-# erro_de_uso: prints $uso on standard error and ends with status 2.
+# sem_argumentos: the same, and any other argument is a usage error.
+# erro_de_uso FAULT: one line on standard error that names the fault and points to --help,
+# status 2.
 
 ajuda() {
   case "${1:-}" in
@@ -19,11 +20,11 @@ ajuda() {
 }
 
 erro_de_uso() {
-  printf '%s\n' "$uso" >&2
+  printf "%s: %s (try '%s --help')\n" "$0" "$1" "$0" >&2
   exit 2
 }
 
 sem_argumentos() {
   ajuda "$@"
-  [ $# -eq 0 ] || erro_de_uso
+  [ $# -eq 0 ] || erro_de_uso "$1: takes no argument"
 }
