@@ -1,10 +1,9 @@
 #!/bin/bash
-# tests/piso_test.sh PISO PISO_SH: the floor program of bench/ on a graph whose first-fit count is
-# worked by hand, on bad input, and on its arguments, with --boost too where it was built with
-# Boost; and bench/piso.sh on arguments and inputs that stop it before it builds anything.
+# tests/piso_test.sh PISO: the floor program of bench/ on a graph whose first-fit count is worked
+# by hand, on bad input, and on its arguments, with --boost too where it was built with Boost.
+# (The campaign's comparison with it, bench/campanha.py piso, has tests/campanha/test_piso.py.)
 set -u
 piso=$1
-script=$2
 # The private folder $tmp, removed on EXIT, INT, TERM, HUP and PIPE.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
@@ -69,23 +68,5 @@ if [ -w /dev/full ]; then
   visto=$?
   [ "$visto" -eq 1 ] || falha ">/dev/full: status $visto, expected 1"
 fi
-# The script: its status and the one line it prints, for each argument list.
-usoScript=$("$script" --help)
-while IFS=';' read -r argumentos status esperado; do
-  # shellcheck disable=SC2086 # the arguments, split at blanks
-  erro=$(QUILVAR_DADOS="$tmp/dados" timeout 60 "$script" $argumentos 2>&1 >/dev/null </dev/null)
-  visto=$?
-  [ "$visto" -eq "$status" ] || falha "piso.sh $argumentos: status $visto, expected $status"
-  [ "$erro" = "${esperado:-$usoScript}" ] || falha "piso.sh $argumentos: stderr '$erro'"
-done <<FIM
---vezes 0 coroa.col;2;
---vezes x coroa.col;2;
---antes;2;
---outra;2;
-nenhum.col;1;piso.sh: nenhum.col: no such file
-dsjc1000.5;1;piso.sh: $tmp/dados/DSJC1000.5.col: no such file (set QUILVAR_DADOS to its folder)
-FIM
-"$script" --help | grep -q '^  social  *gera_grafo potencia 4800000 69000000 2.3 20000 5$' ||
-  falha "piso.sh --help names no command for the social graph"
 echo "piso_test: ${#modos[@]} modes, $falhas failures"
 [ "$falhas" -eq 0 ]
