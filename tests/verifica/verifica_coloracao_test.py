@@ -587,6 +587,38 @@ class VerificaColoracao(unittest.TestCase):
                 self.assertEqual(feito.returncode, 2)
 
 
+class GrafoQueMuda(unittest.TestCase):
+    """A graph that changes after the first reading opened it is refused, whether or not it
+    changes again before the second: the identity of each opening and each end is compared."""
+
+    def test_a_change_during_the_first_reading_is_seen(self):
+        verifica = carrega_verificador()
+        with tempfile.TemporaryDirectory() as pasta:
+            grafo = os.path.join(pasta, "g.col")
+            coloracao = os.path.join(pasta, "c.txt")
+            with open(grafo, "w") as f:
+                f.write("p edge 2 1\ne 1 2\n")
+            with open(coloracao, "w") as f:
+                f.write("1 0\n2 1\n")
+            abre = verifica.abre
+            aberturas = []
+
+            def abre_e_muda(caminho):
+                aberto = abre(caminho)
+                aberturas.append(caminho)
+                if caminho == grafo and aberturas.count(grafo) == 1:
+                    # A rewrite of the same size, one second later, as the first reading begins.
+                    os.utime(grafo, ns=(10**18, 10**18))
+                return aberto
+
+            verifica.abre = abre_e_muda
+            linhas = []
+            with self.assertRaises(verifica.Falha) as erro:
+                verifica.verifica_grupo(grafo, [(coloracao, 2)], linhas)
+            self.assertIn("changed while it was read", str(erro.exception))
+            self.assertEqual(aberturas.count(grafo), 2)
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1:
         VERIFICADOR = os.path.abspath(sys.argv.pop(1))
