@@ -56,7 +56,7 @@ def confere_dsatur(grafos, coloridos, caminho):
     """Falha where DSATUR coloured another file than the experiment's under a graph's name."""
     for nome, corridas in grafos.items():
         soma, dela = corridas[0]["graph_sha256"], coloridos.get(nome, {}).get("graph_sha256")
-        if soma is not None and dela is not None and soma != dela:
+        if dela is not None and soma != dela:
             raise Falha(f"{leituras.mostra(caminho)}: graph {nome!r} is another file than the "
                         f"experiment's: SHA-256 {dela[:16]}..., the experiment's {soma[:16]}...")
 

@@ -18,11 +18,11 @@ REAL = re.compile(r"([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][-+]?[0-9]+)?")
 SHA256 = re.compile(r"[0-9a-f]{64}")
 VERIFICADO = ("yes", "not checked")
 
-# The experiment's columns that the table and the plot read; graph_sha256, when the CSV has it,
-# ties every row of a graph to one file.
+# The experiment's columns that the table and the plot read; graph_sha256 ties every row of a
+# graph, and DSATUR's, to one file.
 DO_EXPERIMENTO = ["graph", "second", "vertices", "edges", "initial_colours", "colours",
-                  "improvements", "tempo_ms", "verified"]
-DO_DSATUR = ["graph", "colours", "ms"]
+                  "improvements", "tempo_ms", "verified", "graph_sha256"]
+DO_DSATUR = ["graph", "colours", "ms", "graph_sha256"]
 DESFECHOS = ("ok", "refused", "stopped")
 
 
@@ -140,8 +140,8 @@ def le_experimento(caminho):
             raise Falha(f"{onde('verified')} is {r['verified']!r}, not \"yes\" or "
                         "\"not checked\"")
         corrida["verified"] = r["verified"]
-        corrida["graph_sha256"] = r.get("graph_sha256")
-        if corrida["graph_sha256"] is not None and not SHA256.fullmatch(corrida["graph_sha256"]):
+        corrida["graph_sha256"] = r["graph_sha256"]
+        if not SHA256.fullmatch(corrida["graph_sha256"]):
             raise Falha(f"{onde('graph_sha256')} is not a SHA-256 in hex: "
                         f"{corrida['graph_sha256']!r}")
         anteriores = grafos.setdefault(nome, [])
@@ -175,8 +175,7 @@ def le_melhores(caminho):
 
 
 def le_dsatur(caminho):
-    """The DSATUR CSV: {graph name: {"colours", "ms", "graph_sha256" (None without the
-    column)}}."""
+    """The DSATUR CSV: {graph name: {"colours", "ms", "graph_sha256"}}."""
     dsatur = {}
     for linha, r in le_csv(caminho, DO_DSATUR):
         onde = f"{mostra(caminho)}, line {linha}"
@@ -185,8 +184,8 @@ def le_dsatur(caminho):
             raise Falha(f"{onde}: no graph name")
         if nome in dsatur:
             raise Falha(f"{onde}: graph {nome!r} given twice")
-        soma = r.get("graph_sha256")
-        if soma is not None and not SHA256.fullmatch(soma):
+        soma = r["graph_sha256"]
+        if not SHA256.fullmatch(soma):
             raise Falha(f"{onde}, graph_sha256 is not a SHA-256 in hex: {soma!r}")
         dsatur[nome] = {"colours": inteiro(r["colours"], f"{onde}, colours", minimo=0),
                         "ms": real(r["ms"], f"{onde}, ms"), "graph_sha256": soma}
