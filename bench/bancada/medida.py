@@ -55,10 +55,19 @@ def constroi_medida(processos, so_se_falta=False):
     return medida
 
 
+# The driver is started by a shell that forks it and waits, as /usr/bin/time would: a process
+# that the campaign itself forks and execs starts with the campaign's own peak resident memory
+# as its peak (the kernel keeps the larger across exec), and the driver reports its peak. The
+# shell ends as the driver did, by its signal where one killed it.
+TRAMPOLIM = ('"$@"; s=$?; if [ "$s" -gt 128 ] && [ "$s" -lt 160 ]; then '
+             'kill "-$((s - 128))" "$$"; fi; exit "$s"')
+
+
 def argumentos(medida, grafo, segundos, pasta_das_coloracoes):
     """The command line of the driver over grafo for the seconds."""
     caminho = grafo["caminho"]
-    linha = [medida, caminho if not caminho.startswith("-") else "./" + caminho]
+    linha = ["/bin/sh", "-c", TRAMPOLIM, "medida", medida,
+             caminho if not caminho.startswith("-") else "./" + caminho]
     linha += [str(s) for s in segundos]
     if pasta_das_coloracoes is not None:
         linha += ["--coloracoes", pasta_das_coloracoes]

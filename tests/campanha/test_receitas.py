@@ -45,6 +45,10 @@ class Receitas(Caso):
         self.assertEqual(os.listdir(os.path.join(self.pasta, "out", "coloracoes")),
                          ["my-1000.txt"])
         self.assertEqual(len(self.le("out", "coloracoes", "my-1000.txt").splitlines()), 128)
+        # The driver's own peak, some 4 MiB on a graph of 128 vertices, not the campaign's
+        # (Python's, which a process forked and exec'd by it would report).
+        linha = self.le("out", "experimento.csv").splitlines()[1].split(",")
+        self.assertLess(int(linha[20]), 10 * 1024, linha)
 
     def test_gnu_parallel_as_written_gives_the_files_of_a_local_experiment(self):
         if shutil.which("parallel") is None:
