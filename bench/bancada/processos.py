@@ -32,6 +32,7 @@ class Processos:
         self.antigos = {}
 
     def __enter__(self):
+        torna_se_ceifador()
         for numero in SINAIS:
             self.antigos[numero] = signal.signal(numero, self._sinal)
         return self
@@ -92,7 +93,8 @@ class Processos:
         return filho.returncode
 
     def encerra_todos(self):
-        """Stops every child still running, with its group, by TERM, and waits for them."""
+        """Stops every child still running, with its group, by TERM, and waits for them and
+        for whatever of their groups came to this process when its parent ended."""
         for pid in list(self.filhos):
             with contextlib.suppress(ProcessLookupError, PermissionError):
                 os.killpg(pid, signal.SIGTERM)
@@ -101,6 +103,23 @@ class Processos:
                 self.espera_algum()
             except ChildProcessError:
                 self.filhos.clear()
+        while True:
+            try:
+                os.waitpid(-1, 0)
+            except ChildProcessError:
+                break
+
+
+def torna_se_ceifador():
+    """Makes this process the parent of its descendants that lose theirs (Linux's
+    PR_SET_CHILD_SUBREAPER), so that a process forked by a child, once the child is gone, is
+    still this process's to wait for: a stop leaves none running, and none unreaped."""
+    import ctypes
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+    except (OSError, AttributeError):
+        pass  # elsewhere than Linux: the groups' signals are all there is
 
 
 def descreve_fim(status):
