@@ -2,11 +2,11 @@
 module (a graph's name may hold any character), and experimento.md, one row per graph, the
 figures over its runs, each cell escaped so that no name breaks the table."""
 
-import csv
-import io
 import statistics
 
+from .benchmarks import celula
 from .figuras import CAMPOS
+from .leituras import linha_csv
 
 CABECALHO = ["graph", "second", "vertices", "edges", "colour_bound", "initial_colours",
              "colours", "objective", "conflicts", "improvements", "iterations", "read_ms",
@@ -23,31 +23,15 @@ def process_s(figuras):
 
 def csv_das_corridas(lista, figuras, verificado):
     """experimento.csv: one row per run of lista, in the order of its runs."""
-    saida = io.StringIO()
-    escritor = csv.writer(saida, lineterminator="\n")
-    escritor.writerow(CABECALHO)
+    linhas = [linha_csv(CABECALHO)]
     for indice, figura in enumerate(figuras):
         grafo_indice, segundo = lista.corrida(indice)
         grafo = lista.grafos[grafo_indice]
-        escritor.writerow([grafo["nome"], segundo] + [figura[c] for c in DO_DRIVER]
-                          + [process_s(figura), figura["peak_kib"],
-                             "yes" if verificado else "not checked", grafo["sha256"],
-                             lista.versao])
-    return saida.getvalue()
-
-
-ESCAPES = {"\\": "\\\\", "|": "\\|", "*": "\\*", "_": "\\_", "`": "\\`", "[": "\\[",
-           "]": "\\]", "<": "&lt;", ">": "&gt;", "&": "&amp;", "\r": "<br>", "\n": "<br>"}
-
-
-def celula(texto):
-    """texto as one cell of a Markdown table, shown as it is."""
-    escapado = "".join(ESCAPES.get(c, c) for c in str(texto))
-    # Blanks at the ends of a cell are trimmed by Markdown.
-    inicio = len(escapado) - len(escapado.lstrip(" \t"))
-    fim = len(escapado.rstrip(" \t"))
-    return "&#32;" * inicio + escapado[inicio:fim] + "&#32;" * (len(escapado) - fim) \
-        if escapado.strip() != escapado else escapado
+        linhas.append(linha_csv([grafo["nome"], segundo] + [figura[c] for c in DO_DRIVER]
+                                + [process_s(figura), figura["peak_kib"],
+                                   "yes" if verificado else "not checked", grafo["sha256"],
+                                   lista.versao]))
+    return "".join(linhas)
 
 
 def g(valor):

@@ -14,7 +14,7 @@ import unittest
 from apoio import CAMINHO_4, CAMPANHA, LIMITE, SINAIS, Caso, espera_arquivo, vivo
 
 # The names that a graph's rows must carry as they are.
-NOME_DIFICIL = '-a "b",c\nd é|x*'
+NOME_DIFICIL = '-a "b",c\nd\r é|x*'
 
 
 class Experimento(Caso):
@@ -59,7 +59,7 @@ class Experimento(Caso):
         tabela = self.le("out", "experimento.md").splitlines()
         self.assertEqual(len(tabela), 4)
         self.assertTrue(tabela[2].startswith(
-            "| -a \"b\",c<br>d é\\|x\\* | 4 | 3 |"), tabela[2])
+            "| -a \"b\",c<br>d&#13; é\\|x\\* | 4 | 3 |"), tabela[2])
         self.assertTrue(os.path.isfile(os.path.join(self.pasta, "out", "coloracoes",
                                                     NOME_DIFICIL + "-1.txt")))
 
