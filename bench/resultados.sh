@@ -303,6 +303,9 @@ for caso in "esparso 1000" "esparso 10000" "esparso 100000" "esparso 1000000" "e
   arquivo="$tmp/$1-$2.col"
   [ -f "$arquivo" ] || "$gera" "$1" "$2" "$2" >"$arquivo"
   linha=$("$medida" "$arquivo" $segundo)
+  # The first 18 figures, as the earlier driver prints them: the columns of $tmp/escala below
+  # are taken by position (process_ms, the 19th, is left out).
+  linha=$(printf '%s\n' "$linha" | cut -d' ' -f1-18)
   novoProcesso=$(roda "$novo" "$arquivo")
   exige_relatorio "this commit" "$1 $2"
   guarda novo

@@ -347,7 +347,7 @@ TEST(Quilvar, TheDriverCountsTheImprovementsThatTheProgramPrints) {
     EXPECT_EQ(driver.status, 0) << nome << ": " << driver.erro;
     std::istringstream figuras(driver.saida);
     std::vector<std::string> campos{std::istream_iterator<std::string>(figuras), {}};
-    ASSERT_EQ(campos.size(), 18u) << nome << ": " << driver.saida;
+    ASSERT_EQ(campos.size(), 19u) << nome << ": " << driver.saida;
     EXPECT_EQ(campos[7], std::to_string(c.melhorias.size())) << nome << ": " << driver.saida;
   }
 }

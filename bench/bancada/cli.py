@@ -83,7 +83,10 @@ def principal(argumentos=None):
     """Runs the command line; returns its status."""
     try:
         argumentos = sys.argv[1:] if argumentos is None else argumentos
-        opcoes = analisador(argumentos).parse_args(argumentos)
+        opcoes, resto = analisador(argumentos).parse_known_args(argumentos)
+        if resto:
+            raise ErroDeUso(f"unrecognized arguments: {' '.join(resto)} "
+                            f"(try 'bench/campanha.py {opcoes.comando} --help')")
         opcoes.func(opcoes)
         return 0
     except Parada as parada:

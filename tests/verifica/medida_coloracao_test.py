@@ -25,7 +25,7 @@ MEDIDA = None  # from the command line
 # (improvements 1), so that the colouring written is the search's and not the initial one.
 SEGUNDOS = ["1", "8", "60"]
 SEGUNDO_COM_MELHORA = "60"
-CAMPOS = 18  # figures on medida's line
+CAMPOS = 19  # figures on medida's line
 N = 125
 
 
@@ -104,15 +104,21 @@ class MedidaColoracao(unittest.TestCase):
         self.assertEqual(os.listdir(self.pasta.name), [])
 
     def falha(self, caminho, causa, **opcoes):
+        antes = sorted(os.listdir(self.pasta.name))
         feito = medida(GRAFO, "1", "--coloracao", caminho, **opcoes)
         self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stdout, f"medida: coloração não escrita em {caminho}: {causa}\n")
+        self.assertEqual(feito.stdout, "")
+        self.assertEqual(feito.stderr,
+                         f"medida: second 1: colouring not written to {caminho}: {causa}\n")
+        # Nor a temporary file left beside it.
+        self.assertEqual(sorted(os.listdir(self.pasta.name)), antes)
 
     def test_pasta_inexistente(self):
         self.falha(self.caminho("nao-existe/coloracao.txt"), "No such file or directory")
 
     def test_caminho_de_uma_pasta(self):
-        self.falha(self.pasta.name, "Is a directory")
+        os.mkdir(self.caminho("pasta"))
+        self.falha(self.caminho("pasta"), "Is a directory")
 
     def test_arquivo_que_passa_do_limite(self):
         # 64 bytes at most per file: the colouring's lines (some 700 bytes) stay in the stream's
@@ -132,8 +138,9 @@ class MedidaColoracao(unittest.TestCase):
             with self.subTest(nome=nome):
                 feito = medida(copia, "1", "--coloracao", self.caminho(nome))
                 self.assertEqual(feito.returncode, 1)
-                self.assertEqual(feito.stdout, f"medida: coloração não escrita em "
-                                 f"{self.caminho(nome)}: é o arquivo da instância\n")
+                self.assertEqual(feito.stdout, "")
+                self.assertEqual(feito.stderr, f"medida: colouring not written to "
+                                 f"{self.caminho(nome)}: it is the instance file\n")
                 with open(GRAFO, "rb") as origem, open(copia, "rb") as lida:
                     self.assertEqual(lida.read(), origem.read())
 
@@ -142,25 +149,48 @@ class MedidaColoracao(unittest.TestCase):
             feito = subprocess.run([MEDIDA, GRAFO, "1"], stdout=cheio, stderr=subprocess.PIPE,
                                    text=True, timeout=60)
         self.assertEqual(feito.returncode, 1)
-        self.assertEqual(feito.stderr, "medida: números não escritos: No space left on device\n")
+        self.assertEqual(feito.stderr,
+                         "medida: second 1: figures not written: No space left on device\n")
 
     def test_uso(self):
         ajuda = medida("--help")
-        self.assertEqual(ajuda.returncode, 0)
+        self.assertEqual((ajuda.returncode, ajuda.stderr), (0, ""))
         self.assertTrue(ajuda.stdout.startswith(
-            "uso: medida <arquivo> <segundo> [oraculo] [--coloracao ARQUIVO]\n"))
+            "usage: medida FILE SECOND... [oraculo] [--coloracao FILE | --coloracoes DIR]\n"))
         self.assertIn("--help", ajuda.stdout)
-        for argumentos in ([GRAFO], [GRAFO, "1", "--coloracao"], [GRAFO, "1", "outro"],
-                           [GRAFO, "x"], [GRAFO, "1x"], [GRAFO, ""],
-                           [GRAFO, "1", "--coloracao", self.caminho("a"), "--coloracao",
-                            self.caminho("b")]):
+        a, b = self.caminho("a"), self.caminho("b")
+        for argumentos, falta in [
+                ([], "no instance file given"),
+                ([GRAFO], "no second given"),
+                ([GRAFO, "oraculo"], "no second given"),
+                ([GRAFO, "1", "--coloracao"], "--coloracao needs a file"),
+                ([GRAFO, "1", "--coloracoes"], "--coloracoes needs a folder"),
+                ([GRAFO, "1", "outro"], "second 'outro' is not a whole number"),
+                ([GRAFO, "x"], "second 'x' is not a whole number"),
+                ([GRAFO, "1x"], "second '1x' is not a whole number"),
+                ([GRAFO, ""], "second '' is not a whole number"),
+                ([GRAFO, "+1"], "second '+1' is not a whole number"),
+                ([GRAFO, " 1"], "second ' 1' is not a whole number"),
+                ([GRAFO, "-"], "second '-' is not a whole number"),
+                ([GRAFO, "99999999999999999999"],
+                 "second '99999999999999999999' is not a whole number"),
+                ([GRAFO, "1", "oraculo", "oraculo"], "oraculo given twice"),
+                ([GRAFO, "1", "-x"], "unknown option '-x'"),
+                ([GRAFO, "1", "--outra"], "unknown option '--outra'"),
+                ([GRAFO, "1", "--help"], "--help goes alone"),
+                (["-h", GRAFO], "-h goes alone"),
+                ([GRAFO, "1", "--coloracao", a, "--coloracao", b], "--coloracao given twice"),
+                ([GRAFO, "1", "--coloracoes", a, "--coloracoes", b], "--coloracoes given twice"),
+                ([GRAFO, "1", "--coloracao", a, "--coloracoes", b],
+                 "--coloracao and --coloracoes together"),
+                ([GRAFO, "1", "2", "--coloracao", a],
+                 "--coloracao takes one second only; --coloracoes DIR takes several")]:
             with self.subTest(argumentos=argumentos):
                 feito = medida(*argumentos)
                 self.assertEqual(feito.returncode, 2)
                 self.assertEqual(feito.stdout, "")
-                self.assertEqual(feito.stderr, ajuda.stdout)
+                self.assertEqual(feito.stderr, f"medida: {falta} (try 'medida --help')\n")
         self.assertEqual(os.listdir(self.pasta.name), [])
-
 
 if __name__ == "__main__":
     MEDIDA = os.path.abspath(sys.argv.pop(1))
