@@ -2,10 +2,10 @@
 //   gera_grafo esparso <n> <seed>        5n edges between random pairs: average degree 10
 //   gera_grafo denso <n> <seed>          G(n, 0.5): every pair joined with probability 1/2
 //   gera_grafo estrela <n>               vertex 1 joined to each of 2..n
-//   gera_grafo potencia <n> <m> <expoente> <grau> <seed>
+//   gera_grafo potencia <n> <m> <exponent> <degree> <seed>
 //                                        Chung-Lu: m edges whose ends are drawn with weights
-//                                        (i + i0)^(-1/(expoente-1)), i0 chosen so that vertex 1
-//                                        expects the degree <grau>; repeats and loops are drawn
+//                                        (i + i0)^(-1/(exponent-1)), i0 chosen so that vertex 1
+//                                        expects the degree given; repeats and loops are drawn
 //                                        again, so the file has m distinct edges
 //   gera_grafo preferencial <n> <k> <seed>
 //                                        preferential attachment: a clique of k+1 vertices, then
@@ -21,7 +21,8 @@
 // line, so a graph too large for the memory is refused with one line and nothing written. A
 // Chung-Lu draw is bounded (the usage says how), since weights that put nearly all the mass on
 // a few vertices run out of distinct pairs: its edges are drawn whole before they are written.
-// A wrong command line gets the usage on standard error and status 2.
+// A wrong command line gets one line on standard error that names the fault and points to
+// --help, and status 2.
 
 #include <algorithm>
 #include <cerrno>
@@ -53,7 +54,7 @@ std::uint64_t LimiteDeSorteios(std::uint64_t m) {
 }
 
 [[noreturn]] void FalhaDeEscrita() {
-  std::fprintf(stderr, "gera_grafo: erro ao escrever o grafo: %s\n", std::strerror(errno));
+  std::fprintf(stderr, "gera_grafo: the graph could not be written: %s\n", std::strerror(errno));
   std::exit(1);
 }
 
@@ -126,8 +127,8 @@ int Potencia(std::uint64_t n, std::uint64_t m, double expoente, double grau, Sor
   for (std::uint64_t sorteios = 0; arestas.size() < m; sorteios++) {
     if (sorteios == limite) {
       std::fprintf(stderr,
-                   "gera_grafo: potencia: %llu pares sorteados deram %llu das %llu arestas "
-                   "distintas: o expoente %g e o grau %g concentram o peso em poucos vértices\n",
+                   "gera_grafo: potencia: %llu pairs drawn gave %llu of the %llu distinct "
+                   "edges: the exponent %g and the degree %g put the weight on a few vertices\n",
                    static_cast<unsigned long long>(limite),
                    static_cast<unsigned long long>(arestas.size()),
                    static_cast<unsigned long long>(m), expoente, grau);
@@ -186,21 +187,27 @@ int Preferencial(std::uint64_t n, std::uint64_t k, Sorteio& s) {
 }
 
 constexpr const char* kUso =
-    "uso: gera_grafo esparso|denso <n> <semente>\n"
-    "     gera_grafo estrela <n>\n"
-    "     gera_grafo potencia <n> <arestas> <expoente> <grau> <semente>\n"
-    "     gera_grafo preferencial <n> <k> <semente>\n"
-    "     gera_grafo --help\n"
-    "n, arestas, k e semente: inteiros decimais de 64 bits, só algarismos; expoente e grau:\n"
-    "reais com ponto decimal. n >= 2 (esparso: 5n cabe em 64 bits; potencia: n <= 2^32);\n"
-    "potencia: expoente > 1, grau > 0, 1 <= arestas <= n(n-1)/4; preferencial: 1 <= k <= n-2.\n"
-    "potencia sorteia no máximo 64 * arestas + 2^20 pares, laços e repetições incluídos: se não\n"
-    "chegar a <arestas> arestas distintas, nada escreve e sai com status 1 (um expoente perto\n"
-    "de 1 ou um grau perto de n concentra o peso em poucos vértices, cujos pares se esgotam).\n";
+    "usage: gera_grafo esparso|denso <n> <seed>\n"
+    "       gera_grafo estrela <n>\n"
+    "       gera_grafo potencia <n> <edges> <exponent> <degree> <seed>\n"
+    "       gera_grafo preferencial <n> <k> <seed>\n"
+    "       gera_grafo --help\n"
+    "A graph in the DIMACS edge format on standard output, the same for the same arguments:\n"
+    "  esparso       5n edges between random pairs (average degree 10)\n"
+    "  denso         G(n, 0.5): every pair joined with probability 1/2\n"
+    "  estrela       vertex 1 joined to each of 2..n\n"
+    "  potencia      Chung-Lu: <edges> distinct edges, vertex 1 expecting <degree>\n"
+    "  preferencial  preferential attachment, k edges from each new vertex\n"
+    "n, edges, k and seed: decimal whole numbers of 64 bits, digits only; exponent and degree:\n"
+    "reals with a decimal point. n >= 2 (esparso: 5n fits in 64 bits; potencia: n <= 2^32);\n"
+    "potencia: exponent > 1, degree > 0, 1 <= edges <= n(n-1)/4; preferencial: 1 <= k <= n-2.\n"
+    "potencia draws at most 64 * edges + 2^20 pairs, loops and repeats included: if they give\n"
+    "fewer than <edges> distinct edges, it writes nothing and ends with status 1 (an exponent\n"
+    "near 1 or a degree near n puts the weight on a few vertices, whose pairs run out).\n";
 
-// The usage on standard error, for a wrong command line.
-int Uso() {
-  std::fputs(kUso, stderr);
+// A wrong command line: one line that names the fault, on standard error; status 2.
+int Uso(const std::string& falta) {
+  std::fprintf(stderr, "gera_grafo: %s (try 'gera_grafo --help')\n", falta.c_str());
   return 2;
 }
 
@@ -223,47 +230,84 @@ bool LeReal(const char* texto, double& valor) {
   return fim != texto && *fim == '\0';
 }
 
+// The fault of a number that LeNatural or LeReal refuses.
+std::string NaoNatural(const char* nome, const char* texto) {
+  return std::string(nome) + " '" + texto + "' is not a whole number";
+}
+std::string NaoReal(const char* nome, const char* texto) {
+  return std::string(nome) + " '" + texto + "' is not a real with a decimal point";
+}
+
 int Gera(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     Escreve("%s", kUso);
     return Termina();
   }
-  if (argc < 3) return Uso();
+  if (argc < 2) return Uso("no kind of graph given");
   const std::string tipo = argv[1];
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) return Uso("--help goes alone");
+  }
+  if (tipo.size() > 1 && tipo[0] == '-') return Uso("unknown option '" + tipo + "'");
+  // The arguments that each kind takes after its name.
+  const struct {
+    const char* nome;
+    int argumentos;
+    const char* forma;
+  } tipos[] = {{"esparso", 2, "esparso <n> <seed>"},
+               {"denso", 2, "denso <n> <seed>"},
+               {"estrela", 1, "estrela <n>"},
+               {"potencia", 5, "potencia <n> <edges> <exponent> <degree> <seed>"},
+               {"preferencial", 3, "preferencial <n> <k> <seed>"}};
+  bool conhecido = false;
+  for (const auto& t : tipos) {
+    if (tipo != t.nome) continue;
+    conhecido = true;
+    if (argc - 2 != t.argumentos) {
+      return Uso(std::string(t.nome) + " takes " + std::to_string(t.argumentos) +
+                 (t.argumentos == 1 ? " argument: " : " arguments: ") + t.forma);
+    }
+  }
+  if (!conhecido) {
+    return Uso("unknown kind '" + tipo + "': esparso, denso, estrela, potencia or preferencial");
+  }
   std::uint64_t n = 0, semente = 0;
-  if (!LeNatural(argv[2], n) || n < 2) return Uso();
-  if (tipo == "estrela" && argc == 3) {
+  if (!LeNatural(argv[2], n)) return Uso(NaoNatural("n", argv[2]));
+  if (n < 2) return Uso("n must be at least 2");
+  if (tipo == "estrela") {
     Escreve("c star, %llu vertices\n", static_cast<unsigned long long>(n));
     Problema(n, n - 1);
     for (std::uint64_t v = 2; v <= n; v++) Aresta(1, v);
     return Termina();
   }
-  if (tipo == "potencia" && argc == 7) {
+  if (tipo == "potencia") {
     std::uint64_t m = 0;
     double expoente = 0, grau = 0;
-    if (!LeNatural(argv[3], m) || !LeReal(argv[4], expoente) || !LeReal(argv[5], grau) ||
-        !LeNatural(argv[6], semente)) {
-      return Uso();
-    }
+    if (!LeNatural(argv[3], m)) return Uso(NaoNatural("edges", argv[3]));
+    if (!LeReal(argv[4], expoente)) return Uso(NaoReal("exponent", argv[4]));
+    if (!LeReal(argv[5], grau)) return Uso(NaoReal("degree", argv[5]));
+    if (!LeNatural(argv[6], semente)) return Uso(NaoNatural("seed", argv[6]));
     // Written so that a NaN, which every comparison fails, is refused too.
-    if (!(expoente > 1 && expoente < HUGE_VAL) || !(grau > 0 && grau < HUGE_VAL) || m == 0 ||
-        n > std::uint64_t{1} << 32 || m > n * (n - 1) / 4) {
-      return Uso();
-    }
+    if (!(expoente > 1 && expoente < HUGE_VAL)) return Uso("the exponent must be above 1");
+    if (!(grau > 0 && grau < HUGE_VAL)) return Uso("the degree must be above 0");
+    if (n > std::uint64_t{1} << 32) return Uso("potencia takes n up to 2^32");
+    if (m == 0 || m > n * (n - 1) / 4) return Uso("potencia takes 1 <= edges <= n(n-1)/4");
     Sorteio s(semente);
     return Potencia(n, m, expoente, grau, s);
   }
-  if (tipo == "preferencial" && argc == 5) {
+  if (tipo == "preferencial") {
     std::uint64_t k = 0;
-    if (!LeNatural(argv[3], k) || !LeNatural(argv[4], semente)) return Uso();
-    if (k == 0 || k + 1 >= n) return Uso();
+    if (!LeNatural(argv[3], k)) return Uso(NaoNatural("k", argv[3]));
+    if (!LeNatural(argv[4], semente)) return Uso(NaoNatural("seed", argv[4]));
+    if (k == 0 || k + 1 >= n) return Uso("preferencial takes 1 <= k <= n-2");
     Sorteio s(semente);
     return Preferencial(n, k, s);
   }
-  if ((tipo != "esparso" && tipo != "denso") || argc != 4) return Uso();
   const bool esparso = tipo == "esparso";
-  if (!LeNatural(argv[3], semente)) return Uso();
-  if (esparso && n > std::numeric_limits<std::uint64_t>::max() / 5) return Uso();
+  if (!LeNatural(argv[3], semente)) return Uso(NaoNatural("seed", argv[3]));
+  if (esparso && n > std::numeric_limits<std::uint64_t>::max() / 5) {
+    return Uso("esparso takes n whose 5n fits in 64 bits");
+  }
   Sorteio sorteio(semente);
   if (esparso) {
     const std::uint64_t m = 5 * n;
@@ -298,6 +342,6 @@ int main(int argc, char** argv) {
   } catch (const std::length_error&) {
   }
   // Both come only from the allocations made before the first line.
-  std::fprintf(stderr, "gera_grafo: memória insuficiente para o grafo de %s vértices\n", argv[2]);
+  std::fprintf(stderr, "gera_grafo: not enough memory for a graph of %s vertices\n", argv[2]);
   return 1;
 }

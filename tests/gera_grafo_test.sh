@@ -1,7 +1,7 @@
 #!/bin/bash
 # tests/gera_grafo_test.sh GERA_GRAFO: bench/gera_grafo on tables of cases: the files of valid
 # arguments, byte for byte (their SHA-256, taken from the generator as it was before its writes
-# were checked); command lines refused with the usage; output that cannot be written whole
+# were checked); command lines refused, each with its fault; output that cannot be written whole
 # (/dev/full, a closed output, a file size limit); graphs too large for the memory; and Chung-Lu
 # draws whose weights sit on a few vertices, which end.
 set -u
@@ -40,46 +40,56 @@ FIM
 visto=$?
 [ "$visto" -eq 0 ] || falha "--help: status $visto"
 [ -s "$tmp/erro" ] && falha "--help: stderr '$(cat "$tmp/erro")'"
-[ "$(head -1 "$tmp/uso")" = "uso: gera_grafo esparso|denso <n> <semente>" ] ||
+[ "$(head -1 "$tmp/uso")" = "usage: gera_grafo esparso|denso <n> <seed>" ] ||
   falha "--help: '$(head -1 "$tmp/uso")'"
 
-# A wrong command line: the same usage on standard error, nothing on standard output, status 2.
-# Each row's arguments are split at ";".
-while IFS=';' read -r -a argumentos; do
+# A wrong command line: one line on standard error that names the fault, nothing on standard
+# output, status 2. Each row is the fault, "|", then the arguments split at ";".
+while IFS='|' read -r falta linha; do
+  IFS=';' read -r -a argumentos <<<"$linha"
   timeout 60 "$gera" "${argumentos[@]}" >"$tmp/saida" 2>"$tmp/erro"
   visto=$?
   nome="'${argumentos[*]}'"
   [ "$visto" -eq 2 ] || falha "$nome: status $visto, expected 2"
   [ -s "$tmp/saida" ] && falha "$nome: stdout '$(head -c 200 "$tmp/saida")'"
-  cmp -s "$tmp/erro" "$tmp/uso" || falha "$nome: stderr '$(head -c 200 "$tmp/erro")'"
+  [ "$(cat "$tmp/erro")" = "gera_grafo: $falta (try 'gera_grafo --help')" ] ||
+    falha "$nome: stderr '$(head -c 200 "$tmp/erro")'"
 done <<'FIM'
-potencia;100;10;2,5;3;1
-potencia;100;10;3x;3;1
-potencia;100;10;2.1;3,5;1
-potencia;100;10;2.1;3x;1
-potencia;100;10;;3;1
-potencia;100;10; 2.1;3;1
-potencia;100;10;+2.1;3;1
-potencia;100;10;2.1;3;1x
-potencia;100;10;1;3;1
-potencia;100;10;nan;3;1
-potencia;100;2476;2.1;3;1
-esparso;3x;1
-esparso;2,5;1
-esparso;100;-1
-esparso;4000000000000000000;1
-denso;100
-estrela;2,5
-estrela;1
-preferencial;10;9;1
-preferencial;10;0;1
-outro;10;1
---help;estrela
---ajuda
+exponent '2,5' is not a real with a decimal point|potencia;100;10;2,5;3;1
+exponent '3x' is not a real with a decimal point|potencia;100;10;3x;3;1
+degree '3,5' is not a real with a decimal point|potencia;100;10;2.1;3,5;1
+degree '3x' is not a real with a decimal point|potencia;100;10;2.1;3x;1
+exponent '' is not a real with a decimal point|potencia;100;10;;3;1
+exponent ' 2.1' is not a real with a decimal point|potencia;100;10; 2.1;3;1
+exponent '+2.1' is not a real with a decimal point|potencia;100;10;+2.1;3;1
+seed '1x' is not a whole number|potencia;100;10;2.1;3;1x
+the exponent must be above 1|potencia;100;10;1;3;1
+exponent 'nan' is not a real with a decimal point|potencia;100;10;nan;3;1
+the degree must be above 0|potencia;100;10;2.1;0;1
+potencia takes 1 <= edges <= n(n-1)/4|potencia;100;2476;2.1;3;1
+potencia takes 1 <= edges <= n(n-1)/4|potencia;100;0;2.1;3;1
+potencia takes n up to 2^32|potencia;4294967297;10;2.1;3;1
+potencia takes 5 arguments: potencia <n> <edges> <exponent> <degree> <seed>|potencia;100;10;2.1;3
+n '3x' is not a whole number|esparso;3x;1
+n '2,5' is not a whole number|esparso;2,5;1
+seed '-1' is not a whole number|esparso;100;-1
+esparso takes n whose 5n fits in 64 bits|esparso;4000000000000000000;1
+denso takes 2 arguments: denso <n> <seed>|denso;100
+n '2,5' is not a whole number|estrela;2,5
+n must be at least 2|estrela;1
+estrela takes 1 argument: estrela <n>|estrela
+preferencial takes 1 <= k <= n-2|preferencial;10;9;1
+preferencial takes 1 <= k <= n-2|preferencial;10;0;1
+k 'x' is not a whole number|preferencial;10;x;1
+unknown kind 'outro': esparso, denso, estrela, potencia or preferencial|outro;10;1
+--help goes alone|--help;estrela
+--help goes alone|estrela;10;--help
+unknown option '--ajuda'|--ajuda
 FIM
 "$gera" >/dev/null 2>"$tmp/erro"
 visto=$?
-if [ "$visto" -ne 2 ] || ! cmp -s "$tmp/erro" "$tmp/uso"; then
+if [ "$visto" -ne 2 ] ||
+  [ "$(cat "$tmp/erro")" != "gera_grafo: no kind of graph given (try 'gera_grafo --help')" ]; then
   falha "no arguments: status $visto, stderr '$(head -c 200 "$tmp/erro")'"
 fi
 
@@ -100,7 +110,7 @@ while IFS=';' read -r nome erro argumentos; do
     esac
     visto=$?
     [ "$visto" -eq 1 ] || falha "$nome, $tamanho: status $visto, expected 1"
-    [ "$(cat "$tmp/erro")" = "gera_grafo: erro ao escrever o grafo: $erro" ] ||
+    [ "$(cat "$tmp/erro")" = "gera_grafo: the graph could not be written: $erro" ] ||
       falha "$nome, $tamanho: stderr '$(head -c 300 "$tmp/erro")'"
   done
 done <<'FIM'
@@ -119,7 +129,7 @@ while IFS=';' read -r n argumentos; do
   visto=$?
   [ "$visto" -eq 1 ] || falha "$argumentos: status $visto, expected 1"
   [ -s "$tmp/saida" ] && falha "$argumentos: stdout '$(head -c 200 "$tmp/saida")'"
-  [ "$(cat "$tmp/erro")" = "gera_grafo: memória insuficiente para o grafo de $n vértices" ] ||
+  [ "$(cat "$tmp/erro")" = "gera_grafo: not enough memory for a graph of $n vertices" ] ||
     falha "$argumentos: stderr '$(head -c 300 "$tmp/erro")'"
 done <<'FIM'
 100000000000000;preferencial 100000000000000 5 1
@@ -137,8 +147,8 @@ while IFS=';' read -r expoente status; do
     [ "$(grep -c '^e ' "$tmp/saida")" -eq 1000 ] || falha "exponent $expoente: not 1000 edges"
   else
     [ -s "$tmp/saida" ] && falha "exponent $expoente: stdout '$(head -c 200 "$tmp/saida")'"
-    [ "$(cat "$tmp/erro")" = "gera_grafo: potencia: 1112576 pares sorteados deram 0 das 1000 \
-arestas distintas: o expoente $expoente e o grau 30 concentram o peso em poucos vértices" ] ||
+    [ "$(cat "$tmp/erro")" = "gera_grafo: potencia: 1112576 pairs drawn gave 0 of the 1000 \
+distinct edges: the exponent $expoente and the degree 30 put the weight on a few vertices" ] ||
       falha "exponent $expoente: stderr '$(head -c 300 "$tmp/erro")'"
   fi
 done <<'FIM'
