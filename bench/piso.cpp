@@ -13,8 +13,9 @@
 // The file: comment lines "c ...", one problem line "p <word> <n> <m>" before any edge, edge
 // lines "e <v> <w>" with 1 <= v, w <= n, blank lines; blanks (a CR too) around the fields. A
 // self-loop is dropped and a repeated edge counts once. Anything else ends the run with
-// "linha N: ..." on standard output and status 1, as quilvar's reader words it; a wrong
-// argument prints the usage on standard error with status 2.
+// "linha N: ..." on standard output and status 1, as quilvar's reader words it (an end of 0
+// too: "vértice 0 fora de 1..n"); a wrong command line gets one line on standard error that
+// names the fault and points to --help, with status 2.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -48,7 +49,19 @@ double Ms(Relogio::time_point de, Relogio::time_point ate) {
   return std::chrono::duration<double, std::milli>(ate - de).count();
 }
 
-const char* const kUso = "uso: piso [--boost] GRAFO\n";
+const char* const kUso =
+    "usage: piso [--boost] GRAPH\n"
+    "Reads the DIMACS edge file GRAPH, builds its rows and colours it first-fit in vertex order;\n"
+    "prints \"cores K leitura_ms A linhas_ms B coloracao_ms C\".\n"
+    "  --boost     the rows and the colouring by Boost's graph library, where piso was built\n"
+    "              with it\n"
+    "  -h, --help  print this text\n";
+
+// A wrong command line: one line that names the fault; status 2.
+int Uso(const std::string& falta) {
+  std::fprintf(stderr, "piso: %s (try 'piso --help')\n", falta.c_str());
+  return 2;
+}
 
 // Writes the whole text to the stream and flushes it; false when any of it could not be written
 // (a full disk, a closed stream).
@@ -61,7 +74,7 @@ bool Escreve(std::FILE* f, const std::string& texto) {
 // also when even that cannot be written.
 int Falha(const std::string& mensagem) {
   if (!Escreve(stdout, mensagem + "\n")) {
-    std::fprintf(stderr, "piso: erro ao escrever: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    std::fprintf(stderr, "piso: could not write: %s\n", std::strerror(errno != 0 ? errno : EIO));
   }
   return 1;
 }
@@ -402,7 +415,7 @@ int Roda(const char* caminho, bool comBoost) {
   std::snprintf(linha, sizeof linha, "cores %u leitura_ms %.3f linhas_ms %.3f coloracao_ms %.3f\n",
                 cores, Ms(t0, t1), Ms(t1, t2), Ms(t2, t3));
   if (!Escreve(stdout, linha)) {
-    std::fprintf(stderr, "piso: erro ao escrever: %s\n", std::strerror(errno != 0 ? errno : EIO));
+    std::fprintf(stderr, "piso: could not write: %s\n", std::strerror(errno != 0 ? errno : EIO));
     return 1;
   }
   return 0;
@@ -412,25 +425,32 @@ int Roda(const char* caminho, bool comBoost) {
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") return Escreve(stdout, kUso) ? 0 : 1;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    return Escreve(stdout, kUso) ? 0 : 1;
+  }
   bool comBoost = false;
-  if (args.size() == 2 && args[0] == "--boost") {
-#ifdef QUILVAR_PISO_BOOST
-    comBoost = true;
-    args.erase(args.begin());
-#else
-    std::fputs("piso: construído sem Boost, --boost indisponível\n", stderr);
-    return 2;
+  std::vector<std::string_view> grafos;
+  for (const std::string_view a : args) {
+    if (a == "--boost") {
+      comBoost = true;
+    } else if (a == "--help" || a == "-h") {
+      return Uso(std::string(a) + " goes alone");
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Uso("unknown option '" + std::string(a) + "'");
+    } else {
+      grafos.push_back(a);
+    }
+  }
+  if (grafos.empty()) return Uso("no graph given");
+  if (grafos.size() > 1) return Uso("one graph only");
+#ifndef QUILVAR_PISO_BOOST
+  if (comBoost)
+    return Uso("--boost is not available: piso was built without Boost's graph headers");
 #endif
-  }
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
-    std::fputs(kUso, stderr);
-    return 2;
-  }
 
   try {
-    return Roda(argv[argc - 1], comBoost);
+    return Roda(std::string(grafos[0]).c_str(), comBoost);
   } catch (const std::bad_alloc&) {
-    return Falha("memória insuficiente");
+    return Falha("piso: not enough memory");
   }
 }

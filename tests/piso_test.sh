@@ -33,14 +33,15 @@ if "$piso" --boost coroa.col >/dev/null 2>&1; then
   modos+=(--boost)
 fi
 for modo in "${modos[@]}"; do
-  # The file; its status and the start of its line on standard output.
+  # The file; its status and its line on standard output: the start of the figures, or the
+  # whole refusal, worded as quilvar's reader words it.
   while IFS=';' read -r arquivo status esperado; do
     saida=$("$piso" ${modo:+"$modo"} "$arquivo" 2>/dev/null)
     visto=$?
     [ "$visto" -eq "$status" ] || falha "$modo $arquivo: status $visto, expected $status"
-    case "$saida" in
-    "$esperado"*) ;;
-    *) falha "$modo $arquivo: printed '$saida', expected '$esperado...'" ;;
+    case "$status:$saida" in
+    "0:$esperado"* | "1:$esperado") ;;
+    *) falha "$modo $arquivo: printed '$saida', expected '$esperado'" ;;
     esac
   done <<'FIM'
 coroa.col;0;cores 3 leitura_ms 
@@ -54,19 +55,32 @@ nada.col;1;nada.col: No such file or directory
 FIM
 done
 
-uso="uso: piso [--boost] GRAFO"
-[ "$("$piso" --help)" = "$uso" ] || falha "--help: '$("$piso" --help)'"
-for argumentos in "" "-x coroa.col" "coroa.col coroa.col" "--ajuda"; do
+ajuda=$("$piso" --help)
+case "$ajuda" in
+"usage: piso [--boost] GRAPH"*--help*) ;;
+*) falha "--help: '$ajuda'" ;;
+esac
+# A wrong command line: one line that names the fault, status 2.
+while IFS=';' read -r argumentos falta; do
   # shellcheck disable=SC2086 # the arguments, split at blanks
   erro=$("$piso" $argumentos 2>&1 >/dev/null)
   visto=$?
   [ "$visto" -eq 2 ] || falha "'$argumentos': status $visto, expected 2"
-  [ "$erro" = "$uso" ] || falha "'$argumentos': stderr '$erro'"
-done
+  [ "$erro" = "piso: $falta (try 'piso --help')" ] || falha "'$argumentos': stderr '$erro'"
+done <<'FIM'
+;no graph given
+--boost;no graph given
+-x coroa.col;unknown option '-x'
+coroa.col coroa.col;one graph only
+--ajuda;unknown option '--ajuda'
+--help coroa.col;--help goes alone
+FIM
 if [ -w /dev/full ]; then
-  "$piso" coroa.col >/dev/full 2>/dev/null
+  erro=$("$piso" coroa.col 2>&1 >/dev/full)
   visto=$?
   [ "$visto" -eq 1 ] || falha ">/dev/full: status $visto, expected 1"
+  [ "$erro" = "piso: could not write: No space left on device" ] ||
+    falha ">/dev/full: stderr '$erro'"
 fi
 echo "piso_test: ${#modos[@]} modes, $falhas failures"
 [ "$falhas" -eq 0 ]
