@@ -26,6 +26,8 @@ printf 'e 1 2\np edge 2 1\n' >antes.col
 printf 'p edge 3 1\ne 1 -2\n' >negativo.col
 printf 'p edge 3 1\ne 1 2 3\n' >tres.col
 printf 'p edge 3 1\nx 1 2\n' >outra.col
+printf 'p edge 6 2\ne 1 2\ne 0 5\n' >zero.col
+printf 'p edge 6 1\ne 5 0\n' >zero-no-fim.col
 printf 'c no vertex at all\np edge 0 0\n' >vazio.col
 
 modos=("")
@@ -51,6 +53,8 @@ antes.col;1;linha 1: aresta antes da linha de problema
 negativo.col;1;linha 2: vértice -2 fora de 1..3
 tres.col;1;linha 2: linha de aresta fora da forma e <v> <w>
 outra.col;1;linha 2: linha que não é comentário, problema nem aresta
+zero.col;1;linha 3: vértice 0 fora de 1..6
+zero-no-fim.col;1;linha 2: vértice 0 fora de 1..6
 nada.col;1;nada.col: No such file or directory
 FIM
 done
