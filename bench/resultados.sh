@@ -34,10 +34,13 @@ program that only reads, builds rows and colours first-fit (bench/campanha.py pi
 ajuda "$@"
 antes=7528fc3
 if [ $# -gt 0 ]; then
-  if [ "$1" != "--antes" ] || [ $# -ne 2 ]; then
-    printf '%s\n' "$uso" >&2
-    exit 2
-  fi
+  case "$1" in
+  --antes)
+    [ $# -ge 2 ] || erro_de_uso "--antes needs a commit"
+    [ $# -eq 2 ] || erro_de_uso "$3: an argument too many"
+    ;;
+  *) erro_de_uso "$1: unknown option" ;;
+  esac
   antes=$2
 fi
 # shellcheck source=tools/comum.sh
