@@ -100,30 +100,38 @@ def pedacos(lista, simultaneas):
 
 def experimento_local(lista, simultaneas, pasta, processos, tmp):
     """Every run of lista on this machine, simultaneas at a time, its colourings checked when
-    asked; the files into pasta."""
+    asked, one checker per graph once its runs have ended (the check costs mostly the reading
+    of the graph); the files into pasta."""
     medida = driver.constroi_medida(processos)
     figuras = [None] * lista.total
     coloracoes = os.path.join(tmp, "coloracoes") if lista.coloracoes else None
     if coloracoes:
         os.mkdir(coloracoes)
+    pendentes = {}  # graph index -> its pieces not yet ended
 
     def tarefa(indice, segundos, tamanho):
         grafo = lista.grafos[indice]
         propria = os.path.join(tmp, f"c-{indice}-{segundos[0]}") if coloracoes else None
         if propria:
             os.mkdir(propria)
+        pendentes[indice] = pendentes.get(indice, 0) + 1
 
         def ao_fim(status, saida, erro):
             lidas = driver.le_saida(grafo, segundos, status, saida, erro)
             base = indice * lista.por_grafo - lista.primeiro
             for segundo, figura in zip(segundos, lidas):
                 figuras[base + segundo] = figura
+            pendentes[indice] -= 1
             if not coloracoes:
                 return []
             for segundo in segundos:
                 os.rename(os.path.join(propria, f"{segundo}.txt"),
                           os.path.join(coloracoes, nome_interno(indice, segundo)))
-            return [tarefas_de_verificacao(lista, indice, segundos, figuras, coloracoes)]
+            if pendentes[indice]:
+                return []
+            return [tarefas_de_verificacao(lista, indice, range(lista.primeiro,
+                                                                 lista.ultimo + 1),
+                                           figuras, coloracoes)]
 
         return Tarefa(tamanho * (1 + len(segundos) / 4),
                       driver.argumentos(medida, grafo, segundos, propria), ao_fim)
@@ -136,10 +144,11 @@ def experimento_local(lista, simultaneas, pasta, processos, tmp):
 
 
 def verifica_todas(lista, figuras, simultaneas, processos, tmp, pasta):
-    """The check of every colouring of lista (pasta/NAME-SECOND.txt), simultaneas checkers at a
-    time, one per graph and piece of its seconds."""
+    """The check of every colouring of lista (pasta/INDEX-SECOND.txt), simultaneas checkers at
+    a time, one per graph."""
+    segundos = range(lista.primeiro, lista.ultimo + 1)
     tarefas = [tarefas_de_verificacao(lista, indice, segundos, figuras, pasta)
-               for indice, segundos, _ in pedacos(lista, simultaneas)]
+               for indice in range(len(lista.grafos))]
     executa(processos, tarefas, simultaneas, tmp)
 
 

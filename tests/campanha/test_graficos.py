@@ -395,9 +395,9 @@ class Uso(unittest.TestCase):
                  "'benchmarks', 'escala', 'graus')", "bench/campanha.py graficos"),
                 (["graficos", "escala", "a.csv"], "the following arguments are required: PNG",
                  "bench/campanha.py graficos escala"),
-                # argparse names extra arguments from the top of the command line.
+                # An argument too many, named with the help of its subcommand.
                 (["graficos", "graus", "a", "b", "c"], "unrecognized arguments: c",
-                 "bench/campanha.py"),
+                 "bench/campanha.py graficos"),
                 (["graficos", "benchmarks", "a", "b", "c"],
                  "the following arguments are required: PNG",
                  "bench/campanha.py graficos benchmarks")):
