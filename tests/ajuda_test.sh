@@ -16,6 +16,7 @@ falha() {
 }
 contados=0
 for script in "$raiz"/tools/*.sh "$raiz"/bench/*.sh; do
+  [ -e "$script" ] || continue # a folder without scripts (bench/ has none now)
   nome=${script#"$raiz/"}
   case "$nome" in tools/comum.sh | tools/uso.sh) continue ;; esac
   contados=$((contados + 1))
@@ -44,5 +45,5 @@ for script in "$raiz"/tools/*.sh "$raiz"/bench/*.sh; do
   esac
 done
 [ ! -e "$QUILVAR_OBRAS" ] || falha "a build was made"
-[ "$contados" -ge 12 ] || falha "only $contados scripts"
+[ "$contados" -ge 10 ] || falha "only $contados scripts"
 exit $((falhas > 0))

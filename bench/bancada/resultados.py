@@ -1,0 +1,356 @@
+"""`campanha.py resultados`: bench/RESULTS.md and its plots from one sitting's runs. The DIMACS
+graphs over ten pinned seconds, checked, beside their best known counts and DSATUR
+(`campanha.py experimento` and `dsatur`); this commit against REV, run in pairs; the cost
+against the largest degree; the phases of a run; generated graphs up to 10^7 vertices; the whole
+run against the floor (`campanha.py piso`); the table and plots (`campanha.py graficos`). Every
+figure goes to the work file as it is taken; RESULTS.md and the plots are written at the end."""
+
+import argparse
+import datetime
+import os
+import shlex
+import subprocess
+import sys
+
+from . import confronto, medicao, obras, plano, redacao, relatorio
+from .cli import positivo
+from .diario import Diario
+from .erros import Falha, Parada
+from .medida import obras as pasta_das_obras, raiz as raiz_do_clone
+from .processos import Processos, descreve_fim
+from .versao import versao
+
+ANTES = "7528fc3"
+PNGS = ["benchmarks.png", "escala.png", "graus.png"]
+
+
+def avisa(texto):
+    print(f"campanha.py: resultados: {texto}", file=sys.stderr, flush=True)
+
+
+def campanha():
+    """The campaign program that runs the subcommands (QUILVAR_CAMPANHA names another)."""
+    return os.environ.get("QUILVAR_CAMPANHA") or os.path.join(raiz_do_clone(), "bench",
+                                                              "campanha.py")
+
+
+def python_dos_graficos(proc):
+    """A Python that imports matplotlib: QUILVAR_PYTHON as it is, else this one or Debian's,
+    installed as root where neither has it."""
+    if os.environ.get("QUILVAR_PYTHON"):
+        return os.environ["QUILVAR_PYTHON"]
+    candidatos = [sys.executable, "/usr/bin/python3"]
+    for vez in range(2):
+        for python in candidatos:
+            with open(os.devnull, "wb") as nada:
+                try:
+                    if subprocess.run([python, "-c", "import matplotlib"], stdout=nada,
+                                      stderr=nada, check=False).returncode == 0:
+                        return python
+                except OSError:
+                    pass
+        if vez == 0:
+            proc.executa([os.path.join(raiz_do_clone(), "tools", "deps.sh"),
+                          "for matplotlib, which draws the plots", "python3-matplotlib"],
+                         stdin=subprocess.DEVNULL)
+    raise Falha("no Python here imports matplotlib, which draws the plots (Debian's "
+                "python3-matplotlib)")
+
+
+def subcomando(sessao, nome, argumentos, python=None, ambiente=None):
+    """Runs `campanha.py ARGUMENTOS` to its end, its standard output into the work folder's
+    NAME.saida, its standard error shown and kept in NAME.erro; Falha, naming the work file,
+    unless it succeeded."""
+    linha = [python or sys.executable, campanha()] + argumentos
+    saida, erro = (sessao.diario.caminho_de(f"{nome}.{x}") for x in ("saida", "erro"))
+    sessao.diario.anota("subcomando", nome=nome, linha=linha)
+    with open(saida, "wb") as para_saida, open(erro, "wb") as para_erro:
+        filho = sessao.proc.inicia(linha, stdin=subprocess.DEVNULL, stdout=para_saida,
+                                   stderr=subprocess.PIPE, env=dict(os.environ, **(ambiente or {})))
+        ultima = b""
+        with filho.stderr:
+            for texto in iter(filho.stderr.readline, b""):
+                para_erro.write(texto)
+                para_erro.flush()
+                sys.stderr.buffer.write(texto)
+                sys.stderr.flush()
+                ultima = texto.strip() or ultima
+        while filho.pid in sessao.proc.filhos:
+            sessao.proc.espera_algum()
+    sessao.diario.anota("fim_do_subcomando", nome=nome, status=filho.returncode)
+    if filho.returncode != 0:
+        motivo = ultima.decode("utf-8", "replace")[:300]
+        raise sessao.falha(f"campanha.py {nome} failed ({descreve_fim(filho.returncode)})"
+                           + (f": {motivo}" if motivo else ""))
+    return saida
+
+
+def gera(sessao, grafo, pasta):
+    """The graph's file in pasta, made by gera_grafo under a temporary name if it is not there."""
+    caminho = os.path.join(pasta, grafo.nome + ".col")
+    if os.path.isfile(caminho):
+        return caminho
+    avisa(f"generating {grafo.nome}: gera_grafo {' '.join(grafo.gera)}")
+    temporario = os.path.join(pasta, f".{grafo.nome}.col.{os.getpid()}.tmp")
+    try:
+        with open(temporario, "wb") as arquivo:
+            status = sessao.proc.executa([sessao.programas["agora"]["gera_grafo"]] + grafo.gera,
+                                         stdin=subprocess.DEVNULL, stdout=arquivo)
+        if status != 0:
+            raise sessao.falha(f"gera_grafo {' '.join(grafo.gera)}: {descreve_fim(status)}")
+        os.replace(temporario, caminho)
+    finally:
+        if os.path.exists(temporario):
+            os.unlink(temporario)
+    return caminho
+
+
+def programas(proc, opcoes, raiz, motivo_sem_antes):
+    """The programs of this commit and of REV (None where REV is left out), built unless
+    --obra and --obra-antes name builds."""
+    if opcoes.obra:
+        obra = os.path.abspath(opcoes.obra)
+    else:
+        proc.executa([os.path.join(raiz, "tools", "deps.sh"), "to build quilvar and the "
+                      "measuring tools"], stdin=subprocess.DEVNULL)
+        avisa("building this commit (the preset resultados)")
+        obra = obras.constroi_agora(proc, raiz, pasta_das_obras())
+        with open(os.devnull, "wb") as nada:  # needs Google Benchmark: left out without it
+            proc.executa(["cmake", "--build", obra, "--target", "busca_bench"],
+                         stdin=subprocess.DEVNULL, stdout=nada, stderr=nada)
+    achados = obras.programas_da_obra(obra)
+    agora = {"obra": obra, "quilvar": achados["a"], "medida": achados["m"],
+             "gera_grafo": achados["gera_grafo"], "relogio": achados["relogio"],
+             "busca_bench": os.path.join(obra, "bench", "busca_bench")}
+    antes = None
+    if opcoes.obra_antes:
+        pasta = os.path.abspath(opcoes.obra_antes)
+        antes = {"obra": pasta, "quilvar": os.path.join(pasta, "quilvar"),
+                 "medida": os.path.join(pasta, "bench", "medida")}
+        for caminho in (antes["quilvar"], antes["medida"]):
+            if not os.access(caminho, os.X_OK):
+                raise Falha(f"{caminho}: no such program (--obra-antes names a build of REV)")
+    elif motivo_sem_antes is None:
+        pasta = os.path.join(pasta_das_obras(), "resultados-antes")
+        avisa(f"building {opcoes.antes} in {pasta}")
+        obras.constroi_antes(proc, raiz, opcoes.antes, pasta)
+        obras.executa_ou_falha(proc, ["cmake", "--build", pasta, "--target", "medida", "-j",
+                                      str(os.cpu_count() or 1)], f"the build of {opcoes.antes}",
+                               stdout=subprocess.DEVNULL)
+        antes = {"obra": pasta, "quilvar": os.path.join(pasta, "quilvar"),
+                 "medida": os.path.join(pasta, "bench", "medida")}
+    return {"agora": agora, "antes": antes}
+
+
+def dados_de(opcoes, raiz):
+    """The data folder, its DIMACS files, and the file of best known counts, checked."""
+    dados = os.path.abspath(opcoes.dados or os.environ.get("QUILVAR_DADOS")
+                            or os.path.join(raiz, "data"))
+    if not os.path.isdir(dados):
+        raise Falha(f"{dados}: no such folder (give --dados DIR)")
+    grafos = sorted(os.path.join(dados, n) for n in os.listdir(dados) if n.endswith(".col"))
+    for preciso in ("DSJC1000.5.col", "best-known.txt"):
+        if not os.path.isfile(os.path.join(dados, preciso)):
+            raise Falha(f"{os.path.join(dados, preciso)}: no such file")
+    return dados, grafos
+
+
+def tamanho_dimacs(caminho):
+    """(vertices, edge lines) from the problem line, for the estimate."""
+    with open(caminho, "rb") as arquivo:
+        for linha in arquivo:
+            if linha.startswith(b"p"):
+                campos = linha.split()
+                if len(campos) >= 4 and campos[2].isdigit() and campos[3].isdigit():
+                    return int(campos[2]), int(campos[3])
+                break
+    return 0, os.path.getsize(caminho) // 12
+
+
+def antevisao(opcoes, grafos, dimacs, motivo_sem_antes):
+    """Says what the sitting will take, and refuses it when the memory is clearly not there."""
+    com_antes = motivo_sem_antes is None
+    obras_ = pasta_das_obras()
+    construir = (0 if opcoes.obra or os.path.isfile(os.path.join(obras_, "resultados", "quilvar"))
+                 else 1)
+    if com_antes and not opcoes.obra_antes and \
+            not os.path.isfile(os.path.join(obras_, "resultados-antes", "quilvar")):
+        construir += 1
+    tempo, corridas = plano.estimativa(grafos, [tamanho_dimacs(c) for c in dimacs], com_antes,
+                                       construir, opcoes.pares)
+    precisa, quem = plano.necessidade(grafos, com_antes)
+    disponivel = plano.livre(os.environ.get("QUILVAR_MEMINFO") or "/proc/meminfo")
+    maior = max(grafos, key=lambda g: g.arestas)
+    avisa(f"{plano.duracao(tempo)} (an estimate: {corridas} runs, {len(dimacs)} DIMACS graphs "
+          f"and {len(grafos)} generated or named ones, the largest {maior.nome}; "
+          f"{len(plano.PISO)} against the floor, the largest social), and "
+          f"{plano.gib(precisa)} of free memory ({quem})"
+          + (f"; {plano.gib(disponivel)} available" if disponivel is not None else ""))
+    if disponivel is not None and disponivel < precisa:
+        raise Falha(f"needs about {plano.gib(precisa)} of free memory ({quem}), and only "
+                    f"{plano.gib(disponivel)} is available: free some, or run it elsewhere")
+    return tempo
+
+
+def ditas(opcoes):
+    """The options of the sitting, as a command line would give them."""
+    partes = []
+    for nome in ("antes", "saida", "trabalho", "dados", "grafos", "pares", "obra", "obra_antes"):
+        valor = getattr(opcoes, nome)
+        if valor is not None:
+            partes += ["--" + nome.replace("_", "-"), str(valor)]
+    return shlex.join(partes)
+
+
+def cmd_resultados(opcoes):
+    raiz = raiz_do_clone()
+    saida = os.path.abspath(opcoes.saida or os.path.join(raiz, "bench"))
+    if not os.path.isdir(saida):
+        raise Falha(f"{saida}: no such folder")
+    trabalho = os.path.abspath(opcoes.trabalho or os.path.join(saida, "resultados-parcial"))
+    dados, dimacs = dados_de(opcoes, raiz)
+    motivo_sem_antes = None if opcoes.obra_antes else obras.sem_antes(raiz, opcoes.antes)
+    if motivo_sem_antes is not None:
+        avisa(f"the sections against {opcoes.antes} are left out: {motivo_sem_antes}")
+    grafos = plano.plano(opcoes.pares)
+    antevisao(opcoes, grafos, dimacs, motivo_sem_antes)
+    inicio = datetime.datetime.now(datetime.timezone.utc)
+    opcoes_ditas = ditas(opcoes)
+    with Processos() as proc, medicao.pasta_temporaria(proc) as tmp:
+        medicao.torna_subreaper()
+        diario = Diario(trabalho).abre({"versao": versao(raiz), "antes": opcoes.antes,
+                                        "opcoes": opcoes_ditas, "inicio": inicio.isoformat()})
+        avisa(f"every figure goes to {diario.caminho} as it is taken")
+        try:
+            feito = sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos,
+                                   motivo_sem_antes, inicio, opcoes_ditas)
+            for nome, conteudo in feito.items():
+                redacao.publica(os.path.join(saida, nome), conteudo)
+            diario.anota("fim", escritos=sorted(feito))
+        except Parada as parada:
+            diario.anota("parada", sinal=parada.numero)
+            avisa(f"stopped by signal {parada.numero}; the figures so far are in "
+                  f"{diario.caminho}")
+            raise
+        except Falha as falha:
+            diario.anota("falha", motivo=str(falha))
+            if diario.caminho not in str(falha):
+                raise Falha(f"{falha}; the figures so far are in {diario.caminho}") from None
+            raise
+        finally:
+            diario.fecha()
+    if not opcoes.trabalho:
+        diario.remove()
+    segundos = round((datetime.datetime.now(datetime.timezone.utc) - inicio).total_seconds())
+    avisa(f"wrote {os.path.join(saida, 'RESULTS.md')} and its plots; the sitting took "
+          + (f"{segundos // 60} minutes {segundos % 60} s" if segundos >= 60 else f"{segundos} s"))
+
+
+def sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos, motivo_sem_antes,
+                   inicio, opcoes_ditas):
+    """Every run of the sitting; returns {file name: bytes} of what it writes."""
+    python = python_dos_graficos(proc)
+    sessao = confronto.Sessao(proc, tmp, diario, programas(proc, opcoes, raiz,
+                                                           motivo_sem_antes))
+    agora = sessao.programas["agora"]
+    # 1. the DIMACS graphs, over ten seconds, checked; DSATUR beside them
+    experimento = diario.caminho_de("experimento")
+    avisa(f"the DIMACS graphs: {len(dimacs)} graphs, ten runs each, then DSATUR")
+    subcomando(sessao, "experimento", ["experimento", "-j", "1", "--segundos", "1-10",
+                                       "--coloracoes", "--saida", experimento] + dimacs,
+               ambiente={"QUILVAR_MEDIDA": agora["medida"]})
+    subcomando(sessao, "dsatur", ["dsatur", "--saida", diario.caminho_de("dsatur.csv")] + dimacs)
+    # 2. this commit against REV, the largest degree, the phases and the generated graphs
+    pasta_grafos = os.path.abspath(opcoes.grafos) if opcoes.grafos else os.path.join(tmp, "grafos")
+    os.makedirs(pasta_grafos, exist_ok=True)
+    medidas = {}
+    do_piso = {nome for nome, _, _ in plano.PISO}
+    for grafo in grafos:
+        caminho = os.path.join(dados, grafo.arquivo) if grafo.arquivo else \
+            gera(sessao, grafo, pasta_grafos)
+        avisa(f"{grafo.nome}: {grafo.pares} pairs of whole runs, {grafo.pares_medida} of the "
+              "measuring driver" + ("" if sessao.com_antes else " (this commit alone)"))
+        medidas[grafo.nome] = {
+            "processo": confronto.pares(sessao, grafo, caminho, "processo", grafo.pares),
+            "medida": confronto.pares(sessao, grafo, caminho, "medida", grafo.pares_medida)}
+        if not opcoes.grafos and grafo.gera and grafo.nome not in do_piso:
+            os.unlink(caminho)  # a graph that the floor does not reuse
+    ajuste = confronto.primeiro_ajuste(sessao, opcoes.pares or 5)
+    # 3. the whole run against the floor
+    avisa("against the floor")
+    piso = ["piso", "--antes", opcoes.antes, "--pasta", pasta_grafos, "--obra", agora["obra"],
+            "--saida", diario.caminho_de("piso.md"), "--figuras", diario.caminho_de("piso.csv")]
+    if sessao.com_antes:
+        piso += ["--obra-antes", sessao.programas["antes"]["obra"]]
+    if opcoes.pares:
+        piso += ["--vezes", str(opcoes.pares)]
+    subcomando(sessao, "piso", piso + [n for n, _, _ in plano.PISO],
+               ambiente={"QUILVAR_DADOS": dados})
+    # 4. the tables and the plots
+    rotulo = opcoes.antes if sessao.com_antes else None
+    graficos = diario.caminho_de("graficos")
+    os.makedirs(graficos, exist_ok=True)
+    for nome, texto in (("escala.csv", redacao.csv_escala(grafos, medidas, rotulo)),
+                        ("graus.csv", redacao.csv_graus(grafos, medidas, rotulo))):
+        redacao.publica(os.path.join(graficos, nome), texto)
+    csv_experimento = os.path.join(experimento, "experimento.csv")
+    subcomando(sessao, "graficos-benchmarks",
+               ["graficos", "benchmarks", "--tabela", os.path.join(graficos, "benchmarks.md"),
+                csv_experimento, os.path.join(dados, "best-known.txt"),
+                diario.caminho_de("dsatur.csv"), os.path.join(graficos, "benchmarks.png")],
+               python=python)
+    for nome in ("escala", "graus"):
+        subcomando(sessao, f"graficos-{nome}", ["graficos", nome,
+                                                os.path.join(graficos, f"{nome}.csv"),
+                                                os.path.join(graficos, f"{nome}.png")],
+                   python=python)
+    contexto = redacao.Contexto(
+        versao=versao(raiz), antes=opcoes.antes, motivo_sem_antes=motivo_sem_antes,
+        data=inicio, opcoes=opcoes_ditas, sessao=sessao, grafos=grafos, medidas=medidas,
+        ajuste=ajuste, python=python, dados=dados, raiz=raiz)
+    texto = relatorio.texto(contexto, csv_experimento, diario.caminho_de("dsatur.csv"),
+                          os.path.join(graficos, "benchmarks.md"), diario.caminho_de("piso.md"))
+    feito = {}
+    for png in PNGS:
+        with open(os.path.join(graficos, png), "rb") as arquivo:
+            feito[png] = arquivo.read()
+    feito["RESULTS.md"] = texto.encode("utf-8")
+    return feito
+
+
+def registra(sub):
+    p = sub.add_parser(
+        "resultados", help="rewrite bench/RESULTS.md and its plots",
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        description="Rewrites bench/RESULTS.md, bench/benchmarks.png, bench/escala.png and "
+        "bench/graus.png from one sitting's runs: the DIMACS graphs of the data folder over ten "
+        "pinned seconds, each colouring checked, beside their best known counts and DSATUR; "
+        "this commit against REV (built from `git archive REV`), run in pairs, A B then B A, "
+        "the reports of each pair compared; the largest degree; the phases of a run; generated "
+        "graphs up to 10^7 vertices; and the whole run against the floor (campanha.py piso). "
+        "Every ratio is the median of the ratios of paired runs, with their interquartile "
+        "range and their number; a target is met only when the whole range lies under it.\n\n"
+        "It first says how long it will take and the free memory it needs, and refuses to "
+        "start without that memory. Every figure is appended, as it is taken, to "
+        "figuras.jsonl in the work folder (DIR/resultados-parcial, or --trabalho), with the "
+        "output of a run that failed; a failure names that file. RESULTS.md and the plots are "
+        "written, each whole, only at the end, and the work folder is then removed (kept when "
+        "--trabalho names it). Without git, or without REV in the clone, the sections against "
+        "REV are left out, with a line that says why.")
+    p.add_argument("--antes", metavar="REV", default=ANTES,
+                   help=f"the earlier commit (default {ANTES})")
+    p.add_argument("--saida", metavar="DIR", help="where RESULTS.md and the plots go "
+                   "(default bench/ of this clone)")
+    p.add_argument("--trabalho", metavar="DIR", help="the work folder, kept (default "
+                   "DIR/resultados-parcial, removed at the end)")
+    p.add_argument("--dados", metavar="DIR", help="the DIMACS graphs and best-known.txt "
+                   "(default $QUILVAR_DADOS, else data/)")
+    p.add_argument("--grafos", metavar="DIR", help="keep the generated graphs in DIR, and use "
+                   "those already there (default: a temporary folder)")
+    p.add_argument("--pares", metavar="N", type=positivo,
+                   help="N pairs of every comparison, for a quick look (default: each its own)")
+    p.add_argument("--obra", metavar="DIR", help="a build of the preset resultados of this "
+                   "commit, used as it is")
+    p.add_argument("--obra-antes", metavar="DIR", help="a build of REV (quilvar and "
+                   "bench/medida), used as it is")
+    p.set_defaults(func=cmd_resultados)
