@@ -167,7 +167,10 @@ class Resultados(apoio.Caso):
         self.arquivo("dados/c4.col", "p edge 4 4\ne 1 2\ne 2 3\ne 3 4\ne 4 1\n")
         self.arquivo("dados/best-known.txt", "DSJC1000.5 2\nc4 2\n")
         os.mkdir(os.path.join(self.pasta, "saida"))
-        self.ambiente.update(QUILVAR_CAMPANHA=os.path.join(self.pasta, "campanha"),
+        # Memory enough for the plan, whatever this machine has free while the tests run.
+        meminfo = self.arquivo("meminfo-farta", "MemAvailable: 1073741824 kB\n")
+        self.ambiente.update(QUILVAR_MEMINFO=meminfo,
+                             QUILVAR_CAMPANHA=os.path.join(self.pasta, "campanha"),
                              QUILVAR_PYTHON=sys.executable,
                              QUILVAR_RAIZ_REAL=apoio.RAIZ, STUB_ESTADO=self.estado)
         self.ambiente.pop("QUILVAR_MEDIDA", None)
