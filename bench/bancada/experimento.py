@@ -166,7 +166,7 @@ def relata(lista, figuras):
 def nova_lista(opcoes, lote):
     """The list of the options' graphs and seconds."""
     return Lista.nova(opcoes.grafos, opcoes.segundos, opcoes.coloracoes, lote,
-                      versao(driver.raiz()), driver.caminho_da_medida())
+                      versao(driver.raiz()))
 
 
 def cmd_experimento(opcoes):

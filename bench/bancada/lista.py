@@ -37,7 +37,7 @@ class Lista:
         self.total = len(self.grafos) * self.por_grafo
 
     @classmethod
-    def nova(cls, caminhos, segundos, coloracoes, lote, versao, medida):
+    def nova(cls, caminhos, segundos, coloracoes, lote, versao):
         grafos = [descreve(caminho) for caminho in caminhos]
         vistos = {}
         for grafo in grafos:
@@ -46,8 +46,7 @@ class Lista:
                             f"{grafo['caminho']}: rename one")
             vistos[grafo["nome"]] = grafo["caminho"]
         corpo = {"formato": FORMATO, "versao": versao, "segundos": list(segundos),
-                 "coloracoes": bool(coloracoes), "lote": lote, "medida": medida,
-                 "grafos": grafos}
+                 "coloracoes": bool(coloracoes), "lote": lote, "grafos": grafos}
         lista = cls(corpo)
         if lista.total > MAXIMO_DE_CORRIDAS:
             raise Falha(f"{lista.total} runs: more than {MAXIMO_DE_CORRIDAS} in one campaign")
