@@ -185,15 +185,16 @@ pula() {
   exit 77
 }
 
-# mostra_logs NAME...: the last lines of the logs of the daemons NAME, on standard output.
+# mostra_logs NAME...: the last lines of the log of each daemon NAME, on standard output: its
+# log file, or what it printed where it wrote none.
 mostra_logs() {
   local nome arquivo
   for nome in "$@"; do
-    for arquivo in "$pasta/$nome.log" "$pasta/$nome.saida"; do
-      [ -s "$arquivo" ] || continue
-      echo "--- last lines of ${arquivo##*/}:"
-      tail -n 15 -- "$arquivo"
-    done
+    arquivo=$pasta/$nome.log
+    [ -s "$arquivo" ] || arquivo=$pasta/$nome.saida
+    [ -s "$arquivo" ] || continue
+    echo "--- last lines of ${arquivo##*/}:"
+    tail -n 15 -- "$arquivo"
   done
 }
 
@@ -331,7 +332,13 @@ sobe() {
   local limite=$(($(date +%s) + ate_subir)) estado
   while :; do
     estado=$(estado_do_no)
-    [ "$estado" = idle ] && return 0
+    case $estado in
+    idle) return 0 ;;
+    inval* | drain* | drng*)
+      diz "the controller refused the node (state '$estado')"
+      return 2
+      ;;
+    esac
     for nome_ in slurmctld slurmd; do
       if ! vivo "${daemon[$nome_]}"; then
         wait "${daemon[$nome_]}" 2>/dev/null
@@ -340,6 +347,7 @@ sobe() {
           return 1
         fi
         diz "$nome_ ended while starting"
+        falhou=$nome_
         return 2
       fi
     done
@@ -352,17 +360,27 @@ sobe() {
   done
 }
 
+falhou=""
 for tentativa in 1 2 3 4 5; do
   se_parado
   sobe
   subiu=$?
   se_parado
   [ "$subiu" -eq 0 ] && break
-  para slurmd
-  para slurmctld
-  [ "$subiu" -eq 1 ] && [ "$tentativa" -lt 5 ] && continue
-  SLURM_CONF=$conf timeout 10 scontrol show node "$nome" 2>/dev/null | grep -E 'State|Reason'
-  mostra_logs slurmctld slurmd
+  if [ "$subiu" -eq 1 ] && [ "$tentativa" -lt 5 ]; then
+    para slurmd
+    para slurmctld
+    continue
+  fi
+  # What the controller says of the node, while it runs, and the log of the daemon that ended.
+  if [ -n "${daemon[slurmctld]:-}" ]; then
+    SLURM_CONF=$conf timeout 10 scontrol show node "$nome" 2>/dev/null | grep -E 'State|Reason'
+  fi
+  if [ -n "$falhou" ]; then
+    mostra_logs "$falhou"
+  else
+    mostra_logs slurmctld slurmd
+  fi
   pula "the private Slurm cluster did not come up"
 done
 

@@ -196,7 +196,7 @@ $(diff <(fixos local) <(fixos out) | head -n 20)"
       falha "not one colouring per run in out/coloracoes"
   fi
 else
-  falha "the Slurm recipe left no corridas.json and out/experimento.csv: $(ls)"
+  falha "the Slurm recipe left no corridas.json or no out/experimento.csv: $(ls)"
 fi
 
 # 2,000 runs, 4 graphs x 500 seconds, in 200 batches of 10: one array under the default
