@@ -22,11 +22,11 @@ esac
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/comum.sh"
 # python3 for the colouring checker and its tests, and matplotlib for the plots' test; GNU
-# parallel for the test of an experiment split over machines; time for the experiments' timing;
+# parallel for the test of an experiment split over machines;
 # e2fsprogs for the file systems of the test of a file replaced by one on another device;
 # slurmctld, slurmd, slurm-client and munge for the private Slurm cluster of the campaign's test.
 "$raiz/tools/deps.sh" "to build the test suite and the benchmarks, and run the tests of the scripts" \
-  libgtest-dev libbenchmark-dev time python3 python3-matplotlib parallel e2fsprogs \
+  libgtest-dev libbenchmark-dev python3 python3-matplotlib parallel e2fsprogs \
   slurmctld slurmd slurm-client munge
 constroi "$preset"
 testa "$preset"
