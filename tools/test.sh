@@ -23,10 +23,14 @@ esac
 . "$(dirname -- "$0")/comum.sh"
 # python3 for the colouring checker and its tests, and matplotlib for the plots' test; GNU
 # parallel for the test of an experiment split over machines;
-# e2fsprogs for the file systems of the test of a file replaced by one on another device;
-# slurmctld, slurmd, slurm-client and munge for the private Slurm cluster of the campaign's test.
+# e2fsprogs for the file systems of the test of a file replaced by one on another device.
 "$raiz/tools/deps.sh" "to build the test suite and the benchmarks, and run the tests of the scripts" \
-  libgtest-dev libbenchmark-dev python3 python3-matplotlib parallel e2fsprogs \
-  slurmctld slurmd slurm-client munge
+  libgtest-dev libbenchmark-dev python3 python3-matplotlib parallel e2fsprogs
+# slurmctld, slurmd, slurm-client and munge for the private Slurm cluster of the campaign's test,
+# which skips, saying why, where they are missing: a system where they cannot be installed (munge
+# cannot set itself up in some containers) still runs the rest of the suite.
+"$raiz/tools/deps.sh" "for the test of a campaign through Slurm" \
+  slurmctld slurmd slurm-client munge ||
+  echo "test.sh: Slurm or munge could not be installed: the test of a campaign through Slurm will be skipped" >&2
 constroi "$preset"
 testa "$preset"
