@@ -189,8 +189,8 @@ def graus(ctx):
     texto = ["## Cost against the largest degree", "",
              "Chung-Lu graphs of 200000 vertices and 10^6 edges, exponent 2.1, with vertex 1 "
              "expecting a growing degree, so that only the largest degree (and with it the "
-             "colour bound) grows. Whole process" + (f"; `{ctx.antes}` stopped after 60 s." if
-                                                     com else "."), ""]
+             "colour bound) grows. Whole process" + (f"; a run of `{ctx.antes}` is stopped at 60 s."
+                                                     if com else "."), ""]
     cols = ["largest degree", "colours", "this commit, s", "this commit, peak MiB"]
     if com:
         cols += [f"{ctx.antes}, s", f"{ctx.antes}, peak MiB", "this commit / REV, wall"]

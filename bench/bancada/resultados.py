@@ -94,6 +94,11 @@ def cmd_resultados(opcoes):
             if diario.caminho not in str(falha):
                 raise Falha(f"{falha}; the figures so far are in {diario.caminho}") from None
             raise
+        except OSError as erro:
+            onde = f"{erro.filename}: " if erro.filename else ""
+            motivo = f"{onde}{erro.strerror or erro}"
+            diario.anota("falha", motivo=motivo)
+            raise Falha(f"{motivo}; the figures so far are in {diario.caminho}") from None
         finally:
             diario.fecha()
     if not opcoes.trabalho:

@@ -6,11 +6,14 @@ and a signal that stops every child and leaves no temporary folder."""
 
 import csv
 import json
+import math  # noqa: F401, linked with libm, which biblioteca_inocua finds
 import os
+import shutil
 import signal
 import subprocess
 import sys
-import textwrap
+import tempfile
+import time
 import unittest
 
 import apoio
@@ -135,7 +138,6 @@ CAMINHO = "p edge 4 3\ne 1 2\ne 2 3\ne 3 4\n"
 
 def biblioteca_inocua():
     """The path of the libm that this process has loaded: preloaded, it changes nothing."""
-    import math  # noqa: F401, linked with libm
     with open("/proc/self/maps") as f:
         for linha in f:
             caminho = linha.split()[-1]
@@ -242,7 +244,6 @@ class Resumo(unittest.TestCase):
     """The summary of the benchmark graphs, from CSVs whose columns are in another order."""
 
     def test_por_nome_de_campo(self):
-        import tempfile
         with tempfile.TemporaryDirectory() as pasta:
             experimento = os.path.join(pasta, "e.csv")
             with open(experimento, "w", newline="") as f:
@@ -423,7 +424,6 @@ class Falhas(Resultados):
 class Sinais(Resultados):
     def morto(self, pid):
         """Whether pid is gone (or a zombie), waiting up to the handshake's limit."""
-        import time
         fim = time.monotonic() + apoio.LIMITE
         while time.monotonic() < fim:
             try:
@@ -468,7 +468,6 @@ class Sinais(Resultados):
                 self.assertIn("the figures so far are in", texto)
                 self.assertEqual(self.registros()[-1]["tipo"], "parada")
                 self.assertFalse(os.path.exists(os.path.join(self.pasta, "saida", "RESULTS.md")))
-                import shutil
                 shutil.rmtree(espera)
 
 
