@@ -226,19 +226,19 @@ def fases(ctx):
         titulo = escapa(g.titulo)
         campos = [c for c, _ in FASES] + ["peak_kib"]
 
-        def escala(campo):
+        def fator(campo):
             return KIB_MIB if campo == "peak_kib" else 1.0
 
         if ctx.sessao.com_antes:
             falhou = falha_antes(medido, g.limite_antes)
             antes = [c for c in medido["antes"] if c is not None]
             if antes:
-                texto.append(linha(titulo, ctx.antes, *[est.intervalo(coluna(antes, c, escala(c)))
+                texto.append(linha(titulo, ctx.antes, *[est.intervalo(coluna(antes, c, fator(c)))
                                                         for c in campos], len(antes)))
             if falhou:
                 texto.append(linha(titulo, ctx.antes, escapa(falhou), *[""] * len(campos)))
         agora = medido["agora"]
-        texto.append(linha(titulo, "this commit", *[est.intervalo(coluna(agora, c, escala(c)))
+        texto.append(linha(titulo, "this commit", *[est.intervalo(coluna(agora, c, fator(c)))
                                                     for c in campos], len(agora)))
         if ctx.sessao.com_antes and any(c is not None for c in medido["antes"]):
             razoes = [est.pares(agora, medido["antes"], c) for c in campos]
