@@ -195,7 +195,13 @@ class Piso(apoio.Caso):
                 dados = f.read()
             with open(os.path.join(copia, "bench", nome), "wb") as f:
                 f.write(dados)
-        casos = [(apoio.CAMPANHA, "0000000000000000000000000000000000000bad", "is not in this"),
+        # A clone without git (a copy, as on a machine without it) cannot say that REV is not in
+        # it: it says that it is not a clone.
+        clone = subprocess.run(["git", "-C", apoio.RAIZ, "rev-parse", "--git-dir"],
+                               capture_output=True, check=False).returncode == 0 \
+            if shutil.which("git") else False
+        casos = [(apoio.CAMPANHA, "0000000000000000000000000000000000000bad",
+                  "is not in this" if clone else "is not a git clone"),
                  (os.path.join(copia, "bench", "campanha.py"), "7528fc3", "is not a git clone")]
         for campanha, rev, porque in casos:
             with self.subTest(rev=rev):

@@ -312,12 +312,18 @@ class Sessao(Resultados):
         self.assertEqual(registros[-1]["tipo"], "fim")
 
     def test_sem_antes(self):
+        def e_clone():
+            # Without git (a new machine), the clone cannot say that REV is not in it.
+            return shutil.which("git") is not None and subprocess.run(
+                ["git", "-C", apoio.RAIZ, "rev-parse", "--git-dir"], capture_output=True,
+                check=False).returncode == 0
+
         semgit = os.path.join(self.pasta, "semgit")
         os.mkdir(semgit)
         casos = [  # why REV is missing, the extra arguments, the environment, what is said
             ("no git", [], {"PATH": semgit}, "is not a git clone"),
             ("not in the clone", ["--antes", "0000000000000dead"], {},
-             "0000000000000dead"),
+             "0000000000000dead" if e_clone() else "is not a git clone"),
         ]
         for nome, extra, ambiente, motivo in casos:
             with self.subTest(nome):
