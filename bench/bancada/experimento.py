@@ -86,9 +86,9 @@ def com_nomes(lista, pasta):
 
 def pedacos(lista, simultaneas):
     """Each graph's seconds cut into pieces, one driver process each: one piece per graph on
-    one core; on N, pieces of about an eighth of a core's share of the work, by file size."""
+    one core; on N, pieces of about a quarter of a core's share of the work, by file size."""
     tamanhos = [max(os.path.getsize(g["caminho"]), 1) for g in lista.grafos]
-    parte = sum(tamanhos) * lista.por_grafo / (8 * simultaneas)
+    parte = sum(tamanhos) * lista.por_grafo / (4 * simultaneas)
     segundos = list(range(lista.primeiro, lista.ultimo + 1))
     for indice, tamanho in enumerate(tamanhos):
         quantos = 1 if simultaneas == 1 else \

@@ -21,7 +21,9 @@ def argumentos(grafo, coloracoes, atalho):
     # QUILVAR_VERIFICA names another checker (the tests' stand-in).
     verificador = os.environ.get("QUILVAR_VERIFICA") or os.path.join(raiz(), "tools",
                                                                      "verifica_coloracao.py")
-    linha = [sys.executable, verificador,
+    # -S: the checker needs the standard library alone, and the site's start-up can cost more
+    # than a small graph's check.
+    linha = [sys.executable, "-S", verificador,
              caminho if not caminho.startswith("-") else "./" + caminho]
     for coloracao, cores in coloracoes:
         linha += [coloracao, str(cores)]
