@@ -17,24 +17,29 @@ os.umask(UMASK)
 TEXTO_DA_MARCA = "a folder of quilvar's campaign (bench/campanha.py): its files are replaced\n"
 
 
-def escreve_atomico(caminho, dados):
-    """Writes dados (str or bytes) to caminho through a temporary file beside it, renamed onto
-    caminho once written and closed: on any failure, or a stop, the temporary file is removed
-    and caminho is as it was."""
-    if isinstance(dados, str):
-        dados = dados.encode("utf-8")
+@contextlib.contextmanager
+def arquivo_atomico(caminho):
+    """An open binary file that becomes caminho, through a temporary file beside it renamed
+    onto caminho once the block has written it and it is closed: on any failure, or a stop, the
+    temporary file is removed and caminho is as it was."""
     pasta = os.path.dirname(caminho) or "."
     descritor, temporario = tempfile.mkstemp(prefix="." + os.path.basename(caminho) + ".",
                                              suffix=".tmp", dir=pasta)
     try:
         os.fchmod(descritor, 0o666 & ~UMASK)  # as an open() would make it, not mkstemp's 0600
         with os.fdopen(descritor, "wb") as arquivo:
-            arquivo.write(dados)
+            yield arquivo
         os.replace(temporario, caminho)
     except BaseException:
         with contextlib.suppress(OSError):
             os.unlink(temporario)
         raise
+
+
+def escreve_atomico(caminho, dados):
+    """Writes dados (str or bytes) to caminho, whole or not at all (arquivo_atomico)."""
+    with arquivo_atomico(caminho) as arquivo:
+        arquivo.write(dados.encode("utf-8") if isinstance(dados, str) else dados)
 
 
 def pasta_marcada(caminho):

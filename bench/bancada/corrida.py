@@ -2,14 +2,13 @@
 graph's runs of the batch by one driver process, which reads the graph once, and one output
 file that names what made every run (saida.py)."""
 
-import contextlib
 import os
 import socket
 import subprocess
 import tempfile
 
 from . import medida as driver
-from .arquivos import UMASK
+from .arquivos import arquivo_atomico
 from .erros import Falha
 from .grafos import confere
 from .lista import por_grafo
@@ -50,24 +49,15 @@ def executa_lote(lista, k, pasta_das_saidas, processos, tmp):
         feitas.append((grafo, segundos, figuras, pasta))
     os.makedirs(pasta_das_saidas, exist_ok=True)
     destino = os.path.join(pasta_das_saidas, nome_do_arquivo(lista, k))
-    descritor, temporario = tempfile.mkstemp(prefix=".saida-", suffix=".tmp",
-                                             dir=pasta_das_saidas)
-    try:
-        os.fchmod(descritor, 0o666 & ~UMASK)
-        with os.fdopen(descritor, "wb") as arquivo:
-            escritor = Escritor(arquivo)
-            escritor.escreve(MARCA)
-            escritor.json({"campanha": lista.id, "lote": k, "versao": aqui,
-                           "maquina": socket.gethostname(), "corridas": len(corridas)})
-            for grafo, segundos, figuras, pasta in feitas:
-                for segundo, figura in zip(segundos, figuras):
-                    escreve_corrida(escritor, lista, aqui, grafo, segundo, figura, pasta)
-            escritor.fecha()
-        os.replace(temporario, destino)
-    except BaseException:
-        with contextlib.suppress(OSError):
-            os.unlink(temporario)
-        raise
+    with arquivo_atomico(destino) as arquivo:
+        escritor = Escritor(arquivo)
+        escritor.escreve(MARCA)
+        escritor.json({"campanha": lista.id, "lote": k, "versao": aqui,
+                       "maquina": socket.gethostname(), "corridas": len(corridas)})
+        for grafo, segundos, figuras, pasta in feitas:
+            for segundo, figura in zip(segundos, figuras):
+                escreve_corrida(escritor, lista, aqui, grafo, segundo, figura, pasta)
+        escritor.fecha()
     return destino
 
 
