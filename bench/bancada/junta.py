@@ -22,6 +22,12 @@ def junta(lista, pasta, tmp, avisa):
     figuras = [None] * lista.total
     vistos = {}  # batch -> the file it came from
     for caminho in arquivos_abaixo(pasta):
+        nome = os.path.basename(caminho)
+        if nome.startswith(".") and nome.endswith(".tmp"):
+            # What a batch killed while it wrote (by SIGKILL, or a time limit) left: its output
+            # is made again whole, under its own name, by a new run of the batch.
+            avisa(f"not used: {caminho}: the temporary file of an output never finished")
+            continue
         if not e_saida(caminho):
             avisa(f"not used: {caminho}: not a run's output")
             continue

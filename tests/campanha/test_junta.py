@@ -122,6 +122,18 @@ class Junta(Caso):
                 with open(primeira, "wb") as f:
                     f.write(original)
 
+    def test_the_temporary_file_of_a_batch_killed_while_it_wrote_is_not_used(self):
+        lista = self.lista()
+        self.corre_todos(lista)
+        primeira = self.saidas()[0]
+        with open(primeira, "rb") as f:
+            metade = f.read()[:200]
+        pasta, nome = os.path.split(primeira)
+        with open(os.path.join(pasta, f".{nome}.a1b2c3d4.tmp"), "wb") as f:
+            f.write(metade)
+        feito = self.certo("junta", lista, "saidas", "--saida", "junta")
+        self.assertIn("the temporary file of an output never finished", feito.stderr)
+
     def test_a_colouring_that_fails_its_check_is_refused(self):
         lista = self.lista()
         self.corre_todos(lista)
