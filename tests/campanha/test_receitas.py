@@ -50,6 +50,13 @@ class Receitas(Caso):
         linha = self.le("out", "experimento.csv").splitlines()[1].split(",")
         self.assertLess(int(linha[20]), 10 * 1024, linha)
 
+    def test_every_graph_at_ten_seconds(self):
+        self.sh("bench/campanha.py experimento --segundos 1-10 --saida out data/*.col")
+        linhas = self.le("out", "experimento.csv").splitlines()
+        self.assertEqual(len(linhas), 1 + 16 * 10)
+        self.assertEqual(len(self.le("out", "experimento.md").splitlines()), 2 + 16)
+        self.assertFalse(os.path.exists(os.path.join(self.pasta, "out", "coloracoes")))
+
     def test_gnu_parallel_as_written_gives_the_files_of_a_local_experiment(self):
         if shutil.which("parallel") is None:
             self.skipTest("GNU parallel is missing (Debian package parallel)")
