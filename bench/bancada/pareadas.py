@@ -2,24 +2,7 @@
 summed up as their median with their interquartile range and their number, so that a
 comparison carries its spread; a target is met only when the whole range lies under it."""
 
-import statistics
-
-METODO = "inclusive"  # statistics.quantiles' method for the quartiles
-
-
-def quartis(valores):
-    """(first quartile, median, third quartile) of at least one value, by
-    statistics.quantiles(method='inclusive')."""
-    if len(valores) == 1:
-        return (valores[0],) * 3
-    return tuple(statistics.quantiles(valores, n=4, method=METODO))
-
-
-def pares(a, b, campo):
-    """The ratios a[i].campo / b[i].campo of the rounds i where both ran and b's is above 0:
-    a and b are lists indexed by round, None where that run failed or was not made."""
-    return [x[campo] / y[campo] for x, y in zip(a, b)
-            if x is not None and y is not None and y[campo] > 0]
+from .estatistica import METODO, pares, quartis  # noqa: F401, the paired ratios' own
 
 
 def razao(razoes):
