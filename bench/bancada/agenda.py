@@ -25,7 +25,8 @@ def executa(processos, tarefas, simultaneas, tmp):
     prontas = [(-t.custo, next(ordem), t) for t in tarefas]
     heapq.heapify(prontas)
     ativas = {}  # pid -> (task, stdout file, stderr file)
-    while prontas or ativas:
+
+    def enche():
         while prontas and len(ativas) < simultaneas:
             _, numero, tarefa = heapq.heappop(prontas)
             saida = open(os.path.join(tmp, f"tarefa-{numero}.saida"), "w+b")
@@ -33,8 +34,13 @@ def executa(processos, tarefas, simultaneas, tmp):
             filho = processos.inicia(tarefa.argumentos, stdout=saida, stderr=erro,
                                      stdin=subprocess.DEVNULL)
             ativas[filho.pid] = (tarefa, saida, erro)
+
+    enche()
+    while ativas:
         filho, status = processos.espera_algum()
         tarefa, saida, erro = ativas.pop(filho.pid)
+        # The free core gets its next task before this one's end is read.
+        enche()
         textos = []
         for arquivo in (saida, erro):
             arquivo.seek(0)
@@ -43,3 +49,4 @@ def executa(processos, tarefas, simultaneas, tmp):
             os.unlink(arquivo.name)
         for nova in tarefa.ao_fim(status, *textos) or []:
             heapq.heappush(prontas, (-nova.custo, next(ordem), nova))
+        enche()
