@@ -141,7 +141,8 @@ def sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos, motiv
     # 3. the whole run against the floor
     avisa("against the floor")
     piso = ["piso", "--antes", opcoes.antes, "--pasta", pasta_grafos, "--obra", agora["obra"],
-            "--saida", diario.caminho_de("piso.md"), "--figuras", diario.caminho_de("piso.csv")]
+            "--saida", diario.caminho_de("piso.md"), "--figuras", diario.caminho_de("piso.csv"),
+            "--alvo", "1.5", "--alvo-memoria", "3"]  # the targets that RESULTS.md states
     if sessao.com_antes:
         piso += ["--obra-antes", sessao.programas["antes"]["obra"]]
     if opcoes.pares:
