@@ -3,7 +3,6 @@ resident memory from its own rusage, its time limit; and a temporary folder that
 child that may write into it."""
 
 import contextlib
-import ctypes
 import os
 import shutil
 import signal
@@ -21,15 +20,14 @@ from .erros import Falha
 # Started straight from Python, a child's peak would be at least Python's own resident memory,
 # which the kernel carries over from the process that forked and executed it.
 LANCADOR = 'fd=$1; shift; "$@" & echo $! >&"$fd"'
-PR_SET_CHILD_SUBREAPER = 36
 
 
 def torna_subreaper():
     """Makes this process the parent of its orphaned descendants, so that it waits for its
-    measured runs itself."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        raise Falha(f"cannot wait for its runs itself (prctl): {os.strerror(ctypes.get_errno())}")
+    measured runs itself: without it, no figure of memory would be the program's."""
+    falta = processos.torna_se_ceifador()
+    if falta is not None:
+        raise Falha(f"cannot wait for its runs itself (prctl): {falta}")
 
 
 def mede(proc, argumentos, saida, limite, **opcoes):

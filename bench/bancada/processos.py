@@ -113,13 +113,16 @@ class Processos:
 def torna_se_ceifador():
     """Makes this process the parent of its descendants that lose theirs (Linux's
     PR_SET_CHILD_SUBREAPER), so that a process forked by a child, once the child is gone, is
-    still this process's to wait for: a stop leaves none running, and none unreaped."""
+    still this process's to wait for: a stop leaves none running, and none unreaped. Returns
+    None when done, else why not (elsewhere than Linux the groups' signals are all there is)."""
     import ctypes
     try:
         libc = ctypes.CDLL(None, use_errno=True)
-        libc.prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
-    except (OSError, AttributeError):
-        pass  # elsewhere than Linux: the groups' signals are all there is
+        if libc.prctl(36, 1, 0, 0, 0) != 0:  # PR_SET_CHILD_SUBREAPER
+            return os.strerror(ctypes.get_errno())
+    except (OSError, AttributeError) as erro:
+        return str(erro)
+    return None
 
 
 def descreve_fim(status):
