@@ -64,4 +64,13 @@ inline std::size_t BytesNecessarios(int n, int maiorCor) {
                   ColunasCor::Forma{0, 1}.Bytes(n, largura, celula));
 }
 
+// What a run on a graph whose problem line gives n vertices and `linhas` edge lines needs at its
+// peak, for a scheduler that starts runs side by side only while their needs fit together. The
+// lines are taken as all distinct and of two different ends, the most that they can take.
+inline std::size_t NecessidadeDoCabecalho(int n, std::size_t linhas) {
+  const std::size_t membros = ProdutoSaturado(linhas, 2 * bytesPorMembro);
+  return SomaSaturada(SomaSaturada(BytesPorVertices(n), membros),
+                      BytesDaConsolidacao(n, linhas, false));
+}
+
 #endif
