@@ -42,6 +42,18 @@ struct EstadoDivergente : std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// The search of one graph, which points at that graph's budget: it never moves with the graph.
+struct BuscaDoGrafo : std::unique_ptr<BuscaTabu> {
+  BuscaDoGrafo() = default;
+  BuscaDoGrafo(BuscaDoGrafo&& outra) noexcept : std::unique_ptr<BuscaTabu>() {
+    QUILVAR_EXIGE(!outra, "Grafo(Grafo&&)", "com a busca criada");
+  }
+  BuscaDoGrafo& operator=(std::unique_ptr<BuscaTabu> nova) noexcept {
+    std::unique_ptr<BuscaTabu>::operator=(std::move(nova));
+    return *this;
+  }
+};
+
 // The graph of the instance and the whole colouring state: the adjacency as read, the initial
 // colouring by colour classes, the tabu search over single-vertex recolourings, and the report.
 // Vertices are 0..n-1 inside, 1..n in the file; colours are 0..maiorCor-1, and -1 is no colour.
@@ -78,8 +90,8 @@ class Grafo {
   ArestasLidas pendentes;     // ends numbered from 0 [0,edge lines)
   bool limiteFixado = false;  // AtualizaMaiorCor has run since the last edge was added
 
-  std::unique_ptr<BuscaTabu> busca;  // state of the running search
-  int iteracoes = 0;                 // iterations made by the last search
+  BuscaDoGrafo busca;  // state of the running search, bound to this graph's budget
+  int iteracoes = 0;   // iterations made by the last search
 
   PassoDeClasse passo;        // the class step's marks and list of uncoloured vertices
   SorteioPorSegundo sorteio;  // the shuffles and tenures, drawn once per calendar second
@@ -101,8 +113,9 @@ class Grafo {
     assert(numVertices > 0);
   }
 
-  // A graph moves into a new one whole, its rows and search state behind pointers, so that the
-  // search's reference to the rows stays good. It is never copied, nor moved over another graph.
+  // A graph moves into a new one whole until its search is made; it is never copied, nor moved
+  // over another graph. The search points at the graph's budget, which is part of the graph, so
+  // a graph whose search exists stops the process if it is moved (BuscaDoGrafo).
   Grafo(Grafo&&) = default;
   Grafo(const Grafo&) = delete;
   Grafo& operator=(Grafo&&) = delete;

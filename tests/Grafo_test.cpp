@@ -97,7 +97,8 @@ TEST(Grafo, NewGraphHasNoColourAndNoEdge) {
 // A step called before the steps that it needs stops the process with one line, in every build:
 // a colouring of a graph whose colour bound is not fixed, or that has edges added since, would
 // read tables that are not there; an edge added to a coloured graph would leave its search
-// behind; a move valued outside a search has no state to read.
+// behind; a move valued outside a search has no state to read; a search moved with its graph
+// would draw on the old graph's budget.
 TEST(GrafoDeathTest, AStepOutOfOrderStopsWithOneLine) {
   struct Caso {
     const char* nome;
@@ -131,6 +132,14 @@ TEST(GrafoDeathTest, AStepOutOfOrderStopsWithOneLine) {
          (void)GrafoDeArestas(3, {{1, 2}}).CalculaFOTroca(0, 1, reduz);
        },
        "quilvar: CalculaFOTroca chamado fora da busca"},
+      {"a graph moved after its search was made",
+       [] {
+         SegundoFixo relogio(3);
+         Grafo g = GrafoDeArestas(3, {{1, 2}});
+         g.ColoreGrafoBuscaTabu();
+         Grafo movido(std::move(g));
+       },
+       "quilvar: Grafo\\(Grafo&&\\) chamado com a busca criada"},
   };
   for (const Caso& c : casos) {
     // The line must come on standard output (SaidaPadraoNoLugarDoErro).
@@ -592,24 +601,6 @@ TEST(ColoreGrafoBuscaTabu, MoreColoursThanAByteHolds) {
 // pool before the map whose nodes lie in it.
 static_assert(std::is_move_constructible_v<Grafo> && !std::is_move_assignable_v<Grafo> &&
               !std::is_copy_constructible_v<Grafo> && !std::is_copy_assignable_v<Grafo>);
-
-// A graph moved after its search keeps a working search: the search's state refers to the
-// rows of the graph that holds it, wherever that graph now lies.
-TEST(ColoreGrafoBuscaTabu, AGraphMovedAfterItsSearchKeepsItsState) {
-  SegundoFixo relogio(5);
-  std::optional<Grafo> origem(GrafoDeArestas(40, GrafoAleatorio(40, 0.2, 3)));
-  {
-    SaidaCapturada silencio;
-    origem->ColoreGrafoBuscaTabu();
-  }
-  Grafo destino(std::move(*origem));
-  origem.reset();
-  EXPECT_EQ(destino.VerificaBusca(), "");
-  int v = -1, c = -1, fo = 0;
-  destino.MelhorVizinhoBuscaTabu(destino.Vista().busca->Trabalho().data(), v, c, fo, 1000);
-  EXPECT_GE(v, 0);
-  EXPECT_EQ(destino.VerificaBusca(), "");
-}
 
 // The search driven by the straightforward evaluation makes the same moves: same printed
 // values, same iterations, same final colouring, on random graphs, stars, graphs with a few
