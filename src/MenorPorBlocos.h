@@ -27,6 +27,15 @@ class MenorPorBlocos {
   static constexpr int linhasPorBloco = 16;
   static constexpr int blocosPorGrupo = 64;
 
+  // The parts of `tamanho` of n things, the last one short when tamanho does not divide n. No
+  // sum passes n, so that n may be INT_MAX.
+  static constexpr int Partes(int n, int tamanho) { return n / tamanho + (n % tamanho != 0); }
+  // One past the last of the part of `tamanho` that starts at `primeira` of n things, 0 <=
+  // primeira <= n; as Partes, no sum passes n.
+  static constexpr int FimDaParte(int primeira, int n, int tamanho) {
+    return n - primeira <= tamanho ? n : primeira + tamanho;
+  }
+
  private:
   // The summary of one block or group at its last recount.
   struct Resumo {
@@ -69,17 +78,17 @@ class MenorPorBlocos {
   int Blocos() const { return static_cast<int>(blocos.resumos.size()); }
   int LinhasDoBloco(int b, int& primeira) const {
     primeira = b * linhasPorBloco;
-    return std::min(numLinhas, primeira + linhasPorBloco);
+    return FimDaParte(primeira, numLinhas, linhasPorBloco);
   }
   int BlocosDoGrupo(int g, int& primeiro) const {
     primeiro = g * blocosPorGrupo;
-    return std::min(Blocos(), primeiro + blocosPorGrupo);
+    return FimDaParte(primeiro, Blocos(), blocosPorGrupo);
   }
 
  public:
   explicit MenorPorBlocos(int n) : numLinhas(n) {
-    const int nBlocos = (n + linhasPorBloco - 1) / linhasPorBloco;
-    const int nGrupos = (nBlocos + blocosPorGrupo - 1) / blocosPorGrupo;
+    const int nBlocos = Partes(n, linhasPorBloco);
+    const int nGrupos = Partes(nBlocos, blocosPorGrupo);
     blocos.resumos.resize(nBlocos);
     blocos.sujo.assign(nBlocos, 0);
     grupos.resumos.resize(nGrupos);

@@ -229,7 +229,7 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
     const bool classeL = CoresEmUso() == maiorCor;
     const int topo = CoresEmUso() - 1;  // the top level, from which a row not exact is in U
     for (int b = 0, v = 0; v < numVertice; b++) {
-      const int ate = std::min(numVertice, v + MenorPorBlocos::linhasPorBloco);
+      const int ate = MenorPorBlocos::FimDaParte(v, numVertice, MenorPorBlocos::linhasPorBloco);
       long long menor = LLONG_MAX, menorZ = LLONG_MAX;
       for (; v < ate; v++) {
         if (!classeL) {

@@ -45,6 +45,41 @@ struct Linhas {
 
 }  // namespace
 
+// The blocks of n rows and the ends of the last two, up to n = INT_MAX = 16 * 134217727 + 15,
+// where a sum past n would pass INT_MAX: worked by hand, not through the blocks' own arithmetic.
+// The groups of 64 blocks likewise, at the blocks of INT_MAX rows, 134217728 = 64 * 2097152.
+TEST(MenorPorBlocos, PartsAndTheirEndsUpToIntMax) {
+  const struct {
+    int n, tamanho;
+    int partes;          // the parts of `tamanho` of n
+    int primeiraUltima;  // the start of the last part
+  } casos[] = {
+      {0, 16, 0, 0},
+      {1, 16, 1, 0},
+      {15, 16, 1, 0},
+      {16, 16, 1, 0},
+      {17, 16, 2, 16},
+      {100, 16, 7, 96},
+      {2147483647, 16, 134217728, 2147483632},  // INT_MAX: its last block of 15 rows
+      {2147483646, 16, 134217728, 2147483632},  // INT_MAX - 1
+      {2147483633, 16, 134217728, 2147483632},  // INT_MAX - 14: a last block of one row
+      {2147483632, 16, 134217727, 2147483616},  // INT_MAX - 15: whole blocks
+      {2147483631, 16, 134217727, 2147483616},  // INT_MAX - 16
+      {134217728, 64, 2097152, 134217664},      // the groups of INT_MAX rows
+      {2147483647, 64, 33554432, 2147483584},   // INT_MAX things by 64
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(MenorPorBlocos::Partes(c.n, c.tamanho), c.partes) << c.n << " by " << c.tamanho;
+    if (c.n == 0) continue;
+    EXPECT_EQ(MenorPorBlocos::FimDaParte(c.primeiraUltima, c.n, c.tamanho), c.n)
+        << "the last part of " << c.n << " by " << c.tamanho;
+    if (c.primeiraUltima == 0) continue;
+    EXPECT_EQ(MenorPorBlocos::FimDaParte(c.primeiraUltima - c.tamanho, c.n, c.tamanho),
+              c.primeiraUltima)
+        << "the part before the last of " << c.n << " by " << c.tamanho;
+  }
+}
+
 // Rows 8291, 4100 and 70 in groups of their own, 70 and 9 in two blocks of one group: the least
 // value, its lowest row across blocks and groups, and no row when every value is LLONG_MAX.
 TEST(MenorPorBlocos, TheLowestRowOfTheLeastValue) {
