@@ -167,7 +167,10 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
     graus.maior = std::max(graus.maior, tamanho);
     if (tamanho < GrausDasLinhas::pequenos) graus.comGrau[tamanho]++;
     // The row moves down over the repeats dropped before it, if any: the two ranges may overlap.
-    if (inicio[v] != escrito) std::memmove(&vizinhos[escrito], &*linha, tamanho * sizeof(int));
+    // Through data(), as an empty last row starts at the end, where no element may be named.
+    if (inicio[v] != escrito) {
+      std::memmove(vizinhos.data() + escrito, vizinhos.data() + inicio[v], tamanho * sizeof(int));
+    }
     inicio[v] = escrito;
     escrito += tamanho;
   }

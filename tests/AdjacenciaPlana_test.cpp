@@ -112,6 +112,42 @@ TEST(AcrescentaArestas, RowsAreTheSetsOfTheLinesInAscendingOrder) {
   }
 }
 
+// Repeated edges, so that rows move down over the repeats dropped before them, and a last vertex
+// without edges, whose empty row starts at the end of the members: the file p edge 3 2 / e 1 2 /
+// e 1 2, and p edge 4 3 / e 1 3 / e 3 1 / e 1 2. Rows, offsets and degrees worked by hand.
+TEST(AcrescentaArestas, RepeatsBeforeAnEmptyLastRow) {
+  const struct {
+    const char* nome;
+    int n;
+    std::vector<std::pair<int, int>> arestas;  // ends from 0
+    std::vector<std::size_t> inicio;
+    std::vector<int> vizinhos;
+    std::vector<int> grau;  // repeats included
+    std::size_t maior;
+  } casos[] = {
+      {"one edge twice", 3, {{0, 1}, {0, 1}}, {0, 1, 2, 2}, {1, 0}, {2, 2, 0}, 1},
+      {"an edge both ways and another",
+       4,
+       {{0, 2}, {2, 0}, {0, 1}},
+       {0, 2, 3, 4, 4},
+       {1, 2, 0, 0},
+       {3, 1, 2, 0},
+       2},
+  };
+  for (const auto& c : casos) {
+    AdjacenciaPlana plana;
+    VetorGrande<int> grau(static_cast<std::size_t>(c.n), 0);
+    ArestasLidas pendentes;
+    for (const auto& [a, b] : c.arestas) pendentes.Acrescenta(a, b);
+    ASSERT_EQ(AcrescentaArestas(plana, pendentes, grau), -1) << c.nome;
+    EXPECT_EQ(std::vector<std::size_t>(plana.inicio.begin(), plana.inicio.end()), c.inicio)
+        << c.nome;
+    EXPECT_EQ(std::vector<int>(plana.vizinhos.begin(), plana.vizinhos.end()), c.vizinhos) << c.nome;
+    EXPECT_EQ(std::vector<int>(grau.begin(), grau.end()), c.grau) << c.nome;
+    EXPECT_EQ(plana.MaisVizinhos(), c.maior) << c.nome;
+  }
+}
+
 // Each allocation of the building fails in turn: a failure either reaches the caller, or is that
 // of the second sort's array or of its rows' next places, and the rows are then sorted each
 // where it is, as they would be. The
