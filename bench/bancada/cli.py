@@ -56,6 +56,7 @@ COMANDOS = [
     ("dsatur", "graficos", "DSATUR's colour counts, the peer of the benchmark table"),
     ("piso", "piso", "quilvar's whole run against the floor program"),
     ("resultados", "resultados", "rewrite bench/RESULTS.md and its plots"),
+    ("memoria", "memoria", "quilvar's least admitted memory limit against its peak"),
 ]
 
 
