@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""`bench/campanha.py memoria`: the bisection and the judging of each run with a stand-in
+runner and no group (the least admitted limit, a kill named with its limit, a refusal of two
+lines counted as a failure), the limits of a sweep and the laying out of the instance worked by
+hand; then, where a memory group can be made, a stand-in quilvar that the kernel kills in a
+real group, and a signal that leaves no group and no run behind."""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import apoio  # noqa: E402, the tests' shared support
+
+sys.path.insert(0, os.path.join(apoio.RAIZ, "bench"))
+from bancada import memoria  # noqa: E402
+from bancada.erros import Falha  # noqa: E402
+from bancada.memoria import Fim  # noqa: E402
+
+RELATORIO = "98K-coloracao do Grafo: 8\nFuncao Objetivo: 8\n0 Vertice(s) sem cor\n" \
+    "Conflitos: 0\nTempo: 0.59 ms\n"
+RECUSA = "linha 1: 200000 vértices precisam de 12 MiB e há 10 MiB disponíveis\n"
+MIB = 1 << 20
+
+
+def corredor(abaixo, menor=37):
+    """A stand-in runner that reports from menor MiB on and ends as abaixo(mib) says below it;
+    the limits it was given, in order, in its attribute `limites`."""
+    def roda(mib):
+        roda.limites.append(mib)
+        return Fim(0, RELATORIO) if mib >= menor else abaixo(mib)
+    roda.limites = []
+    return roda
+
+
+class Bisseccao(unittest.TestCase):
+
+    def test_menor_limite_admitido(self):
+        # From 64: 32 refuses, 48 and 40 report, 36 refuses, 38 and 37 report: 37.
+        roda = corredor(lambda mib: Fim(1, RECUSA))
+        self.assertEqual(memoria.menor_limite(roda, 64, 1000), (37, []))
+        self.assertEqual(roda.limites, [64, 32, 48, 40, 36, 38, 37])
+        # From below: 10 and 20 refuse, 40 reports, then the bisection of 0..40.
+        for inicio, teto in [(10, 1000), (37, 37), (1, 64), (2000, 1000)]:
+            with self.subTest(inicio=inicio, teto=teto):
+                self.assertEqual(memoria.menor_limite(corredor(lambda mib: Fim(1, RECUSA)),
+                                                      inicio, teto), (37, []))
+        # At 1 MiB already.
+        self.assertEqual(memoria.menor_limite(corredor(None, menor=1), 8, 100), (1, []))
+
+    def test_morte_nomeada(self):
+        # The same limits as above; 32 and 36 are killed rather than refused.
+        for status in (-signal.SIGKILL, 137):
+            with self.subTest(status=status):
+                roda = corredor(lambda mib: Fim(status, "") if mib >= 20 else Fim(1, RECUSA))
+                self.assertEqual(memoria.menor_limite(roda, 64, 1000),
+                                 (37, ["killed by SIGKILL at 32 MiB",
+                                       "killed by SIGKILL at 36 MiB"]))
+
+    def test_recusa_de_duas_linhas_e_falha(self):
+        roda = corredor(lambda mib: Fim(1, "fora de memória\n" + RECUSA))
+        self.assertEqual(memoria.menor_limite(roda, 64, 1000),
+                         (37, ["status 1 at 32 MiB, 2 lines: fora de memória",
+                               "status 1 at 36 MiB, 2 lines: fora de memória"]))
+
+    def test_sem_relatorio_ate_o_teto(self):
+        roda = corredor(lambda mib: Fim(1, RECUSA), menor=10 ** 9)
+        self.assertEqual(memoria.menor_limite(roda, 30, 100), (None, ["no report up to 100 MiB"]))
+        self.assertEqual(roda.limites, [30, 60, 100])
+
+    def test_desfecho(self):
+        casos = [
+            (Fim(0, RELATORIO), 5, "report"),
+            (Fim(1, RECUSA), 5, "refusal"),
+            (Fim(1, RECUSA.rstrip("\n")), 5, "refusal"),
+            (Fim(0, "K-coloracao do Grafo: 8\n"), 5, "status 0 at 5 MiB: K-coloracao do Grafo: 8"),
+            (Fim(0, "Tempo: 1 ms\n", True), 5, "killed at the time limit at 5 MiB"),
+            (Fim(-signal.SIGKILL, "98"), None, "killed by SIGKILL outside any limit"),
+            (Fim(-signal.SIGSEGV, ""), 7, "killed by SIGSEGV at 7 MiB, nothing printed"),
+            (Fim(1, ""), 7, "status 1 at 7 MiB, nothing printed"),
+            (Fim(125, "sh: 1: cannot create x: Permission denied\n"), 7,
+             "status 125 at 7 MiB: sh: 1: cannot create x: Permission denied"),
+        ]
+        for fim, mib, esperado in casos:
+            with self.subTest(fim=fim):
+                self.assertEqual(memoria.desfecho(fim, mib), esperado)
+
+    def test_limites_da_varredura(self):
+        self.assertEqual(memoria.limites_da_varredura(40 * MIB, 4), [20, 40, 60, 80])
+        # 20.5, 51.25 and 82 MiB, rounded up.
+        self.assertEqual(memoria.limites_da_varredura(41 * MIB, 3), [21, 52, 82])
+
+    def test_lugar_da_instancia(self):
+        casos = [
+            ("../../../../../../NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col",
+             "p/roda/1/2/3/4/5/6",
+             "p/roda/NetBeansProjects/Instancias/ColoracaoGrafo/DSJC125.1.col"),
+            ("grafo.col", "p/roda", "p/roda/grafo.col"),
+            ("../a/grafo.col", "p/roda/1", "p/roda/a/grafo.col"),
+        ]
+        with tempfile.TemporaryDirectory(prefix="quilvar-teste-memoria-") as raiz:
+            for instancia, trabalho, destino in casos:
+                with self.subTest(instancia=instancia):
+                    feito = memoria.lugar(os.path.join(raiz, "p"), instancia)
+                    self.assertEqual(feito, (os.path.join(raiz, trabalho),
+                                             os.path.join(raiz, destino)))
+                    self.assertTrue(os.path.isdir(feito[0]))
+                    self.assertTrue(os.path.isdir(os.path.dirname(feito[1])))
+                    self.assertEqual(os.path.normpath(os.path.join(feito[0], instancia)),
+                                     feito[1])
+            for instancia in ["..", "../..", ".", "a/.."]:
+                with self.subTest(instancia=instancia):
+                    self.assertRaises(Falha, memoria.lugar, os.path.join(raiz, "p"), instancia)
+
+
+class Linha(apoio.Caso):
+
+    def test_j_so_com_varredura(self):
+        grafo = self.arquivo("grafo.col", apoio.CAMINHO_4)
+        self.falha(2, "-j N is a sweep's", "memoria", "-j", "2", grafo)
+
+
+# A stand-in quilvar: outside a group it reports at once; in the command's group it writes
+# 64 MiB and reports (STUB_MODO=come), or writes its pid to STUB_PASTA/no-grupo and waits to be
+# stopped (STUB_MODO=espera).
+STUB = textwrap.dedent("""\
+    #!{python}
+    import os, sys, time
+    if "quilvar-memoria-" in open("/proc/self/cgroup").read():
+        if os.environ["STUB_MODO"] == "espera":
+            marca = os.path.join(os.environ["STUB_PASTA"], "no-grupo")
+            with open(marca + ".tmp", "w") as f:
+                f.write(str(os.getpid()))
+            os.rename(marca + ".tmp", marca)
+            while True:
+                time.sleep(3600)
+        comido = b"\\1" * (64 << 20)
+    print("K-coloracao do Grafo: 2\\nFuncao Objetivo: 2\\n0 Vertice(s) sem cor\\nConflitos: 0\\n"
+          "Tempo: 1 ms")
+""")
+
+
+def grupo_possivel():
+    """None where this test can make memory groups, else why not."""
+    if os.geteuid() != 0:
+        return "not root"
+    try:
+        memoria.grupo_proprio()
+    except Falha as falha:
+        return str(falha)
+    return None
+
+
+class Grupos(apoio.Caso):
+
+    def setUp(self):
+        falta = grupo_possivel()
+        if falta:
+            self.skipTest(falta)
+        super().setUp()
+        self.quilvar = self.arquivo("obra/quilvar", STUB.format(python=sys.executable))
+        os.chmod(self.quilvar, 0o755)
+        self.grafo = self.arquivo("grafo.col", apoio.CAMINHO_4)
+        self.pai = memoria.grupo_proprio()[0]
+
+    def argumentos(self):
+        return ["memoria", "--quilvar", self.quilvar, "--instancia", "grafo.col", self.grafo]
+
+    def meus_grupos(self, pid):
+        """The groups of the command of pid ("": of any)."""
+        return [n for n in os.listdir(self.pai) if n.startswith(f"quilvar-memoria-{pid}")]
+
+    def test_morte_no_grupo_nomeada(self):
+        antes = self.meus_grupos("")
+        feito = self.campanha(*self.argumentos(), ambiente={"STUB_MODO": "come"})
+        self.assertEqual(self.meus_grupos(""), antes)
+        self.assertEqual(feito.returncode, 1, feito.stderr)
+        ultima = feito.stderr.splitlines()[-1]
+        self.assertRegex(ultima, r"^campanha.py: [0-9]+ failures? \(the first: grafo.col: "
+                         r"killed by SIGKILL at [0-9]+ MiB\)$")
+        linha = [l for l in feito.stdout.splitlines() if l.startswith("| grafo.col |")]
+        self.assertEqual(len(linha), 1, feito.stdout)
+        menor = int(linha[0].split("|")[5])
+        # The 64 MiB that it writes alone are charged to the group.
+        self.assertGreater(menor, 64)
+        self.assertIn("- grafo.col: killed by SIGKILL at", feito.stdout)
+
+    def test_sinal_remove_grupos_e_corridas(self):
+        for numero in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sinal=numero.name):
+                marca = os.path.join(self.pasta, "no-grupo")
+                if os.path.exists(marca):
+                    os.unlink(marca)
+                filho = subprocess.Popen(
+                    [sys.executable, apoio.CAMPANHA] + self.argumentos(), cwd=self.pasta,
+                    env=dict(self.ambiente, STUB_MODO="espera", STUB_PASTA=self.pasta),
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                try:
+                    with open(apoio.espera_arquivo(self.pasta, "no-grupo")) as f:
+                        corrida = int(f.read())
+                    self.assertEqual(len(self.meus_grupos(filho.pid)), 1)
+                    filho.send_signal(numero)
+                    _, erro = filho.communicate(timeout=apoio.LIMITE)
+                finally:
+                    filho.kill()
+                    filho.wait()
+                self.assertEqual(filho.returncode, 128 + numero, erro)
+                self.assertEqual(self.meus_grupos(filho.pid), [])
+                self.assertFalse(apoio.vivo(corrida))
+                self.assertEqual(os.listdir(self.tmp), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
