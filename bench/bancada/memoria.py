@@ -76,12 +76,11 @@ def menor_limite(roda, inicio, teto):
             falhas.append(visto)
         return visto == "report"
 
-    alto = max(1, min(inicio, teto))
+    baixo, alto = 0, max(1, min(inicio, teto))  # baixo: known not to admit (none runs at 0)
     while not admite(alto):
         if alto >= teto:
             return None, falhas + [f"no report up to {teto} MiB"]
-        alto = min(2 * alto, teto)
-    baixo = 0  # below every limit tried: nothing runs at 0
+        baixo, alto = alto, min(2 * alto, teto)
     while alto - baixo > 1:
         meio = (baixo + alto) // 2
         if admite(meio):

@@ -44,8 +44,12 @@ class Bisseccao(unittest.TestCase):
         roda = corredor(lambda mib: Fim(1, RECUSA))
         self.assertEqual(memoria.menor_limite(roda, 64, 1000), (37, []))
         self.assertEqual(roda.limites, [64, 32, 48, 40, 36, 38, 37])
-        # From below: 10 and 20 refuse, 40 reports, then the bisection of 0..40.
-        for inicio, teto in [(10, 1000), (37, 37), (1, 64), (2000, 1000)]:
+        # From below: 10 and 20 refuse, 40 reports, then 30 and 35 refuse, 37 reports, 36
+        # refuses.
+        roda = corredor(lambda mib: Fim(1, RECUSA))
+        self.assertEqual(memoria.menor_limite(roda, 10, 1000), (37, []))
+        self.assertEqual(roda.limites, [10, 20, 40, 30, 35, 37, 36])
+        for inicio, teto in [(37, 37), (1, 64), (2000, 1000)]:
             with self.subTest(inicio=inicio, teto=teto):
                 self.assertEqual(memoria.menor_limite(corredor(lambda mib: Fim(1, RECUSA)),
                                                       inicio, teto), (37, []))
