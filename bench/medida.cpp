@@ -1,6 +1,7 @@
 // Measured runs of one instance file, as the program makes them, with the clock pinned to given
 // seconds, and the figures of each run on one line:
 //   medida <file> <second>... [oraculo] [--coloracao FILE | --coloracoes DIR]
+//   medida --necessidade <file>
 //   medida --help
 // The file is read and its graph built once; then each second, in the order given, is run in a
 // child forked from that state, whose clock is pinned to the second: its colouring, its
@@ -25,6 +26,13 @@
 // run with one line and status 1. A wrong command line gets one line that names the fault and
 // status 2; --help prints the usage on standard output. The program's own readers say why a
 // file is refused on standard output, in their words, with status 1.
+// With "--necessidade FILE" only the file's problem line is read, by the program's own header
+// reader, and one line "NEED ROOM" is printed, in bytes: what a run on that graph needs at its
+// peak (NecessidadeDoCabecalho, the edge count of the problem line taken as its edge lines, 0
+// where it gives none or a negative one) and what this process can take now (the context's
+// memory probe), for a scheduler that starts runs side by side only while their needs fit
+// together in the room. A header that the reader refuses gets the reader's own line and
+// status 1, as a run would.
 // Prints, separated by blanks:
 //   vertices edges colour_bound initial_colours colours objective conflicts improvements
 //   iterations read_ms build_ms initial_ms search_ms colouring_ms report_ms teardown_ms
@@ -59,8 +67,10 @@
 #include <string>
 #include <vector>
 
+#include "ContextoExecucao.h"
 #include "Grafo.h"
 #include "InstanciaColoracaoGrafo.h"
+#include "MemoriaGrafo.h"
 #include "Timer.h"
 #include "oraculo.h"
 
@@ -191,6 +201,7 @@ std::string EscreveColoracao(const std::string& destino, const VetorGrande<int>&
 // The usage text that --help prints on standard output.
 const char* const textoDeUso =
     "usage: medida FILE SECOND... [oraculo] [--coloracao FILE | --coloracoes DIR]\n"
+    "       medida --necessidade FILE\n"
     "Reads the instance FILE and builds its graph once, then colours it once for each SECOND,\n"
     "in the order given, each in a process of its own forked from the graph built, with the\n"
     "clock pinned to that second, and prints one line per run of 19 figures: vertices edges\n"
@@ -204,6 +215,9 @@ const char* const textoDeUso =
     "  --coloracao FILE   write the run's best colouring to FILE, one line \"v c\" per vertex\n"
     "                     (one SECOND only)\n"
     "  --coloracoes DIR   write each run's best colouring to DIR/SECOND.txt\n"
+    "  --necessidade FILE read only the problem line of FILE and print one line NEED ROOM, in\n"
+    "                     bytes: what a run on its graph needs at its peak, from the counts of\n"
+    "                     that line, and what this process can take now\n"
     "  -h, --help         print this text\n";
 
 // What the command line asks for.
@@ -211,8 +225,9 @@ struct Pedido {
   const char* arquivo = nullptr;
   std::vector<std::time_t> segundos;
   bool oraculo = false;
-  const char* coloracao = nullptr;   // --coloracao FILE
-  const char* coloracoes = nullptr;  // --coloracoes DIR
+  const char* coloracao = nullptr;    // --coloracao FILE
+  const char* coloracoes = nullptr;   // --coloracoes DIR
+  const char* necessidade = nullptr;  // --necessidade FILE, which goes alone
 };
 
 // A second: an optional '-', then decimal digits only, within the range of time_t.
@@ -239,6 +254,10 @@ std::string LePedido(int argc, char** argv, Pedido& p) {
       const char*& alvo = a == "--coloracao" ? p.coloracao : p.coloracoes;
       if (alvo != nullptr) return a + " given twice";
       alvo = argv[++i];
+    } else if (a == "--necessidade") {
+      if (i + 1 == argc) return a + " needs a file";
+      if (p.necessidade != nullptr) return a + " given twice";
+      p.necessidade = argv[++i];
     } else if (a == "-h" || a == "--help") {
       return a + " goes alone";
     } else if (a.size() > 1 && a[0] == '-' && (a[1] < '0' || a[1] > '9')) {
@@ -253,6 +272,12 @@ std::string LePedido(int argc, char** argv, Pedido& p) {
       if (!LeSegundo(argv[i], s)) return "second '" + a + "' is not a whole number";
       p.segundos.push_back(s);
     }
+  }
+  if (p.necessidade != nullptr) {
+    if (p.arquivo != nullptr || p.coloracao != nullptr || p.coloracoes != nullptr) {
+      return "--necessidade takes its file alone";
+    }
+    return "";
   }
   if (p.arquivo == nullptr) return "no instance file given";
   if (p.segundos.empty()) return "no second given";
@@ -392,6 +417,32 @@ std::string Escuta(int canal) {
   return texto;
 }
 
+// --necessidade: the need of a run on the file's graph from its problem line alone, and the room
+// that this process can take now, on one line; the status of medida.
+int Necessidade(const char* arquivo) {
+  const ContextoExecucao contexto;
+  int vertice = 0, aresta = 0;
+  // As the program reads its header, and what it says when it cannot, in its words.
+  try {
+    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, contexto)) return 1;
+  } catch (const MemoriaInsuficiente& falta) {
+    std::cout << falta.what() << std::endl;
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
+    return 1;
+  }
+  const std::size_t linhas = static_cast<std::size_t>(std::max(aresta, 0));
+  errno = 0;
+  if (!(std::cout << NecessidadeDoCabecalho(vertice, linhas) << ' ' << contexto.memoriaDisponivel()
+                  << std::endl)) {
+    std::cerr << "medida: need not written: " << std::strerror(errno != 0 ? errno : EIO)
+              << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
 int Medida(int argc, char** argv, Relogio::time_point inicio) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << textoDeUso << std::flush;
@@ -403,6 +454,7 @@ int Medida(int argc, char** argv, Relogio::time_point inicio) {
     std::cerr << "medida: " << falhaDeUso << " (try 'medida --help')" << std::endl;
     return 2;
   }
+  if (pedido.necessidade != nullptr) return Necessidade(pedido.necessidade);
   const char* arquivo = pedido.arquivo;
   // The colouring file of each second, when asked.
   std::vector<std::string> destinos;

@@ -2,7 +2,8 @@
 """bench/medida over several seconds at once: each run's first nine figures and colouring are
 those of a process of its own for that second; a signal that ends the runs while a large
 colouring is written leaves the whole file or none, and never a temporary file; a run that fails
-or is killed ends the driver with one line, status 1, the later seconds not run.
+or is killed ends the driver with one line, status 1, the later seconds not run; --necessidade
+answers from the problem line alone.
 
     medida_segundos_test.py MEDIDA GERA_GRAFO
 
@@ -487,6 +488,100 @@ class Sinais(unittest.TestCase):
         # Nearly every stopped run was stopped within its writing; at least half of them is a
         # bound that only a run far faster than the test's polling misses.
         self.assertGreaterEqual(parados, len(SINAIS) * 3 // 2)
+
+
+class Necessidade(unittest.TestCase):
+    """--necessidade FILE reads the problem line alone: the need that it prints is that of the
+    line's counts, whatever comes before or after it, and grows with each count; the room is
+    what the process can take, no more than the machine's memory; a problem line refused gets
+    the reader's own words, status 1; a wrong command line, one line and status 2."""
+
+    def setUp(self):
+        self.pasta = tempfile.mkdtemp(dir=PASTA)
+
+    def grafo(self, texto):
+        caminho = os.path.join(self.pasta, f"g{len(os.listdir(self.pasta))}.col")
+        with open(caminho, "w") as arquivo:
+            arquivo.write(texto)
+        return caminho
+
+    def pede(self, texto):
+        """(need, room) of a file holding texto."""
+        feito = medida("--necessidade", self.grafo(texto))
+        self.assertEqual((feito.returncode, feito.stderr), (0, ""), texto[:40])
+        self.assertRegex(feito.stdout, r"\A[0-9]+ [0-9]+\n\Z")
+        necessidade, espaco = feito.stdout.split()
+        return int(necessidade), int(espaco)
+
+    def test_so_a_linha_de_problema(self):
+        base, _ = self.pede("p edge 5 3\ne 1 2\ne 2 3\ne 3 4\n")
+        for nome, texto in [
+                ("comments before it, no edge after it", "c um\nc dois\np edge 5 3\n"),
+                ("many more edge lines than it says", "p edge 5 3\n" + "e 1 2\n" * 5000),
+                ("edges that a run refuses", "p edge 5 3\ne 1 9\ne 0 2\n"),
+                ("another format word and text after the counts", "p col 5 3 x y\n")]:
+            with self.subTest(nome):
+                self.assertEqual(self.pede(texto)[0], base)
+        sem_arestas, _ = self.pede("p edge 5 0\n")
+        for nome, texto in [("no edge count", "p edge 5\n"),
+                            ("a negative edge count", "p edge 5 -3\n")]:
+            with self.subTest(nome):
+                self.assertEqual(self.pede(texto)[0], sem_arestas)
+        # More vertices or more edge lines need no less (the need may be rounded to pages), and
+        # a thousand times as many need more; more of both, more than either.
+        vizinhos = [self.pede(f"p edge {n} {m}\n")[0] for n, m in [(5, 4), (6, 3)]]
+        maiores = [self.pede(f"p edge {n} {m}\n")[0] for n, m in
+                   [(5, 4000), (5000, 3), (5000, 4000)]]
+        self.assertLessEqual(sem_arestas, base)
+        self.assertTrue(all(base <= vizinho for vizinho in vizinhos), (base, vizinhos))
+        self.assertTrue(all(base < maior for maior in maiores), (base, maiores))
+        self.assertLess(max(maiores[0], maiores[1]), maiores[2])
+
+    def test_o_espaco(self):
+        with open("/proc/meminfo") as arquivo:
+            total = [int(linha.split()[1]) * 1024 for linha in arquivo
+                     if linha.startswith("MemTotal:")][0]
+        _, espaco = self.pede("p edge 5 3\n")
+        self.assertGreater(espaco, 0)
+        self.assertLessEqual(espaco, total)
+
+    def test_recusas(self):
+        pasta = os.path.join(self.pasta, "pasta.col")
+        os.mkdir(pasta)
+        nenhum = os.path.join(self.pasta, "nenhum.col")
+        for nome, caminho, linha in [
+                ("no file", nenhum, "Arquivo não encontrado"),
+                ("a folder", pasta, "a instância não é um arquivo regular (é um diretório)"),
+                ("0 vertices", self.grafo("c x\np edge 0 3\n"),
+                 "linha 2: número de vértices 0 não é positivo"),
+                ("no problem line", self.grafo("c x\n"),
+                 "linha 2: fim do arquivo sem a linha de problema \"p formato vértices "
+                 "arestas\""),
+                ("no vertex count", self.grafo("p edge\ne 1 2\n"),
+                 "linha 1: linha de problema sem o número de vértices")]:
+            with self.subTest(nome):
+                feito = medida("--necessidade", caminho)
+                self.assertEqual((feito.returncode, feito.stdout, feito.stderr),
+                                 (1, linha + "\n", ""))
+
+    def test_uso(self):
+        ajuda = medida("--help")
+        self.assertEqual((ajuda.returncode, ajuda.stderr), (0, ""))
+        self.assertEqual(ajuda.stdout.splitlines()[1], "       medida --necessidade FILE")
+        self.assertIn("\n  --necessidade FILE ", ajuda.stdout)
+        g = self.grafo("p edge 5 3\n")
+        for argumentos, falta in [
+                (["--necessidade"], "--necessidade needs a file"),
+                (["--necessidade", g, "1"], "--necessidade takes its file alone"),
+                ([g, "1", "--necessidade", g], "--necessidade takes its file alone"),
+                (["--necessidade", g, "--coloracoes", self.pasta],
+                 "--necessidade takes its file alone"),
+                (["--necessidade", g, "--necessidade", g], "--necessidade given twice"),
+                (["--necessidade", g, "--help"], "--help goes alone")]:
+            with self.subTest(argumentos=argumentos):
+                feito = medida(*argumentos)
+                self.assertEqual((feito.returncode, feito.stdout), (2, ""))
+                self.assertEqual(feito.stderr, f"medida: {falta} (try 'medida --help')\n")
 
 
 if __name__ == "__main__":
