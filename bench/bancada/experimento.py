@@ -99,10 +99,15 @@ def pedacos(lista, simultaneas):
 
 
 def experimento_local(lista, simultaneas, pasta, processos, tmp):
-    """Every run of lista on this machine, simultaneas at a time, its colourings checked when
-    asked, one checker per graph once its runs have ended (the check costs mostly the reading
-    of the graph); the files into pasta."""
+    """Every run of lista on this machine, simultaneas at a time and only while their needs,
+    each graph's from its problem line, fit together in the room that there was when the
+    campaign started; its colourings checked when asked, one checker per graph once its runs
+    have ended (the check costs mostly the reading of the graph); the files into pasta."""
     medida = driver.constroi_medida(processos)
+    necessidades = [driver.necessidade(processos, medida, grafo, tmp) for grafo in lista.grafos]
+    # The room as the first graph's question found it, before any run, and once: a later
+    # question would find it less by what the campaign's own runs hold.
+    espaco = necessidades[0][1]
     figuras = [None] * lista.total
     coloracoes = os.path.join(tmp, "coloracoes") if lista.coloracoes else None
     if coloracoes:
@@ -134,9 +139,11 @@ def experimento_local(lista, simultaneas, pasta, processos, tmp):
                                            figuras, coloracoes)]
 
         return Tarefa(tamanho * (1 + len(segundos) / 4),
-                      driver.argumentos(medida, grafo, segundos, propria), ao_fim)
+                      driver.argumentos(medida, grafo, segundos, propria), ao_fim,
+                      necessidades[indice][0])
 
-    executa(processos, [tarefa(*p) for p in pedacos(lista, simultaneas)], simultaneas, tmp)
+    executa(processos, [tarefa(*p) for p in pedacos(lista, simultaneas)], simultaneas, tmp,
+            espaco)
     for grafo in lista.grafos:
         confere(grafo)
     relata(lista, figuras)

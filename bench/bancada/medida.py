@@ -1,11 +1,14 @@
 """The measuring driver, bench/medida, as the campaign runs it: found (QUILVAR_MEDIDA names one
 built elsewhere) or built in the release build, and run over one graph for several seconds at
-once, which it reads and builds once; each run's figures come back checked."""
+once, which it reads and builds once; each run's figures come back checked. Asked first, from
+a graph's problem line alone, what a run on it needs and what room there is (--necessidade)."""
 
 import fcntl
 import os
+import re
 import subprocess
 import sys
+import tempfile
 
 from .erros import Falha
 from .figuras import le_linha
@@ -72,6 +75,32 @@ def argumentos(medida, grafo, segundos, pasta_das_coloracoes):
     if pasta_das_coloracoes is not None:
         linha += ["--coloracoes", pasta_das_coloracoes]
     return linha
+
+
+NECESSIDADE = re.compile(r"([0-9]{1,20}) ([0-9]{1,20})\n?")
+
+
+def necessidade(processos, medida, grafo, tmp):
+    """(need, room) in bytes: what a run on grafo needs at its peak, from its problem line
+    alone, and what a process can take now, as the driver's --necessidade says them; Falha,
+    naming the graph, with the reader's own line when it refuses the problem line."""
+    linha = [medida, "--necessidade", grafo["caminho"]]
+    with tempfile.TemporaryFile(dir=tmp) as saida, tempfile.TemporaryFile(dir=tmp) as erro:
+        status = processos.executa(linha, stdout=saida, stderr=erro, stdin=subprocess.DEVNULL)
+        textos = []
+        for arquivo in (saida, erro):
+            arquivo.seek(0)
+            textos.append(arquivo.read().decode("utf-8", "replace"))
+    texto, falha = textos
+    if status != 0:
+        mensagem = (falha.strip() or texto.strip()).splitlines()
+        raise Falha(f"{grafo['nome']}: medida --necessidade failed ({descreve_fim(status)})"
+                    + (f": {mensagem[-1]}" if mensagem else ""))
+    achada = NECESSIDADE.fullmatch(texto)
+    if not achada:
+        raise Falha(f"{grafo['nome']}: medida --necessidade printed {texto.strip()[:200]!r}, "
+                    "not its need and room in bytes")
+    return int(achada.group(1)), int(achada.group(2))
 
 
 def le_saida(grafo, segundos, status, saida, erro):

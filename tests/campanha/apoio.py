@@ -22,10 +22,75 @@ LIMITE = 120  # seconds that any one command of a test may take
 # colours + s mod 3 (at most n), improvements s mod 3, Tempo s ms, peak 1000 + s KiB, process 10 s ms.
 # STUB_ESPERA=DIR: writes DIR/inicio-PID and waits until killed, before any figure.
 # STUB_FALHA=S: fails at second S with status 3. STUB_CAMPOS=K: prints K figures.
+# STUB_JUNTOS=DIR:K: a run writes DIR/inicio-PID and goes on once K runs have (status 4 if they
+# have not within LIMITE / 2 s, so that the campaign says it). STUB_VIZINHOS=DIR: a run that
+# finds, beside the shell that started it, other shells of the same campaign running this
+# stand-in writes DIR/juntos-PID: the names of its graph and of theirs (file names less .col).
+# `medida --necessidade FILE` prints NEED ROOM: NEED from STUB_NECESSIDADE ("NAME=BYTES,...",
+# NAME the file's name less .col; 1000 for a graph it does not name), ROOM from STUB_ESPACO
+# (10^12 by default); a problem line of 0 vertices is refused with the reader's line, status 1.
+# With STUB_REGISTRO=DIR, each such question writes DIR/necessidade-PID holding FILE.
 MEDIDA = textwrap.dedent("""\
     #!/usr/bin/env python3
     import os, sys, time
     args = sys.argv[1:]
+    def espera_por(condicao):
+        fim = time.monotonic() + LIMITE_DO_STUB
+        while not condicao():
+            if time.monotonic() > fim:
+                return False
+            time.sleep(0.01)
+        return True
+    if args[:1] == ["--necessidade"]:
+        grafo = args[1]
+        registro = os.environ.get("STUB_REGISTRO")
+        if registro:
+            with open(os.path.join(registro, "necessidade-%d" % os.getpid()), "w") as f:
+                f.write(grafo)
+        linhas = open(grafo, "rb").read().split(b"\\n")
+        numero, p = [(i + 1, l) for i, l in enumerate(linhas) if l.startswith(b"p")][0]
+        if int(p.split()[2]) == 0:
+            print("linha %d: número de vértices 0 não é positivo" % numero)
+            sys.exit(1)
+        nome = os.path.basename(grafo)[:-4]
+        pedidas = dict(par.split("=") for par in
+                       filter(None, os.environ.get("STUB_NECESSIDADE", "").split(",")))
+        print(pedidas.get(nome, "1000"), os.environ.get("STUB_ESPACO", str(10 ** 12)))
+        sys.exit(0)
+    vizinhos = os.environ.get("STUB_VIZINHOS")
+    if vizinhos:
+        def estado(pid):
+            with open("/proc/%s/stat" % pid) as f:
+                campos = f.read().rsplit(")", 1)[1].split()
+            return campos[0], int(campos[1])
+        def grafo_de(pid):
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                partes = f.read().decode("utf-8", "replace").split("\\0")
+            if sys.argv[0] in partes[1:-1]:
+                return os.path.basename(partes[partes.index(sys.argv[0], 1) + 1])[:-4]
+            return None
+        pai = os.getppid()
+        campanha = estado(pai)[1]
+        outros = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if int(pid) != pai and estado(pid)[0] != "Z" and estado(pid)[1] == campanha:
+                    outros.append(grafo_de(pid))
+            except OSError:
+                pass
+        outros = [o for o in outros if o is not None]
+        if outros:
+            with open(os.path.join(vizinhos, "juntos-%d" % os.getpid()), "w") as f:
+                f.write(" ".join([os.path.basename(args[0])[:-4]] + outros))
+    juntos = os.environ.get("STUB_JUNTOS")
+    if juntos:
+        pasta_juntos, quantos = juntos.rsplit(":", 1)
+        with open(os.path.join(pasta_juntos, "inicio-%d" % os.getpid()), "w") as f:
+            f.write(str(os.getpid()))
+        if not espera_por(lambda: sum(n.startswith("inicio-") for n in
+                                      os.listdir(pasta_juntos)) >= int(quantos)):
+            print("stub: ran with fewer than", quantos, "runs", file=sys.stderr)
+            sys.exit(4)
     pasta = None
     if "--coloracoes" in args:
         i = args.index("--coloracoes")
@@ -55,7 +120,7 @@ MEDIDA = textwrap.dedent("""\
                 for v in range(1, n + 1):
                     f.write("%d %d\\n" % (v, (v - 1) % cores))
         print(" ".join(str(x) for x in figuras), flush=True)
-""")
+""").replace("LIMITE_DO_STUB", str(LIMITE // 2))
 
 CAMINHO_4 = "p edge 4 3\ne 1 2\ne 2 3\ne 3 4\n"  # a path of 4 vertices
 

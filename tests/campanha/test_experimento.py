@@ -1,6 +1,7 @@
 """bench/campanha.py experimento: the rows and the table of a stand-in driver's hand-worked
 figures, names of any character, the output folder's protection, runs that fail or print the
-wrong figures, usage errors in one line, and a stop by each catchable signal."""
+wrong figures, runs side by side only while their needs fit in the room, usage errors in one
+line, and a stop by each catchable signal."""
 
 import csv
 import io
@@ -107,6 +108,70 @@ class Experimento(Caso):
                            "--saida", "out", "-j", "2", self.p, ambiente=ambiente)
                 self.assertEqual(self.arvore("out"), antes)
                 self.assertEqual(os.listdir(self.tmp), [])
+
+    def resultados(self, pasta):
+        """The table, the colourings and the rows of an experiment, less the version of the
+        sources, which others' edits of this clone may change between two campaigns."""
+        arvore = self.arvore(pasta)
+        linhas = list(csv.reader(io.StringIO(arvore.pop(f"{pasta}/experimento.csv").decode())))
+        versao = linhas[0].index("version")
+        arvore.pop(f"{pasta}/campanha.json")
+        return ({k[len(pasta) + 1:]: v for k, v in arvore.items()},
+                [linha[:versao] + linha[versao + 1:] for linha in linhas])
+
+    def test_each_graphs_need_is_asked_once_from_its_problem_line(self):
+        outro = self.arquivo("grafos/q.col", "p edge 6 5\ne 1 2\ne 2 3\ne 3 4\ne 4 5\ne 5 6\n")
+        for simultaneas in ("1", "3"):
+            with self.subTest(j=simultaneas):
+                registro = os.path.join(self.pasta, "registro-" + simultaneas)
+                os.mkdir(registro)
+                self.certo("experimento", "--segundos", "1-6", "--saida", "out", "-j",
+                           simultaneas, self.p, outro, ambiente={"STUB_REGISTRO": registro})
+                perguntas = []
+                for nome in os.listdir(registro):
+                    with open(os.path.join(registro, nome)) as f:
+                        perguntas.append(f.read())
+                self.assertEqual(sorted(perguntas), sorted([self.p, outro]))
+
+    def test_runs_start_only_while_their_needs_fit_in_the_room(self):
+        q = self.arquivo("grafos/q.col", CAMINHO_4)
+        self.certo("experimento", "--segundos", "1-4", "--coloracoes", "--saida", "um", "-j",
+                   "1", self.p, q)
+        um = self.resultados("um")
+        # (case, needs, room, the graphs whose runs may run side by side): one process a second
+        # of each graph, two graphs, two processes at a time.
+        casos = [("two that do not fit together", "p=6,q=6", "10", set()),
+                 ("two of one graph fit, not one of each", "p=5,q=6", "10", {("p", "p")}),
+                 ("one too big alone", "p=1,q=20", "10", {("p", "p")})]
+        for k, (caso, necessidades, espaco, permitidos) in enumerate(casos):
+            with self.subTest(caso):
+                vizinhos = os.path.join(self.pasta, f"vizinhos-{k}")
+                os.mkdir(vizinhos)
+                self.certo("experimento", "--segundos", "1-4", "--coloracoes", "--saida",
+                           "varios", "-j", "2", self.p, q,
+                           ambiente={"STUB_NECESSIDADE": necessidades, "STUB_ESPACO": espaco,
+                                     "STUB_VIZINHOS": vizinhos})
+                vistos = set()
+                for nome in os.listdir(vizinhos):
+                    with open(os.path.join(vizinhos, nome)) as f:
+                        proprio, *outros = f.read().split()
+                    vistos |= {tuple(sorted((proprio, outro))) for outro in outros}
+                self.assertLessEqual(vistos, permitidos, "runs ran side by side")
+                self.assertEqual(self.resultados("varios"), um)
+        # Needs that fit together: each run goes on only once both graphs' runs have started.
+        juntos = os.path.join(self.pasta, "juntos")
+        os.mkdir(juntos)
+        self.certo("experimento", "--segundos", "1-1", "--saida", "varios", "-j", "2", self.p,
+                   q, ambiente={"STUB_NECESSIDADE": "p=5,q=5", "STUB_ESPACO": "10",
+                                "STUB_JUNTOS": juntos + ":2"})
+
+    def test_a_problem_line_that_the_driver_refuses_stops_the_campaign_before_any_run(self):
+        zero = self.arquivo("grafos/zero.col", "c nada\np edge 0 0\n")
+        self.falha(1, "zero: medida --necessidade failed (status 1): linha 2: número de vértices "
+                   "0 não é positivo", "experimento", "--saida", "out", self.p, zero,
+                   ambiente={"STUB_FALHA": "1"})
+        self.assertFalse(os.path.exists(os.path.join(self.pasta, "out")))
+        self.assertEqual(os.listdir(self.tmp), [])
 
     def test_a_wrong_command_line_is_named_in_one_line(self):
         casos = [(["--segundos", "10-1"], "is empty"), (["-j", "0"], "at least 1"),

@@ -51,10 +51,14 @@ print("Tempo: 1.5 ms")
 # (18 as REV's, STUB_LADO=antes); with STUB_ESPERA_MEDIDA=DIR, a run of the experiment (which
 # writes colourings) writes DIR/inicio-PID and waits until killed. On DSJC1000.5.col the k-th
 # run of each side takes its colouring_ms and search_ms from the lists below, counted in
-# STUB_ESTADO (the experiment's runs, which write colourings, aside).
+# STUB_ESTADO (the experiment's runs, which write colourings, aside). `--necessidade FILE`
+# says that a run needs 1000 bytes of the 10^12 there are.
 MEDIDA = """\
 import os, sys
 args = sys.argv[1:]
+if args[:1] == ["--necessidade"]:
+    print(1000, 10 ** 12)
+    sys.exit(0)
 pasta = None
 if "--coloracoes" in args:
     i = args.index("--coloracoes")
