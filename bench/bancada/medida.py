@@ -61,9 +61,13 @@ def constroi_medida(processos, so_se_falta=False):
 # The driver is started by a shell that forks it and waits, as /usr/bin/time would: a process
 # that the campaign itself forks and execs starts with the campaign's own peak resident memory
 # as its peak (the kernel keeps the larger across exec), and the driver reports its peak. The
-# shell ends as the driver did, by its signal where one killed it.
-TRAMPOLIM = ('"$@"; s=$?; if [ "$s" -gt 128 ] && [ "$s" -lt 160 ]; then '
-             'kill "-$((s - 128))" "$$"; fi; exit "$s"')
+# shell ends as the driver did, by its signal where one killed it. Its own notice of a signal
+# ("Killed") goes nowhere, so that the last line of standard error is the driver's: the driver,
+# a subshell that execs it with the campaign's standard error, is waited for while the shell's
+# own is /dev/null.
+TRAMPOLIM = ('exec 3>&2 2>/dev/null; (exec "$@" 2>&3 3>&-); s=$?; exec 2>&3 3>&-; '
+             'if [ "$s" -gt 128 ] && [ "$s" -lt 160 ]; then kill "-$((s - 128))" "$$"; fi; '
+             'exit "$s"')
 
 
 def argumentos(medida, grafo, segundos, pasta_das_coloracoes):
@@ -93,14 +97,31 @@ def necessidade(processos, medida, grafo, tmp):
             textos.append(arquivo.read().decode("utf-8", "replace"))
     texto, falha = textos
     if status != 0:
-        mensagem = (falha.strip() or texto.strip()).splitlines()
+        dita = causa(grafo, texto, falha)
         raise Falha(f"{grafo['nome']}: medida --necessidade failed ({descreve_fim(status)})"
-                    + (f": {mensagem[-1]}" if mensagem else ""))
+                    + (f": {dita}" if dita else ""))
     achada = NECESSIDADE.fullmatch(texto)
     if not achada:
         raise Falha(f"{grafo['nome']}: medida --necessidade printed {texto.strip()[:200]!r}, "
                     "not its need and room in bytes")
     return int(achada.group(1)), int(achada.group(2))
+
+
+def causa(grafo, saida, erro):
+    """What the driver said of a failure: the last line of its standard error, else that of
+    its standard output (where the program's readers say why they refuse a file) unless that
+    is a run's figures, which say nothing of it; None when it said nothing."""
+    linhas = erro.strip().splitlines()
+    if linhas:
+        return linhas[-1]
+    linhas = saida.strip().splitlines()
+    if not linhas:
+        return None
+    try:
+        le_linha(linhas[-1], grafo["vertices"], grafo["nome"])
+    except Falha:
+        return linhas[-1]
+    return None
 
 
 def le_saida(grafo, segundos, status, saida, erro):
@@ -110,10 +131,10 @@ def le_saida(grafo, segundos, status, saida, erro):
     linhas = saida.splitlines()
     primeira = f"{grafo['nome']}, second {segundos[0]}"
     if status != 0:
-        mensagem = (erro.strip() or saida.strip()).splitlines()
+        dita = causa(grafo, saida, erro)
         onde = segundos[min(len(linhas), len(segundos) - 1)]
         raise Falha(f"{grafo['nome']}, second {onde}: the run failed ({descreve_fim(status)})"
-                    + (f": {mensagem[-1]}" if mensagem else ""))
+                    + (f": {dita}" if dita else ""))
     if len(linhas) != len(segundos):
         raise Falha(f"{primeira}: the driver printed {len(linhas)} lines for "
                     f"{len(segundos)} seconds")

@@ -22,6 +22,8 @@ LIMITE = 120  # seconds that any one command of a test may take
 # colours + s mod 3 (at most n), improvements s mod 3, Tempo s ms, peak 1000 + s KiB, process 10 s ms.
 # STUB_ESPERA=DIR: writes DIR/inicio-PID and waits until killed, before any figure.
 # STUB_FALHA=S: fails at second S with status 3. STUB_CAMPOS=K: prints K figures.
+# STUB_MATA=S: kills itself by SIGKILL at second S. STUB_FILHO_MORTO=S: at second S, says what
+# bench/medida says of a run that SIGKILL killed, and ends with status 1.
 # STUB_JUNTOS=DIR:K: a run writes DIR/inicio-PID and goes on once K runs have (status 4 if they
 # have not within LIMITE / 2 s, so that the campaign says it). STUB_VIZINHOS=DIR: a run that
 # finds, beside the shell that started it, other shells of the same campaign running this
@@ -32,7 +34,7 @@ LIMITE = 120  # seconds that any one command of a test may take
 # With STUB_REGISTRO=DIR, each such question writes DIR/necessidade-PID holding FILE.
 MEDIDA = textwrap.dedent("""\
     #!/usr/bin/env python3
-    import os, sys, time
+    import os, signal, sys, time
     args = sys.argv[1:]
     def espera_por(condicao):
         fim = time.monotonic() + LIMITE_DO_STUB
@@ -110,6 +112,11 @@ MEDIDA = textwrap.dedent("""\
         if str(s) == os.environ.get("STUB_FALHA"):
             print("stub: failed at second", s, file=sys.stderr)
             sys.exit(3)
+        if str(s) == os.environ.get("STUB_MATA"):
+            os.kill(os.getpid(), signal.SIGKILL)
+        if str(s) == os.environ.get("STUB_FILHO_MORTO"):
+            print("medida: second %d: killed by SIGKILL" % s, file=sys.stderr)
+            sys.exit(1)
         cores = 3 if s % 2 else 2
         figuras = [n, m, n, min(n, cores + s % 3), cores, cores, 0, s % 3, 101, 1.5, 0.5, 0.25, 0.75,
                    s, 0.1, 0.1, "1e+06", 1000 + s, 10 * s]

@@ -1,7 +1,7 @@
 """bench/campanha.py experimento: the rows and the table of a stand-in driver's hand-worked
 figures, names of any character, the output folder's protection, runs that fail or print the
-wrong figures, runs side by side only while their needs fit in the room, usage errors in one
-line, and a stop by each catchable signal."""
+wrong figures, a run killed named by its signal, runs side by side only while their needs fit
+in the room, usage errors in one line, and a stop by each catchable signal."""
 
 import csv
 import io
@@ -107,6 +107,22 @@ class Experimento(Caso):
                 self.falha(1, mensagem, "experimento", "--segundos", "1-4", "--coloracoes",
                            "--saida", "out", "-j", "2", self.p, ambiente=ambiente)
                 self.assertEqual(self.arvore("out"), antes)
+                self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_a_run_killed_by_a_signal_is_named_by_it(self):
+        # One process a second with -j 2; with -j 1 one process for all four, which has printed
+        # the figures of seconds 1 and 2, no cause of its end, when it is killed at 3.
+        matou = "p, second 3: the run failed (killed by SIGKILL)"
+        casos = [("killed, a process of its own", {"STUB_MATA": "3"}, "2", matou),
+                 ("killed after two seconds' figures", {"STUB_MATA": "3"}, "1", matou),
+                 ("the driver's run killed", {"STUB_FILHO_MORTO": "3"}, "1",
+                  "p, second 3: the run failed (status 1): medida: second 3: killed by SIGKILL")]
+        for caso, ambiente, simultaneas, mensagem in casos:
+            with self.subTest(caso):
+                feito = self.falha(1, mensagem, "experimento", "--segundos", "1-4", "--saida",
+                                   "out", "-j", simultaneas, self.p, ambiente=ambiente)
+                self.assertEqual(feito.stderr.splitlines()[-1], "campanha.py: " + mensagem)
+                self.assertFalse(os.path.exists(os.path.join(self.pasta, "out")))
                 self.assertEqual(os.listdir(self.tmp), [])
 
     def resultados(self, pasta):
