@@ -159,7 +159,8 @@ std::string Pasta(const std::string& caminho) {
 // folder renamed onto it once whole and closed. Empty when done, else the message that names the
 // file and the cause: the temporary file cannot be made, a line cannot be written, the close
 // fails (a full disk may show only there) or the rename does; the temporary file is then gone.
-std::string EscreveColoracao(const std::string& destino, const VetorGrande<int>& cor, mode_t modo) {
+std::string EscreveColoracao(const std::string& destino, const ArranjoGrande<int>& cor,
+                             mode_t modo) {
   VigiaDeSinais vigia;
   int erro = 0;
   std::FILE* f = nullptr;

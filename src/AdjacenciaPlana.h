@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ArestasLidas.h"
-#include "PaginasGrandes.h"
+#include "ArranjoGrande.h"
 
 // The rows' sizes as AcrescentaArestas counts them while it builds the rows, so that the largest
 // degree and the vertices of few neighbours need no pass over every row. Rows made by other
@@ -36,9 +36,9 @@ struct GrausDasLinhas {
 // The rows of a large graph are read anywhere, so they lie in large pages.
 struct AdjacenciaPlana {
   // Zeroed when made, without a pass: the counting sort writes every cell, and only shrinks.
-  VetorGrandeZerado<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
-  VetorGrandeZerado<int> vizinhos;        // the rows one after the other [0,members)
-  GrausDasLinhas graus;                   // counted by AcrescentaArestas
+  ArranjoGrande<std::size_t> inicio;  // row v is vizinhos[inicio[v]..inicio[v+1]) [0,n]
+  ArranjoGrande<int> vizinhos;        // the rows one after the other [0,members)
+  GrausDasLinhas graus;               // counted by AcrescentaArestas
 
   // The most neighbours of any vertex.
   std::size_t MaisVizinhos() const {
@@ -56,7 +56,7 @@ struct AdjacenciaPlana {
 // members or more lie in rows out of order of more than 16 members, which a sort would take
 // longer over, and when the second array and the rows' next places can be had: else the rows
 // are left as they are, and false returned.
-inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZerado<int>& linhas) {
+inline bool Transpoe(const ArranjoGrande<std::size_t>& inicio, ArranjoGrande<int>& linhas) {
   const std::size_t n = inicio.size() - 1;
   std::size_t foraDeOrdem = 0;
   for (std::size_t v = 0; v < n; v++) {
@@ -67,11 +67,11 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
     }
   }
   if (foraDeOrdem < linhas.size() / 4 || foraDeOrdem == 0) return false;
-  VetorGrandeZerado<int> ordenadas;  // every cell written by the sort
-  VetorGrande<std::size_t> proximo;
+  ArranjoGrande<int> ordenadas;  // every cell written by the sort
+  ArranjoGrande<std::size_t> proximo;
   try {
-    ordenadas.resize(linhas.size());
-    proximo.assign(inicio.begin(), inicio.end() - 1);
+    ordenadas = ArranjoGrande<int>(linhas.size(), linhas.Conta());
+    proximo = ArranjoGrande<std::size_t>(inicio.begin(), inicio.end() - 1, inicio.Conta());
   } catch (const std::bad_alloc&) {
     return false;  // no room for a second array: each row is sorted where it is
   }
@@ -92,13 +92,29 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
   return true;
 }
 
+// What the rows of n vertices and `membros` members map at most.
+inline std::size_t BytesDasLinhas(std::size_t n, std::size_t membros) {
+  return SomaSaturada(ArranjoGrande<std::size_t>::Bytes(n + 2), ArranjoGrande<int>::Bytes(membros));
+}
+
+// What AcrescentaArestas maps at its peak, beyond the degrees, for `linhas` edge lines added to
+// rows of `membros` members (0 for none yet): the lines, the new rows with both ends of each
+// line, and the old rows, when there are some (`temLinhas`), until they are copied. Its second
+// sort of the rows is taken only where it fits beside them (Transpoe).
+inline std::size_t BytesDaOrdenacao(std::size_t n, std::size_t linhas, std::size_t membros,
+                                    bool temLinhas) {
+  const std::size_t novos = SomaSaturada(ProdutoSaturado(linhas, 2), membros);
+  return SomaSaturada(SomaSaturada(ArestasLidas::Bytes(linhas), BytesDasLinhas(n, novos)),
+                      temLinhas ? BytesDasLinhas(n, membros) : 0);
+}
+
 // Sorts the edges `pendentes` (ends from 0, repeats included, in file order) into the rows of
 // `plana` by a counting sort, each row ascending and free of repeats, merging them with the rows
 // already there, and adds each end to its degree in `grau`, repeats included; `pendentes` is
 // given back. Returns the first vertex whose degree would pass INT_MAX, and then changes nothing;
 // else -1.
 [[nodiscard]] inline int AcrescentaArestas(AdjacenciaPlana& plana, ArestasLidas& pendentes,
-                                           VetorGrande<int>& grau) {
+                                           ArranjoGrande<int>& grau) {
   if (!plana.inicio.empty() && pendentes.empty()) return -1;  // every edge is in the rows
   const std::size_t n = grau.size();
   const bool temLinhas = !plana.inicio.empty();
@@ -110,7 +126,8 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
   // end are fetched some lines ahead, and its place in the rows nearer, once its counter is in.
   constexpr std::size_t adiante = 16, lugarAdiante = 8;
   const std::size_t linhas = pendentes.size();
-  VetorGrandeZerado<std::size_t> inicio(n + 2);
+  OrcamentoMemoria* const conta = grau.Conta();
+  ArranjoGrande<std::size_t> inicio(n + 2, conta);
   for (std::size_t i = 0; i < linhas; i++) {
     if (i + adiante < linhas) {
       __builtin_prefetch(&inicio[static_cast<std::size_t>(pendentes[i + adiante].first) + 2], 1);
@@ -127,7 +144,7 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
     if (temLinhas) inicio[v + 2] += plana.inicio[v + 1] - plana.inicio[v];
   }
   for (std::size_t k = 2; k <= n + 1; k++) inicio[k] += inicio[k - 1];
-  VetorGrandeZerado<int> vizinhos(inicio[n + 1]);
+  ArranjoGrande<int> vizinhos(inicio[n + 1], conta);
   if (temLinhas) {
     for (std::size_t v = 0; v < n; v++) {
       for (std::size_t k = plana.inicio[v]; k < plana.inicio[v + 1]; k++) {
@@ -149,9 +166,9 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
     vizinhos[inicio[static_cast<std::size_t>(a) + 1]++] = b;
     vizinhos[inicio[static_cast<std::size_t>(b) + 1]++] = a;
   }
-  inicio.pop_back();
+  inicio.Encolhe(n + 1);
   pendentes.Libera();
-  if (temLinhas) VetorGrandeZerado<int>().swap(plana.vizinhos);  // copied into the new rows
+  if (temLinhas) plana.vizinhos = ArranjoGrande<int>();  // copied into the new rows
   const bool ordenadas = Transpoe(inicio, vizinhos);
   std::size_t escrito = 0;
   GrausDasLinhas graus;
@@ -176,8 +193,7 @@ inline bool Transpoe(const VetorGrandeZerado<std::size_t>& inicio, VetorGrandeZe
   }
   inicio[n] = escrito;
   plana.graus = graus;
-  vizinhos.resize(escrito);
-  if (vizinhos.capacity() - escrito > escrito / 8) vizinhos.shrink_to_fit();
+  vizinhos.Encolhe(escrito);
   plana.inicio = std::move(inicio);
   plana.vizinhos = std::move(vizinhos);
   return -1;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PaginasGrandes.h"
+#include "ArranjoGrande.h"
 
 // One move and its value; vertice -1 and fo INT_MAX when there is no admissible move.
 struct Movimento {
@@ -22,7 +22,7 @@ class BuscaTabu {
  public:
   virtual ~BuscaTabu() = default;
 
-  virtual const VetorGrande<int>& Trabalho() const = 0;
+  virtual const ArranjoGrande<int>& Trabalho() const = 0;
   // The holders of every colour that may have one: colours from PortadoresCor().size() on
   // have none.
   virtual const std::vector<int>& PortadoresCor() const = 0;

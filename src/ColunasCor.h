@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "AdjacenciaPlana.h"
-#include "AlocadorZerado.h"
+#include "ArranjoGrande.h"
 #include "IndiceLinhas.h"
 #include "Memoria.h"
 #include "OrcamentoMemoria.h"
@@ -25,14 +25,6 @@
 
 // The figures of the table, whatever its cells.
 struct ColunasCor {
-  // The arrays by colour of the search (the holders, their sums, the slot of each colour, the
-  // colour of each slot, the free slots, the first row of each level): 28 bytes an entry, and
-  // an array's old copy beside the new one while it grows, rounded up to 64. They reach the
-  // colours held so far, at most the width and 48 more, for a colour that comes into use lies
-  // at most 48 above the count of colours in use, a row having at most 48 tabu entries in force.
-  static constexpr std::size_t bytesPorCor = 64;
-  static constexpr int coresAlemDaLargura = 50;
-
   // Bytes per cell of the counts of a graph whose colour bound, its largest degree + 1, is
   // `maiorCor`: the narrowest of 1, 2 and 4 that holds every degree. The table is written whole,
   // so its width in cells is most of what a large graph's search costs.
@@ -40,14 +32,14 @@ struct ColunasCor {
     return maiorCor <= 256 ? 1 : maiorCor <= 65536 ? 2 : 4;
   }
 
-  // What the counts, of `bytesPorCelula` a cell, and the arrays by colour take at `colunas`
-  // columns; saturates rather than wraps.
+  // What the counts of n rows, of `bytesPorCelula` a cell, map at `colunas` columns, as the
+  // table's cells are mapped (ColunasCorDe::vizinhosNoSlot); saturates rather than wraps.
   static std::size_t BytesDasTabelas(int n, int colunas, std::size_t bytesPorCelula) {
-    return SomaSaturada(
+    return OrcamentoMemoria::Mapeados(
         ProdutoSaturado(
             ProdutoSaturado(static_cast<std::size_t>(n), static_cast<std::size_t>(colunas)),
             bytesPorCelula),
-        ProdutoSaturado(static_cast<std::size_t>(colunas) + coresAlemDaLargura, bytesPorCor));
+        Mapa::povoada);
   }
 
   // The width that the tables are made with for a colouring of `cores` colours: those, and an
@@ -72,8 +64,7 @@ struct ColunasCor {
       return limiar >= 0 &&
              plana.inicio[v + 1] - plana.inicio[v] <= static_cast<std::size_t>(limiar);
     }
-    // What the table at `colunas` columns, the arrays by colour and the index take, for n
-    // vertices.
+    // What the table at `colunas` columns and the index map, for n vertices.
     std::size_t Bytes(int n, int colunas, std::size_t bytesPorCelula) const {
       return SomaSaturada(BytesDasTabelas(linhas, colunas, bytesPorCelula),
                           limiar < 0 ? 0 : IndiceLinhas::Bytes(n));
@@ -104,19 +95,20 @@ struct ColunasCor {
 template <class Celula>
 class ColunasCorDe : public ColunasCor {
  private:
-  OrcamentoMemoria* orcamento;  // what the widenings draw on
+  OrcamentoMemoria* orcamento;  // what the table and its widenings are charged to
   int numVertice;
   int maiorCor;
   int largura;          // slots per row of vizinhosNoSlot
   Forma forma;          // the vertices with a row
   IndiceLinhas indice;  // the vertices with a row and its place; empty when every vertex
                         // has one, row v
-  CelulasZeradasDe<Celula> vizinhosNoSlot;  // neighbours of v holding the colour of slot s, at
-                                            // (v's row)*largura+s; all 0 in a free slot
-  std::vector<int> corDoSlot;               // colour of slot s, -1 while free [0,largura)
-  std::vector<int> slotsLivres;             // the free slots below slotsUsados
-  int slotsUsados = 0;                      // slots [slotsUsados,largura) have never held a colour
-  std::vector<int> slotDaCor;  // slot of colour c, -1 while c has no holder [0,corInedita]
+  ArranjoGrande<Celula, Mapa::povoada>
+      vizinhosNoSlot;            // neighbours of v holding the colour of slot s, at
+                                 // (v's row)*largura+s; all 0 in a free slot
+  std::vector<int> corDoSlot;    // colour of slot s, -1 while free [0,largura)
+  std::vector<int> slotsLivres;  // the free slots below slotsUsados
+  int slotsUsados = 0;           // slots [slotsUsados,largura) have never held a colour
+  std::vector<int> slotDaCor;    // slot of colour c, -1 while c has no holder [0,corInedita]
 
  public:
   static constexpr std::size_t bytesPorCelula = sizeof(Celula);
@@ -186,35 +178,36 @@ class ColunasCorDe : public ColunasCor {
 
   // The widening of the rows by half again, made and weighed into `alargada` while the old
   // table is held, without changing the table.
-  void PreparaAlargamento(TabelaAlargada<Celula>& alargada) {
+  void PreparaAlargamento(TabelaAlargada<ArranjoGrande<Celula, Mapa::povoada>>& alargada) {
     const int nova = std::min(maiorCor, largura + largura / 2 + 2);
     corDoSlot.reserve(static_cast<std::size_t>(nova));
     slotsLivres.reserve(static_cast<std::size_t>(nova));
-    alargada.Prepara(*orcamento, BytesDeColunas(nova),
-                     "as contagens de " + std::to_string(numVertice) + " vértices e " +
-                         std::to_string(nova) + " cores",
-                     nova, [&] {
-                       // The same allocator as the table it replaces: swapping vectors of
-                       // unequal allocators would give each block back to the other's routine.
-                       const std::size_t linhas = static_cast<std::size_t>(forma.linhas);
-                       CelulasZeradasDe<Celula> contagem(linhas * nova,
-                                                         vizinhosNoSlot.get_allocator());
-                       for (std::size_t linha = 0; linha < linhas; linha++) {
-                         const Celula* velha = &vizinhosNoSlot[linha * largura];
-                         std::copy(velha, velha + largura, &contagem[linha * nova]);
-                       }
-                       return contagem;
-                     });
+    // The new cells charge the account themselves, when they are made; refused here, they are
+    // named.
+    if (const std::size_t bytes = BytesDasTabelas(forma.linhas, nova, bytesPorCelula);
+        !orcamento->Cabe(bytes)) {
+      throw MemoriaInsuficiente(
+          orcamento->Falta(bytes, "as contagens de " + std::to_string(numVertice) + " vértices e " +
+                                      std::to_string(nova) + " cores precisam de"));
+    }
+    alargada.Prepara(*orcamento, 0, "", nova, [&] {
+      const std::size_t linhas = static_cast<std::size_t>(forma.linhas);
+      ArranjoGrande<Celula, Mapa::povoada> contagem(linhas * nova, orcamento);
+      for (std::size_t linha = 0; linha < linhas; linha++) {
+        const Celula* velha = &vizinhosNoSlot[linha * largura];
+        std::copy(velha, velha + largura, &contagem[linha * nova]);
+      }
+      return contagem;
+    });
   }
 
   // Puts a prepared widening in place, and gives the old table back; allocates nothing, for the
   // per-slot arrays have room already.
-  void Alarga(TabelaAlargada<Celula>& alargada) noexcept {
+  void Alarga(TabelaAlargada<ArranjoGrande<Celula, Mapa::povoada>>& alargada) noexcept {
     if (!alargada.Pronta()) return;
     const int nova = alargada.Colunas();
-    vizinhosNoSlot.swap(alargada.Celulas());
-    alargada.Entregue();
-    orcamento->Devolve(BytesDeColunas(largura));
+    vizinhosNoSlot.swap(alargada.Novas());
+    alargada.Entregue();  // the old cells are given back, and credited
     corDoSlot.resize(static_cast<std::size_t>(nova), -1);
     largura = nova;
   }
@@ -229,7 +222,7 @@ class ColunasCorDe : public ColunasCor {
       slotsLivres.pop_back();
     } else {
       if (slotsUsados == largura) {
-        TabelaAlargada<Celula> alargada;
+        TabelaAlargada<ArranjoGrande<Celula, Mapa::povoada>> alargada;
         PreparaAlargamento(alargada);
         Alarga(alargada);
         alargou = true;
@@ -325,20 +318,15 @@ class ColunasCorDe : public ColunasCor {
         forma(daTabela),
         vizinhosNoSlot(
             static_cast<std::size_t>(daTabela.linhas) * static_cast<std::size_t>(colunas),
-            AlocadorZerado<Celula>(true)) {
+            &doGrafo) {
     if (forma.limiar < 0) return;
-    indice.Monta(n, [&](int v) { return !forma.SemLinha(*plana, v); });
+    indice.Monta(
+        n, [&](int v) { return !forma.SemLinha(*plana, v); }, &doGrafo);
   }
 
   std::size_t Inicio(int v) const {
     assert(TemLinha(v));
     return static_cast<std::size_t>(indice.Vazio() ? v : indice.Posicao(v)) * largura;
-  }
-
-  // What the table's rows and the arrays by colour take at `colunas` columns; the index, made
-  // once, is not widened.
-  std::size_t BytesDeColunas(int colunas) const {
-    return BytesDasTabelas(forma.linhas, colunas, bytesPorCelula);
   }
 };
 

@@ -67,9 +67,16 @@ class EntradasGrafo {
     Entrada atual;
   };
 
-  explicit EntradasGrafo(int numVertices)
+  // The marks are charged to `conta`; the rows, to the account of the degrees they are built
+  // with (AcrescentaArestas).
+  explicit EntradasGrafo(int numVertices, OrcamentoMemoria* conta = nullptr)
       : linhas(std::make_unique<AdjacenciaPlana>()),
-        marca(static_cast<std::size_t>(numVertices), 0) {}
+        marca(static_cast<std::size_t>(numVertices), conta) {}
+
+  // What the marks of n vertices map.
+  static std::size_t Bytes(int n) {
+    return ArranjoGrande<unsigned char>::Bytes(static_cast<std::size_t>(n));
+  }
 
   // The rows; held through a pointer so that a search's reference to them stays good when the
   // graph is moved.
@@ -138,7 +145,7 @@ class EntradasGrafo {
   }
 
   std::unique_ptr<AdjacenciaPlana> linhas;  // the neighbours of every vertex, as rows
-  std::vector<unsigned char> marca;         // 1 when v has an entry [0,n)
+  ArranjoGrande<unsigned char> marca;       // 1 when v has an entry [0,n)
   std::size_t entradas = 0;                 // vertices with an entry
 };
 

@@ -62,7 +62,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   bool compacto;   // rows are scanned by MelhorDosSlotsCompacto: no vertex has more than
                    // maisVizinhosCompacto neighbours, nor the graph maisCoresCompacto colours
 
-  VetorGrande<int> trabalho;  // working colouring [0,n)
+  ArranjoGrande<int> trabalho;  // working colouring [0,n)
 
   ColunasCorDe<Celula> colunas;  // the neighbour colour counts by slot
   // The counts of a row that has none in the table, while ComLinha reads them; all 0 between
@@ -91,13 +91,13 @@ class EstadoBuscaDe final : public BuscaTabu {
         maiorCor(cores),
         corInedita(0),
         compacto(maiorCor <= maisCoresCompacto),
-        trabalho(inicial, inicial + numVertice),
+        trabalho(inicial, inicial + numVertice, orcamento),
         colunas(*orcamento, plana, maiorCor, listaTabu.Colunas()),
         portadores(maiorCor),
         liberacoes(*orcamento, listaTabu, numVertice, maiorCor),
-        niveis(numVertice, colunas.Largura()),
-        menores(numVertice),
-        linhas(numVertice) {
+        niveis(numVertice, colunas.Largura(), orcamento),
+        menores(numVertice, orcamento),
+        linhas(numVertice, orcamento) {
     for (int v = 0; v < numVertice; v++) corInedita = std::max(corInedita, trabalho[v] + 1);
     const std::size_t maisVizinhos = plana.MaisVizinhos();
     compacto = compacto && maisVizinhos <= maisVizinhosCompacto;
@@ -113,8 +113,9 @@ class EstadoBuscaDe final : public BuscaTabu {
     colunas.DaSlotsIniciais(corInedita, portadores.Todos());
     if (corInedita <= 256) {
       // The colours as bytes: the neighbours' colours are read anywhere in the array.
-      arestasConflito = colunas.ContaVizinhos(
-          plana, std::vector<std::uint8_t>(trabalho.begin(), trabalho.end()), corInedita);
+      ArranjoGrande<std::uint8_t> bytes(trabalho.size(), orcamento);
+      std::copy(trabalho.begin(), trabalho.end(), bytes.begin());
+      arestasConflito = colunas.ContaVizinhos(plana, bytes, corInedita);
     } else {
       arestasConflito = colunas.ContaVizinhos(plana, trabalho, corInedita);
     }
@@ -125,7 +126,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   // Slots per row of the neighbour colour counts.
   int Largura() const { return colunas.Largura(); }
   int CorInedita() const override { return corInedita; }
-  const VetorGrande<int>& Trabalho() const override { return trabalho; }
+  const ArranjoGrande<int>& Trabalho() const override { return trabalho; }
   const std::vector<int>& PortadoresCor() const override { return portadores.Todos(); }
   int CoresEmUso() const override { return portadores.CoresEmUso(); }
   // In 64 bits: the conflicting edges of a colouring made by hand may number past what an int
@@ -199,7 +200,7 @@ class EstadoBuscaDe final : public BuscaTabu {
   void MarcaSuja(int v);
   void AtualizaCache();
   int PrimeirasSimples(int v, int ate, int topo, long long& menor, long long& menorZ);
-  static void AnotaNaoExata(CacheLinha& linha, int proprios, int solo, bool noTopo,
+  static void AnotaNaoExata(CacheLinhas& cache, int v, int proprios, int solo, bool noTopo,
                             long long& menor, long long& menorZ);
 
   // A move and what it changes (MovimentoBusca.h).
@@ -212,6 +213,23 @@ class EstadoBuscaDe final : public BuscaTabu {
                                                       int parteVelha);
   void AtualizaLinhasTabu(int vertice, int esvaziou, int estreou);
 };
+
+// What the search's state of n vertices maps at its peak, its tables of the shape `forma` at
+// `largura` columns of `bytesPorCelula` bytes included: the working colouring, its copy in bytes
+// while the counts are first counted, the levels, the summaries of the rows and their cache.
+// The tabu matrix's rows are charged as the moves first write them (LiberacoesTabu). The arrays
+// by colour, a few ints a colour, and the rows waiting for a scan, a few ints a move, come from
+// the heap uncharged: they are small beside a table with a cell per vertex and colour.
+inline std::size_t BytesDaBusca(int n, const ColunasCor::Forma& forma, int largura,
+                                std::size_t bytesPorCelula) {
+  const std::size_t vertices = static_cast<std::size_t>(n);
+  std::size_t bytes = SomaSaturada(ArranjoGrande<int>::Bytes(vertices),
+                                   ArranjoGrande<std::uint8_t>::Bytes(vertices));
+  bytes = SomaSaturada(bytes, forma.Bytes(n, largura, bytesPorCelula));
+  bytes = SomaSaturada(bytes, NiveisLinhas::Bytes(n));
+  bytes = SomaSaturada(bytes, MenorPorBlocos::Bytes(n));
+  return SomaSaturada(bytes, CacheLinhas::Bytes(n));
+}
 
 // The state of int cells, which hold any degree: the one that the tests make by hand.
 using EstadoBusca = EstadoBuscaDe<int>;

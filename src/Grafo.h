@@ -63,15 +63,17 @@ class Grafo {
   friend struct PortaDeTeste;  // the tests' one door to the state, beside Vista
 
  private:
-  ContextoExecucao contexto;   // the run's clock, memory probe and read block
-  OrcamentoMemoria orcamento;  // the run's memory: what is left of the room
-  int numVertice;              // n, vertex count
-  int maiorCor;                // colour bound: moves try colours [0,maiorCor)
+  ContextoExecucao contexto;  // the run's clock, memory probe and read block
+  // The run's memory account, charged by every large array of the graph and of its colouring;
+  // on the heap, so that the arrays charged to it keep it when the graph moves.
+  std::unique_ptr<OrcamentoMemoria> orcamento;
+  int numVertice;  // n, vertex count
+  int maiorCor;    // colour bound: moves try colours [0,maiorCor)
   // The arrays by vertex lie in large pages, as the rows do; those that a run does not write
   // whole cost no page: the identity is its bounds alone, and the colours used come from zero
   // pages, of which only those of the colours in use are written.
-  VetorGrande<int> cor;               // best colouring found, -1 for none [0,n)
-  VetorGrande<int> grau;              // edges added at v, repeats included [0,n)
+  ArranjoGrande<int> cor;             // best colouring found, -1 for none [0,n)
+  ArranjoGrande<int> grau;            // edges added at v, repeats included [0,n)
   OrdemIdentidade ordem;              // identity permutation, never read [0,n)
   int larguraInicial = 0;             // the search's width, weighed once the initial
                                       // colouring has counted its colours; 0 before it
@@ -80,9 +82,9 @@ class Grafo {
                                       // as wide as the search's tables
   EntradasGrafo grafo;                // neighbour sets, both directions, ascending: the rows
   int kcoloracao;                     // colours used by the colouring in cor
-  CelulasZeradas corUtilizada;        // 1 for a colour used by cor, else 0 [0,n)
-  int foStar;                         // best objective value found
-  std::queue<int> fVerticeSemCor;     // kept empty
+  ArranjoGrande<int, Mapa::pequenas> corUtilizada;  // 1 for a colour used by cor, else 0 [0,n)
+  int foStar;                                       // best objective value found
+  std::queue<int> fVerticeSemCor;                   // kept empty
 
   // Edges given to AdicionaAresta wait here, in file order and repeats included, until reading
   // is over; then they are sorted into the rows, each ascending and without repeats, which is
@@ -100,16 +102,18 @@ class Grafo {
   // numVertices must be positive. The graph takes its clock and its memory from `execucao`.
   explicit Grafo(int numVertices, ContextoExecucao execucao = ContextoExecucao())
       : contexto(std::move(execucao)),
-        orcamento(OrcamentoInicial(numVertices, contexto.memoriaDisponivel())),
+        orcamento(std::make_unique<OrcamentoMemoria>(contexto.memoriaDisponivel())),
         numVertice(numVertices),
         maiorCor(0),
-        cor(numVertices, -1),
-        grau(numVertices, 0),
+        cor(static_cast<std::size_t>(numVertices), -1, orcamento.get()),
+        grau(static_cast<std::size_t>(numVertices), 0, orcamento.get()),
         ordem(numVertices),
-        grafo(numVertices),
+        grafo(numVertices, orcamento.get()),
         kcoloracao(0),
         corUtilizada(static_cast<std::size_t>(numVertices)),
-        foStar(0) {
+        foStar(0),
+        pendentes(orcamento.get()),
+        sorteio(orcamento.get()) {
     assert(numVertices > 0);
   }
 
@@ -132,16 +136,12 @@ class Grafo {
   }
 
   // Sorts the edges added since the last call into the flat adjacency by a counting sort, each
-  // row ascending and free of repeats, and adds them to the degrees; the budget then holds the
-  // rows. The colour bound is not fixed yet, so that a reader can weigh what the search's least
-  // tables will take (BytesNecessarios). Returns the first vertex whose degree would pass
-  // INT_MAX, and then changes nothing; else -1.
+  // row ascending and free of repeats, and adds them to the degrees. The colour bound is not
+  // fixed yet, so that a reader can weigh what the rest of the run will take beside the rows
+  // (BytesDoResto). Returns the first vertex whose degree would pass INT_MAX, and then changes
+  // nothing; else -1.
   [[nodiscard]] int ConsolidaArestas() {
-    const std::size_t antes = BytesDasLinhas();
-    const int cheio = AcrescentaArestas(grafo.Linhas(), pendentes, grau);
-    orcamento.Devolve(antes);
-    orcamento.Registra(BytesDasLinhas());
-    return cheio;
+    return AcrescentaArestas(grafo.Linhas(), pendentes, grau);
   }
 
   // The most distinct neighbours of any vertex, plus 1: the initial colouring never needs a
@@ -165,43 +165,56 @@ class Grafo {
     limiteFixado = true;
   }
 
-  // ---- Memory that a graph takes (MemoriaGrafo.h), against its budget ----
+  // ---- Memory that a graph takes (MemoriaGrafo.h), against its account ----
 
-  // Starts the budget again from `disponivel`, what the process can take now, with the run's
-  // figure per vertex less what the graph as built has already written, which `disponivel` no
-  // longer counts as free. Made when reading the edges begins, before the first large
-  // allocation; every later stage draws on it. Returns false when the vertices alone do not fit.
+  // Takes the room again from `disponivel`, what the process can take now beside what the graph
+  // maps, when that is less than the room that the graph found when it was made: done when
+  // reading the edges begins. Returns false when the rest of a run on the vertices alone,
+  // without an edge, does not fit.
   [[nodiscard]] bool FixaOrcamento(std::size_t disponivel) {
-    OrcamentoMemoria novo(disponivel);
-    novo.Registra(SomaSaturada(ProdutoSaturado(static_cast<std::size_t>(numVertice),
-                                               bytesPorVertice - bytesPorVerticeConstruido),
-                               BytesDasLinhas()));
-    orcamento = novo;
-    return orcamento.Tomado() <= disponivel;
+    orcamento->NovaSala(disponivel);
+    return orcamento->Cabe(BytesDoResto());
   }
-  const OrcamentoMemoria& Orcamento() const { return orcamento; }
+  const OrcamentoMemoria& Orcamento() const { return *orcamento; }
+  // The account, for the blocks of the run that are not the graph's (the reader's).
+  OrcamentoMemoria& Conta() { return *orcamento; }
   const ContextoExecucao& Contexto() const { return contexto; }
 
-  // What sorting the waiting edge lines and `mais` more into rows takes at its peak
-  // (ConsolidaArestas), the lines themselves included.
-  std::size_t BytesDaConsolidacao(std::size_t mais = 0) const {
-    return ::BytesDaConsolidacao(numVertice, SomaSaturada(pendentes.size(), mais),
-                                 !grafo.Linhas().inicio.empty());
+  // What the rest of the run maps at its peak beyond what the graph maps now, with `mais` edge
+  // lines more than those waiting: the sort of the lines into rows, the initial colouring and
+  // the search at its least width (MemoriaGrafo.h).
+  std::size_t BytesDoResto(std::size_t mais = 0) const {
+    const AdjacenciaPlana& linhas = grafo.Linhas();
+    const std::size_t linhasFeitas = linhas.inicio.Cobrado() + linhas.vizinhos.Cobrado();
+    if (pendentes.empty() && mais == 0 && !linhas.inicio.empty()) {
+      return ::BytesDaColoracao(numVertice);
+    }
+    const std::size_t resto = ::BytesDoResto(numVertice, SomaSaturada(pendentes.size(), mais),
+                                             linhas.vizinhos.size(), !linhas.inicio.empty());
+    const std::size_t feito = SomaSaturada(pendentes.Cobrado(), linhasFeitas);
+    return resto > feito ? resto - feito : 0;
   }
 
-  // How many edge lines in all, those waiting included, fit in what is left of the budget with
-  // the sort that turns them into rows.
+  // What sorting the waiting lines into rows maps at its peak beyond what the graph maps now.
+  std::size_t BytesDaConsolidacao() const {
+    const AdjacenciaPlana& linhas = grafo.Linhas();
+    const std::size_t ordenacao =
+        ::BytesDaOrdenacao(static_cast<std::size_t>(numVertice), pendentes.size(),
+                           linhas.vizinhos.size(), !linhas.inicio.empty());
+    const std::size_t feito =
+        pendentes.Cobrado() + linhas.inicio.Cobrado() + linhas.vizinhos.Cobrado();
+    return ordenacao > feito ? ordenacao - feito : 0;
+  }
+
+  // How many edge lines in all, those waiting included, the rest of the run has room for.
   std::size_t ArestasQueCabem() const {
-    const std::size_t offsets =
-        ::BytesDaConsolidacao(numVertice, 0, !grafo.Linhas().inicio.empty());
-    const std::size_t resto = orcamento.Resto();
-    return resto < offsets ? 0 : (resto - offsets) / bytesPorLinhaOrdenada;
-  }
-
-  // What the search's tables take at the least width that any colouring gives them, beside the
-  // rows: their true width is weighed when the initial colouring has counted its colours.
-  std::size_t BytesNecessarios() const {
-    return ::BytesNecessarios(numVertice, CalculaLimiteSuperiorColoracao());
+    if (!orcamento->Cabe(BytesDoResto())) return pendentes.size();
+    std::size_t cabem = 0, alem = SIZE_MAX / 16;  // BytesDoResto(cabem) fits, alem does not
+    while (alem - cabem > 1) {
+      const std::size_t meio = cabem + (alem - cabem) / 2;
+      (orcamento->Cabe(BytesDoResto(meio)) ? cabem : alem) = meio;
+    }
+    return SomaSaturada(pendentes.size(), cabem);
   }
 
   // ---- Initial colouring, one colour class at a time ----
@@ -227,12 +240,17 @@ class Grafo {
     // The class step's arrays and the shuffle are not held through the search.
     passo.Encerra();
     sorteio.LiberaPermutacao();
+    // The search's arrays charge the account as they are made; a search that cannot fit is
+    // refused here, before the first of them, with the whole need.
     const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
     const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
-    orcamento.Toma(
-        ColunasCor::FormaDe(grafo.Linhas(), largura, celula).Bytes(numVertice, largura, celula),
-        "a busca em " + std::to_string(numVertice) + " vértices e " + std::to_string(largura) +
-            " cores");
+    const std::size_t daBusca = BytesDaBusca(
+        numVertice, ColunasCor::FormaDe(grafo.Linhas(), largura, celula), largura, celula);
+    if (!orcamento->Cabe(daBusca)) {
+      throw MemoriaInsuficiente(
+          orcamento->Falta(daBusca, "a busca em " + std::to_string(numVertice) + " vértices e " +
+                                        std::to_string(largura) + " cores precisa de"));
+    }
     larguraInicial = largura;
   }
 
@@ -253,7 +271,7 @@ class Grafo {
   // not uniform, and the same permutation for every call within one second. The permutation of
   // a second is drawn once and copied for the later calls of that second.
   void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const VetorGrandeZerado<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
+    const ArranjoGrande<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
     std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
   }
 
@@ -282,7 +300,7 @@ class Grafo {
     CriaListaTabu(larguraInicial);
     // The counts' cells hold every degree: maiorCor is the largest degree + 1.
     busca = CriaBusca(ColunasCor::BytesPorCelula(maiorCor), grafo.Linhas(), maiorCor, cor.data(),
-                      *listaTabu, &orcamento);
+                      *listaTabu, orcamento.get());
     larguraInicial = 0;
     int iter = 0;
     int melhorIter = 0;
@@ -425,16 +443,6 @@ class Grafo {
   }
 
  private:
-  // What the rows hold, as the budget counts them.
-  std::size_t BytesDasLinhas() const { return grafo.Linhas().vizinhos.capacity() * sizeof(int); }
-
-  // The budget of a graph of n vertices made with the room `disponivel`: the figure per vertex
-  // is held from the start, for every array that the run will take per vertex.
-  static OrcamentoMemoria OrcamentoInicial(int n, std::size_t disponivel) {
-    OrcamentoMemoria inicial(disponivel);
-    inicial.Registra(BytesPorVertices(n));
-    return inicial;
-  }
 };
 
 #endif

@@ -12,26 +12,29 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "ArranjoGrande.h"
 
 class IndiceLinhas {
  private:
-  std::vector<std::uint64_t> bits;  // bit v % 64 of word v / 64: v has a row [0,(n+63)/64)
-  std::vector<int> antes;           // the rows of the vertices below 64 w [0,(n+63)/64)
+  ArranjoGrande<std::uint64_t> bits;  // bit v % 64 of word v / 64: v has a row [0,(n+63)/64)
+  ArranjoGrande<int> antes;           // the rows of the vertices below 64 w [0,(n+63)/64)
 
  public:
   // What the index of n vertices takes.
   static std::size_t Bytes(int n) {
     const std::size_t palavras = (static_cast<std::size_t>(n) + 63) / 64;
-    return palavras * (sizeof(std::uint64_t) + sizeof(int));
+    return SomaSaturada(ArranjoGrande<std::uint64_t>::Bytes(palavras),
+                        ArranjoGrande<int>::Bytes(palavras));
   }
 
-  // The index of n vertices, v having a row when temLinha(v); returns the rows.
+  // The index of n vertices, v having a row when temLinha(v), charged to `conta`; returns the
+  // rows.
   template <class TemLinha>
-  int Monta(int n, TemLinha temLinha) {
+  int Monta(int n, TemLinha temLinha, OrcamentoMemoria* conta = nullptr) {
     const std::size_t palavras = (static_cast<std::size_t>(n) + 63) / 64;
-    bits.assign(palavras, 0);
-    antes.resize(palavras);
+    bits = ArranjoGrande<std::uint64_t>(palavras, conta);
+    antes = ArranjoGrande<int>(palavras, conta);
     int linhas = 0;
     for (std::size_t p = 0; p < palavras; p++) {
       antes[p] = linhas;

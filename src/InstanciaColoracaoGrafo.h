@@ -595,11 +595,12 @@ struct ProblemaInstancia {
     return FalhaLeituraInstancia(linhas);
   }
   if (!lido) return FalhaInstancia(numero, falha);
-  const std::size_t necessaria = BytesPorVertices(static_cast<int>(problema.vertices));
-  const std::size_t disponivel = contexto.memoriaDisponivel();
-  if (necessaria > disponivel) {
-    return FalhaInstancia(numero, std::to_string(problema.vertices) + " vértices precisam de " +
-                                      MemoriaInstancia(necessaria, disponivel));
+  // The room as the run's account will have it, less its folga.
+  const std::size_t necessaria = NecessidadeDoCabecalho(static_cast<int>(problema.vertices), 0);
+  const OrcamentoMemoria sala(contexto.memoriaDisponivel());
+  if (!sala.Cabe(necessaria)) {
+    return FalhaInstancia(numero, sala.Falta(necessaria, std::to_string(problema.vertices) +
+                                                             " vértices precisam de"));
   }
   numVertice = static_cast<int>(problema.vertices);
   if (problema.temArestas) numAresta = static_cast<int>(problema.arestas);
@@ -620,6 +621,9 @@ struct ProblemaInstancia {
 // without it, that line is skipped, whatever it is.
 [[nodiscard]] inline bool LeArestasInstancia(std::FILE* arquivo, Grafo& G,
                                              const ProblemaInstancia* esperado = nullptr) {
+  const CobrancaMemoria bloco(
+      &G.Conta(), OrcamentoMemoria::Mapeados(G.Contexto().blocoDeLeitura, Mapa::pequenas),
+      "a leitura das arestas");
   LinhasInstancia linhas(arquivo, G.Contexto().blocoDeLeitura);
   const int n = G.Vista().numVertice;
   auto foraDoIntervalo = [&](const NumeroInstancia& vertice) {
@@ -643,8 +647,8 @@ struct ProblemaInstancia {
   } else {
     comeca = PulaComentariosInstancia(linhas);
   }
-  // Every edge line is weighed, with its part of the sort that follows, before it is kept: the
-  // budget does not change while they are read, so the count that fits is worked out once.
+  // Every edge line is weighed, with its part of the rest of the run, before it is kept: the
+  // room does not change while they are read, so the count that fits is worked out once.
   const std::size_t cabem = G.ArestasQueCabem();
   std::size_t arestas = 0;
   // The number of a line that lies whole in the block, whose text begins at `texto`, for its
@@ -682,9 +686,9 @@ struct ProblemaInstancia {
     }
     if (v == w) continue;
     if (arestas == cabem) {
-      return FalhaInstancia(linhas.Numero(),
-                            "as arestas lidas até aqui precisam de " +
-                                MemoriaInstancia(G.BytesDaConsolidacao(1), G.Orcamento().Resto()));
+      return FalhaInstancia(
+          linhas.Numero(),
+          G.Orcamento().Falta(G.BytesDoResto(1), "as arestas lidas até aqui precisam de"));
     }
     G.AdicionaAresta(static_cast<int>(v), static_cast<int>(w));
     arestas++;
@@ -698,8 +702,7 @@ struct ProblemaInstancia {
 [[nodiscard]] inline bool FechaGrafoInstancia(Grafo& G) {
   const int n = G.Vista().numVertice;
   if (const std::size_t ordenacao = G.BytesDaConsolidacao(); !G.Orcamento().Cabe(ordenacao)) {
-    std::cout << "ordenar as arestas lidas precisa de "
-              << MemoriaInstancia(ordenacao, G.Orcamento().Resto()) << std::endl;
+    std::cout << G.Orcamento().Falta(ordenacao, "ordenar as arestas lidas precisa de") << std::endl;
     return false;
   }
   if (const int cheio = G.ConsolidaArestas(); cheio >= 0) {
@@ -712,23 +715,24 @@ struct ProblemaInstancia {
               << maisVizinhosDistintos << " que a busca comporta" << std::endl;
     return false;
   }
-  if (const std::size_t necessaria = G.BytesNecessarios(); !G.Orcamento().Cabe(necessaria)) {
-    std::cout << "o grafo de " << n << " vértices e " << G.CalculaLimiteSuperiorColoracao()
-              << " cores possíveis precisa de "
-              << MemoriaInstancia(necessaria, G.Orcamento().Resto()) << std::endl;
+  if (const std::size_t resto = G.BytesDoResto(); !G.Orcamento().Cabe(resto)) {
+    std::cout << G.Orcamento().Falta(resto, "o grafo de " + std::to_string(n) + " vértices e " +
+                                                std::to_string(G.CalculaLimiteSuperiorColoracao()) +
+                                                " cores possíveis precisa de")
+              << std::endl;
     return false;
   }
   G.AtualizaMaiorCor();
   return true;
 }
 
-// Starts G's budget from what the process can take now, before the first large allocation of
-// the run; false, after its message, when the vertices alone do not fit.
+// Before the first edge line, the room taken again from what the process can take now: false,
+// after its message, when the rest of the run on the vertices alone does not fit.
 [[nodiscard]] inline bool OrcamentoInstancia(Grafo& G) {
-  const std::size_t disponivel = G.Contexto().memoriaDisponivel();
-  if (G.FixaOrcamento(disponivel)) return true;
-  std::cout << G.Vista().numVertice << " vértices precisam de "
-            << MemoriaInstancia(G.Orcamento().Tomado(), disponivel) << std::endl;
+  if (G.FixaOrcamento(G.Contexto().memoriaDisponivel())) return true;
+  std::cout << G.Orcamento().Falta(G.BytesDoResto(),
+                                   std::to_string(G.Vista().numVertice) + " vértices precisam de")
+            << std::endl;
   return false;
 }
 

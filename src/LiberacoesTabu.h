@@ -21,7 +21,6 @@
 #include "TabelaAlargada.h"
 
 // The kernel's page, the least that a first write to zeroed memory costs.
-inline constexpr std::size_t paginaPequena = 4096;
 
 class LiberacoesTabu {
  public:
@@ -93,7 +92,7 @@ class LiberacoesTabu {
     if (!alargada.Pronta()) return;
     const std::size_t antes =
         ProdutoSaturado(BytesDaLinhaTabu(tabu->Colunas()), linhasEscritas.size());
-    tabu->TomaCelulas(alargada.Celulas(), alargada.Colunas());
+    tabu->TomaCelulas(alargada.Novas(), alargada.Colunas());
     alargada.Entregue();
     orcamento->Devolve(antes);
   }

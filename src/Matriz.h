@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "AlocadorZerado.h"
+#include "ArranjoGrande.h"
 
 // A dense matrix of int, whose rows are fixed and whose columns can only grow. A read outside the
 // matrix answers -1, so a caller cannot tell a stored -1 from a position outside; a write must
@@ -21,16 +21,16 @@ class Matriz {
  public:
   // Cells row by row in one block: cell (x, y) is matriz[x * n + y]. One block keeps a row
   // contiguous for the search's scans and makes the matrix a single allocation.
-  CelulasZeradas matriz;
+  ArranjoGrande<int, Mapa::pequenas> matriz;
 
-  // Cells are left at 0; every user fills the matrix with GeraMatrizValor right away, which
-  // costs nothing for a fill with 0 before any write. A matrix that will be filled with another
-  // value has its pages mapped at once (povoada). The parameters carry the names of the fields
-  // that they set.
+  // Cells are left at 0, in zero pages; every user fills the matrix with GeraMatrizValor right
+  // away, which costs nothing for a fill with 0 before any write. Its pages are charged to no
+  // account: the tabu matrix is written a row at a time, and the search charges each row as it
+  // first writes it (LiberacoesTabu). The parameters carry the names of the fields that they
+  // set.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
-  Matriz(int m, int n, bool povoada = false)
-      : n(n), m(m), matriz(static_cast<std::size_t>(m) * n, AlocadorZerado<int>(povoada)) {}
+  Matriz(int m, int n) : n(n), m(m), matriz(static_cast<std::size_t>(m) * n) {}
 #pragma GCC diagnostic pop
 
   int GetE(int x, int y) const {
@@ -55,14 +55,15 @@ class Matriz {
   // row must be all 0. So the pages of rows never written are never touched, and a widening
   // costs the rows written, not the rows.
   void Alarga(int colunas, const std::vector<int>& escritas) {
-    CelulasZeradas novas = Alargadas(colunas, escritas);
+    ArranjoGrande<int, Mapa::pequenas> novas = Alargadas(colunas, escritas);
     TomaCelulas(novas, colunas);
   }
 
   // The cells that Alarga(colunas, escritas) would leave, made while these are held and left
   // for TomaCelulas: a widening that fails leaves the matrix as it was.
-  CelulasZeradas Alargadas(int colunas, const std::vector<int>& escritas) const {
-    CelulasZeradas novas(static_cast<std::size_t>(m) * colunas, matriz.get_allocator());
+  ArranjoGrande<int, Mapa::pequenas> Alargadas(int colunas,
+                                               const std::vector<int>& escritas) const {
+    ArranjoGrande<int, Mapa::pequenas> novas(static_cast<std::size_t>(m) * colunas);
     for (int x : escritas) {
       assert(x >= 0 && x < m);
       std::copy(Linha(x), Linha(x) + n, &novas[static_cast<std::size_t>(x) * colunas]);
@@ -72,7 +73,7 @@ class Matriz {
 
   // Takes the cells that Alargadas(colunas, ...) made, of this matrix as it still is, and gives
   // its own back in their place.
-  void TomaCelulas(CelulasZeradas& novas, int colunas) noexcept {
+  void TomaCelulas(ArranjoGrande<int, Mapa::pequenas>& novas, int colunas) noexcept {
     matriz.swap(novas);
     n = colunas;
   }

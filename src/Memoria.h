@@ -161,13 +161,15 @@ inline std::size_t MemoriaDisponivelInstancia() {
   return MemoriaDisponivelDe("/proc/meminfo", "/proc/self/cgroup", "/sys/fs/cgroup");
 }
 
-// "<needed> MiB e há <available> MiB disponíveis", for the messages of a graph too large; the
-// need is rounded up and what is available down, so the figures never look as if it fitted.
-inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel) {
+// "<needed> MiB<depois> e há <available> MiB disponíveis", for the messages of a graph too
+// large; the need is rounded up and what is available down, so the figures never look as if it
+// fitted.
+inline std::string MemoriaInstancia(std::size_t necessaria, std::size_t disponivel,
+                                    const char* depois = "") {
   const std::size_t mebibyte = std::size_t{1} << 20;
   const std::size_t precisa = necessaria / mebibyte + (necessaria % mebibyte != 0 ? 1 : 0);
-  return std::to_string(precisa) + " MiB e há " + std::to_string(disponivel / mebibyte) +
-         " MiB disponíveis";
+  return std::to_string(precisa) + " MiB" + depois + " e há " +
+         std::to_string(disponivel / mebibyte) + " MiB disponíveis";
 }
 
 // A table that the run needs and that the memory left cannot hold: said in `what`, and caught

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "OrcamentoMemoria.h"
+
 class MenorPorBlocos {
  public:
   static constexpr int linhasPorBloco = 16;
@@ -56,7 +58,8 @@ class MenorPorBlocos {
     }
   };
   int numLinhas;
-  int epoca = 0;  // the number of changes of k
+  CobrancaMemoria cobranca;  // Bytes(numLinhas), while the summaries live
+  int epoca = 0;             // the number of changes of k
   Nivel blocos, grupos;
 
   // The first position of the least of f(i) over [de,ate), and that least value in `menor`; -1
@@ -86,7 +89,23 @@ class MenorPorBlocos {
   }
 
  public:
-  explicit MenorPorBlocos(int n) : numLinhas(n) {
+  // What the summaries of n rows map: per block and per group, its summary, its mark and its
+  // place in the list of those marked, in arrays of the heap.
+  static std::size_t Bytes(int n) {
+    const int nBlocos = Partes(n, linhasPorBloco);
+    auto doNivel = [](int entradas) {
+      const std::size_t k = static_cast<std::size_t>(entradas);
+      return SomaSaturada(
+          SomaSaturada(OrcamentoMemoria::Mapeados(k * sizeof(Resumo), Mapa::grandes),
+                       OrcamentoMemoria::Mapeados(k * sizeof(char), Mapa::grandes)),
+          OrcamentoMemoria::Mapeados(k * sizeof(int), Mapa::grandes));
+    };
+    return SomaSaturada(doNivel(nBlocos), doNivel(Partes(nBlocos, blocosPorGrupo)));
+  }
+
+  // The summaries of n rows, charged to `orcamento` before they are taken.
+  explicit MenorPorBlocos(int n, OrcamentoMemoria* orcamento = nullptr)
+      : numLinhas(n), cobranca(orcamento, Bytes(n), "a busca") {
     const int nBlocos = Partes(n, linhasPorBloco);
     const int nGrupos = Partes(nBlocos, blocosPorGrupo);
     blocos.resumos.resize(nBlocos);

@@ -30,11 +30,12 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
   const int velhaCor = trabalho[vertice];
   // Whatever the move allocates or weighs against the budget is taken first, the widened tables
   // beside the old ones; from the first change on nothing fails, so that a failure leaves the
-  // state and the budget as they were.
+  // state and the budget as they were, but the pages of the cache that its marks are the first
+  // to write (CacheLinhas::PreparaEscritas), whose refusal ends the run.
   const bool primeira = linhas[vertice].tabuAte == 0;
   if (primeira) liberacoes.PrimeiraEntrada(vertice);
   TabelaAlargada<> tabuAlargado;
-  TabelaAlargada<Celula> colunasAlargadas;
+  TabelaAlargada<ArranjoGrande<Celula, Mapa::povoada>> colunasAlargadas;
   try {
     const int inedita = std::max(corInedita, novaCor + 1);
     const std::size_t cores = static_cast<std::size_t>(inedita) + 1;
@@ -46,11 +47,14 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
       niveis.Alarga(colunasAlargadas.Colunas());
       rascunho.reserve(static_cast<std::size_t>(colunasAlargadas.Colunas()));
     }
-    // The rows that the move marks for a scan: its own, the holders of its two colours, its
-    // neighbours and the rows with a tabu entry in force, each once.
-    linhas.Reserva(adjacencia->inicio[vertice + 1] - adjacencia->inicio[vertice] + 3 +
-                   liberacoes.Linhas().size());
     liberacoes.ReservaUmaEntrada();
+    // The rows that the move is sure to write: its own and the sole holders of its two colours.
+    const int soVelha = portadores.De(velhaCor) == 2
+                            ? static_cast<int>(portadores.Soma(velhaCor) - vertice)
+                            : vertice;
+    const int soNova =
+        portadores.De(novaCor) == 1 ? static_cast<int>(portadores.Soma(novaCor)) : vertice;
+    linhas.PreparaEscritas({vertice, soVelha, soNova});
   } catch (...) {
     if (primeira) liberacoes.DesfazPrimeiraEntrada();
     throw;
@@ -59,10 +63,11 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
   colunas.Alarga(colunasAlargadas);
   rascunho.resize(static_cast<std::size_t>(colunas.Largura()));  // within its room: no allocation
   Tabu().SetE(vertice, velhaCor, iter + t);
-  linhas[vertice].tabuAte = std::max(linhas[vertice].tabuAte, iter + t);
+  CacheLinha& linha = linhas.Escreve(vertice);  // charged before the first change
+  linha.tabuAte = std::max(linha.tabuAte, iter + t);
   if (iter + t > iterAtual) liberacoes.Agenda({iter + t, vertice, velhaCor});
-  if (linhas[vertice].tabuAte > iterAtual && !linhas[vertice].listada) {
-    linhas[vertice].listada = 1;
+  if (linha.tabuAte > iterAtual && !linha.listada) {
+    linha.listada = 1;
     liberacoes.Linhas().push_back(vertice);
   }
   MudaCor(vertice, novaCor);

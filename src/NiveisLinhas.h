@@ -19,19 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "PaginasGrandes.h"
+#include "ArranjoGrande.h"
 
 class NiveisLinhas {
  private:
   // In large pages, as the arrays of a large graph: a move changes its neighbours' levels
-  // anywhere. Zeroed: the levels are first written when each row takes its first one, the
-  // links when the lists are linked, and not at all before.
-  VetorGrandeZerado<int> nivel;     // level of row v [0,n)
-  VetorGrandeZerado<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
-  VetorGrandeZerado<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
-  std::vector<int> primeira;        // the first row of level l, -1 for none [0,niveis)
-  int iniciadas = 0;                // rows [0,iniciadas) have a level
-  bool ligadas = false;             // the rows with a level are in their levels' lists
+  // anywhere. Zeroed: the levels are first written when each row takes its first one. The links
+  // are made, and charged, when the lists are linked; many searches never link them.
+  ArranjoGrande<int> nivel;     // level of row v [0,n)
+  ArranjoGrande<int> anterior;  // the row before v in its level's list, -1 for the first [0,n)
+  ArranjoGrande<int> seguinte;  // the row after v in its level's list, -1 for the last [0,n)
+  std::vector<int> primeira;    // the first row of level l, -1 for none [0,niveis)
+  OrcamentoMemoria* conta;      // what the levels and the links are charged to
+  int iniciadas = 0;            // rows [0,iniciadas) have a level
+  bool ligadas = false;         // the rows with a level are in their levels' lists
 
   // Row v, whose level is set, goes to the head of its level's list.
   void Liga(int v) {
@@ -43,11 +44,13 @@ class NiveisLinhas {
   }
 
  public:
-  // n rows without a level, and room for levels [0,niveis).
-  NiveisLinhas(int n, int niveis)
-      : nivel(static_cast<std::size_t>(n)),
-        anterior(static_cast<std::size_t>(n)),
-        seguinte(static_cast<std::size_t>(n)) {
+  // What the levels of n rows map; their lists map as much again twice, once they are linked.
+  static std::size_t Bytes(int n) { return ArranjoGrande<int>::Bytes(static_cast<std::size_t>(n)); }
+
+  // n rows without a level, and room for levels [0,niveis); charged to `orcamento`, and the
+  // lists too when they are linked.
+  NiveisLinhas(int n, int niveis, OrcamentoMemoria* orcamento = nullptr)
+      : nivel(static_cast<std::size_t>(n), orcamento), conta(orcamento) {
     Alarga(niveis);
   }
 
@@ -108,6 +111,8 @@ class NiveisLinhas {
   template <class F>
   void ParaCada(int l, F f) {
     if (!ligadas) {
+      anterior = ArranjoGrande<int>(nivel.size(), conta);
+      seguinte = ArranjoGrande<int>(nivel.size(), conta);
       for (int v = 0; v < iniciadas; v++) Liga(v);
       ligadas = true;
     }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "ArranjoGrande.h"
 #include "ForaDeOrdem.h"
-#include "PaginasGrandes.h"
 #include "SorteioPorSegundo.h"
 
 // Fills one colour class at a time. Each class is maximal among the vertices still uncoloured,
@@ -29,11 +29,24 @@
 class PassoDeClasse {
  public:
   // Before the first class of a colouring of the vertices of `plana`, all uncoloured.
+  // What the class step of n vertices maps at its peak, with the shuffles that it draws: the
+  // marks, the bits of the leaves, the list of the uncoloured, the places of the leaves while a
+  // class settles them, and a new second's shuffle beside the list that it replaces.
+  static std::size_t Bytes(int n) {
+    const std::size_t vertices = static_cast<std::size_t>(n);
+    std::size_t bytes = SomaSaturada(ArranjoGrande<std::uint8_t>::Bytes(vertices),
+                                     ArranjoGrande<std::uint64_t>::Bytes((vertices + 63) / 64));
+    bytes = SomaSaturada(bytes, ProdutoSaturado(ArranjoGrande<int>::Bytes(vertices), 2));
+    return SomaSaturada(bytes, SorteioPorSegundo::Bytes(n));
+  }
+
+  // Its arrays are charged to the account of the rows.
   void Inicia(const AdjacenciaPlana& plana) {
     const std::size_t n = plana.inicio.size() - 1;
-    excluidoNaClasse.assign(n, 0);
+    conta = plana.inicio.Conta();
+    excluidoNaClasse = ArranjoGrande<std::uint8_t>(n, conta);
     filaValida = false;
-    folhas.assign((n + 63) / 64, 0);
+    folhas = ArranjoGrande<std::uint64_t>((n + 63) / 64, conta);
     folhasSemCor = 0;
     for (std::size_t p = 0; p < folhas.size(); p++) {
       std::uint64_t palavra = 0;
@@ -49,9 +62,9 @@ class PassoDeClasse {
   // After the last class of a colouring: the marks, the list and the bits of the leaves are
   // given back before the search makes its arrays.
   void Encerra() {
-    VetorGrande<std::uint8_t>().swap(excluidoNaClasse);
-    VetorGrandeZerado<int>().swap(restantes);
-    std::vector<std::uint64_t>().swap(folhas);
+    excluidoNaClasse = ArranjoGrande<std::uint8_t>();
+    restantes = ArranjoGrande<int>();
+    folhas = ArranjoGrande<std::uint64_t>();
     filaValida = false;
     iniciado = false;
   }
@@ -60,7 +73,7 @@ class PassoDeClasse {
   // (cor -1) that has no neighbour in it yet, giving each the colour `classe`. Classes come in
   // order, 0 first, and each once. Returns the number of vertices that joined.
   int Preenche(int classe, std::time_t segundo, SorteioPorSegundo& sorteio,
-               const AdjacenciaPlana& plana, VetorGrande<int>& cor) {
+               const AdjacenciaPlana& plana, ArranjoGrande<int>& cor) {
     QUILVAR_EXIGE(iniciado, "Preenche", "fora de uma coloração");
     if (!filaValida || segundo != segundoDaFila) {
       if (std::none_of(cor.begin(), cor.end(), [](int c) { return c >= 0; })) {
@@ -68,18 +81,21 @@ class PassoDeClasse {
         // rather than copied, for no later class of this second asks for it.
         restantes = sorteio.TomaPermutacao(segundo, static_cast<int>(cor.size()));
       } else {
-        const VetorGrandeZerado<int>& ordemDaClasse =
+        const ArranjoGrande<int>& ordemDaClasse =
             sorteio.Permutacao(segundo, static_cast<int>(cor.size()));
-        restantes.clear();
-        restantes.reserve(ordemDaClasse.size());  // never more than n: no doubling past it
+        restantes = ArranjoGrande<int>();  // given back before the new list is taken
+        ArranjoGrande<int> lista(ordemDaClasse.size(), conta);
+        std::size_t ficam = 0;
         // The shuffle visits cor anywhere: each cell is fetched ahead of its test.
         constexpr std::size_t adiante = 32;
         for (std::size_t i = 0; i < ordemDaClasse.size(); i++) {
           if (i + adiante < ordemDaClasse.size())
             __builtin_prefetch(&cor[ordemDaClasse[i + adiante]]);
           const int v = ordemDaClasse[i];
-          if (cor[v] < 0) restantes.push_back(v);
+          if (cor[v] < 0) lista[ficam++] = v;
         }
+        lista.Encolhe(ficam);
+        restantes = std::move(lista);
       }
       filaValida = true;
       segundoDaFila = segundo;
@@ -120,7 +136,7 @@ class PassoDeClasse {
       membros++;
       folhasSemCor -= Folha(v);
     }
-    restantes.resize(ficam);
+    restantes.Encolhe(ficam);
     return membros;
   }
 
@@ -136,11 +152,11 @@ class PassoDeClasse {
   // leaves noted are then settled in vertex order, their rows read one after the other. The class
   // is the same as the plain walk's, each vertex stamped in it when it stays, as there.
   int PreencheComFolhas(int classe, std::uint8_t marca, const AdjacenciaPlana& plana,
-                        VetorGrande<int>& cor) {
+                        ArranjoGrande<int>& cor) {
     // 1 + the place in the list of a leaf walked past so far, 0 for none; never written for a
     // vertex that is not a leaf. Held only for the class, within what the search's arrays,
     // not yet made, will take.
-    VetorGrandeZerado<int> lugar(cor.size());  // [0,n)
+    ArranjoGrande<int> lugar(cor.size(), conta);  // [0,n)
     std::uint8_t* const marcas = excluidoNaClasse.data();
     const std::size_t* const inicio = plana.inicio.data();
     const int* const vizinhos = plana.vizinhos.data();
@@ -213,21 +229,22 @@ class PassoDeClasse {
     for (std::size_t i = 0; i < quantos; i++) {
       if (fila[i] >= 0) fila[ficam++] = fila[i];
     }
-    restantes.resize(ficam);
+    restantes.Encolhe(ficam);
     return membros;
   }
 
-  // The uncoloured vertices in the order of segundoDaFila's shuffle. It shrinks and grows again
-  // only by values written: a vector of zero pages, as the shuffle that it may take whole.
-  VetorGrandeZerado<int> restantes;
+  OrcamentoMemoria* conta = nullptr;  // what the arrays are charged to
+  // The uncoloured vertices in the order of segundoDaFila's shuffle, or the shuffle itself,
+  // taken whole; it only shrinks, and a new second makes it anew.
+  ArranjoGrande<int> restantes;
   bool filaValida = false;  // restantes follows the shuffle of segundoDaFila
   std::time_t segundoDaFila = 0;
   // 1 + (the last class that a neighbour of v joined) % 255, 0 for none [0,n). A byte rather
   // than an int, as the stamps of a large graph land anywhere in it. A mark need only differ
   // from the class before: a vertex still uncoloured when a class starts was stamped in the
   // class before, or it would have joined it.
-  VetorGrande<std::uint8_t> excluidoNaClasse;
-  std::vector<std::uint64_t>
+  ArranjoGrande<std::uint8_t> excluidoNaClasse;
+  ArranjoGrande<std::uint64_t>
       folhas;                    // bit v % 64 of word v / 64: v has one neighbour [0,(n+63)/64)
   std::size_t folhasSemCor = 0;  // the leaves still uncoloured
   bool iniciado = false;         // between Inicia and Encerra

@@ -82,8 +82,9 @@ inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v) {
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::EscaneiaLinha(int v, int proprios, bool marca) {
   assert(proprios >= 0 && proprios <= maisVizinhosDistintos);
-  linhas[v].proprios = static_cast<unsigned>(proprios);
-  linhas[v].solo = static_cast<unsigned>(Solo(v, proprios));
+  CacheLinha& linha = linhas.Escreve(v);
+  linha.proprios = static_cast<unsigned>(proprios);
+  linha.solo = static_cast<unsigned>(Solo(v, proprios));
   FazExata(v, PrecisaExata(v));
   if (Exata(v)) {
     int cor, chave;
@@ -140,7 +141,7 @@ inline void EstadoBuscaDe<Celula>::DescartaTabusVencidos() {
       liberacoes.Linhas()[mantidas++] = v;
       continue;
     }
-    linhas[v].listada = 0;
+    linhas.Escreve(v).listada = 0;
     if (!linhas.TudoSujo() && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
       FazExata(v, false);
       menores.Suja(v);
@@ -172,9 +173,11 @@ inline void EstadoBuscaDe<Celula>::MarcaSuja(int v) {
 // zero pages until then, are not written.
 template <class Celula>
 __attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AnotaNaoExata(
-    CacheLinha& linha, int proprios, int solo, bool noTopo, long long& menor, long long& menorZ) {
-  if (linha.proprios != static_cast<unsigned>(proprios) ||
-      linha.solo != static_cast<unsigned>(solo)) {
+    CacheLinhas& cache, int v, int proprios, int solo, bool noTopo, long long& menor,
+    long long& menorZ) {
+  if (cache[v].proprios != static_cast<unsigned>(proprios) ||
+      cache[v].solo != static_cast<unsigned>(solo)) {
+    CacheLinha& linha = cache.Escreve(v);
     linha.proprios = static_cast<unsigned>(proprios);
     linha.solo = static_cast<unsigned>(solo);
   }
@@ -210,7 +213,7 @@ inline int EstadoBuscaDe<Celula>::PrimeirasSimples(int v, int ate, int topo, lon
                                   fim > de + 1 ? cores[vizinhos[de + 1]] : -1, propria, proprios);
     nivelDe[v] = nivel;
     const int solo = holders[propria] == 1 && proprios == 0;  // Solo(v, proprios)
-    AnotaNaoExata(linhas[v], proprios, solo, nivel >= topo, m, mZ);
+    AnotaNaoExata(linhas, v, proprios, solo, nivel >= topo, m, mZ);
   }
   niveis.Iniciadas(v);
   menor = m;
@@ -251,7 +254,7 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
           continue;
         }
         assert(proprios >= 0 && proprios <= maisVizinhosDistintos && !Exata(v));
-        AnotaNaoExata(linhas[v], proprios, Solo(v, proprios), nivel >= topo, menor, menorZ);
+        AnotaNaoExata(linhas, v, proprios, Solo(v, proprios), nivel >= topo, menor, menorZ);
       }
       menores.Contado(b, menor, menorZ);
     }

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ArranjoGrande.h"
 #include "GeradorDoRand.h"
-#include "PaginasGrandes.h"
 
 // Tabu tenures are drawn from 0 to tenureMaxima - 1.
 inline constexpr int tenureMaxima = 50;
@@ -23,10 +23,22 @@ inline constexpr int tenureMaxima = 50;
 // and srand and rand run only when the second changes.
 class SorteioPorSegundo {
  public:
+  // The shuffles are charged to `orcamento`.
+  explicit SorteioPorSegundo(OrcamentoMemoria* orcamento = nullptr) : conta(orcamento) {}
+
+  // What a shuffle of size tam maps.
+  static std::size_t Bytes(int tam) {
+    return ArranjoGrande<int>::Bytes(static_cast<std::size_t>(std::max(tam, 0)));
+  }
+
   // The shuffle of size tam of the second `segundo`: tam/2 exchanges of two drawn positions.
-  const VetorGrandeZerado<int>& Permutacao(std::time_t segundo, int tam) {
+  const ArranjoGrande<int>& Permutacao(std::time_t segundo, int tam) {
     if (tam != tamanhoSorteado || segundo != segundoPermutacao) {
-      permutacaoSorteada.resize(static_cast<std::size_t>(std::max(tam, 0)));
+      const std::size_t tamanho = static_cast<std::size_t>(std::max(tam, 0));
+      if (permutacaoSorteada.size() != tamanho) {
+        permutacaoSorteada = ArranjoGrande<int>();  // given back before the new one is taken
+        permutacaoSorteada = ArranjoGrande<int>(tamanho, conta);
+      }
       Sorteia(permutacaoSorteada.data(), tam, segundo);
       tamanhoSorteado = tam;
       segundoPermutacao = segundo;
@@ -35,7 +47,7 @@ class SorteioPorSegundo {
   }
 
   // The same shuffle, given away rather than copied: the next call for it draws it again.
-  VetorGrandeZerado<int> TomaPermutacao(std::time_t segundo, int tam) {
+  ArranjoGrande<int> TomaPermutacao(std::time_t segundo, int tam) {
     Permutacao(segundo, tam);
     tamanhoSorteado = -1;
     return std::move(permutacaoSorteada);
@@ -43,7 +55,7 @@ class SorteioPorSegundo {
 
   // The shuffle drawn last is given back; the next call for it draws it again.
   void LiberaPermutacao() {
-    VetorGrandeZerado<int>().swap(permutacaoSorteada);
+    permutacaoSorteada = ArranjoGrande<int>();
     tamanhoSorteado = -1;
   }
 
@@ -60,7 +72,8 @@ class SorteioPorSegundo {
  private:
   // The shuffle of size tamanhoSorteado in segundoPermutacao. Every draw writes it whole, so a
   // block is taken as it comes, without a pass to zero it first.
-  VetorGrandeZerado<int> permutacaoSorteada;
+  ArranjoGrande<int> permutacaoSorteada;
+  OrcamentoMemoria* conta = nullptr;  // what the shuffles are charged to
   std::time_t segundoPermutacao = 0;
   int tamanhoSorteado = -1;  // -1 while nothing is drawn
   std::time_t segundoTenure = 0;

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "AlocadorZerado.h"
+#include "ArranjoGrande.h"
 #include "OrcamentoMemoria.h"
 
-// Its cells are of type Celula: the tabu matrix's int, or the neighbour colour counts' own.
-template <class Celula = int>
+// Its cells are an array of type Celulas: the tabu matrix's, or the neighbour colour counts'.
+template <class Celulas = ArranjoGrande<int, Mapa::pequenas>>
 class TabelaAlargada {
  public:
   TabelaAlargada() = default;
@@ -26,8 +26,9 @@ class TabelaAlargada {
     if (orcamento != nullptr) orcamento->Devolve(tomado);
   }
 
-  // Takes `bytes` from `doGrafo` for `oque`, then the cells that `faz` makes, `colunas` wide;
-  // a refusal or a failed allocation leaves nothing taken.
+  // Takes `bytes` from `doGrafo` for `oque`, beyond what the cells charge when they are made,
+  // then the cells that `faz` makes, `colunas` wide; a refusal or a failed allocation leaves
+  // nothing taken.
   template <class Faz>
   void Prepara(OrcamentoMemoria& doGrafo, std::size_t bytes, const std::string& oque,
                int colunasNovas, Faz faz) {
@@ -51,7 +52,7 @@ class TabelaAlargada {
   int Colunas() const { return Pronta() ? colunas : 0; }
 
   // The new cells, which the table swaps with its own: the allocators are equal.
-  CelulasZeradasDe<Celula>& Celulas() { return *celulas; }
+  Celulas& Novas() { return *celulas; }
   // The table has swapped them in: its old cells, which it left here, are given back, and what
   // was taken stays taken. Cannot fail.
   void Entregue() noexcept {
@@ -61,7 +62,7 @@ class TabelaAlargada {
 
  private:
   OrcamentoMemoria* orcamento = nullptr;  // null when there is nothing to put in place
-  std::optional<CelulasZeradasDe<Celula>> celulas;
+  std::optional<Celulas> celulas;
   int colunas = 0;
   std::size_t tomado = 0;  // what the new cells took from the budget
 };

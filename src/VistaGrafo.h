@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AdjacenciaPlana.h"
-#include "AlocadorZerado.h"
+#include "ArranjoGrande.h"
 #include "BuscaTabu.h"
 #include "EntradasGrafo.h"
 #include "Matriz.h"
@@ -22,15 +22,15 @@
 struct VistaGrafo {
   const int& numVertice;
   const int& maiorCor;
-  const VetorGrande<int>& cor;
-  const VetorGrande<int>& grau;
+  const ArranjoGrande<int>& cor;
+  const ArranjoGrande<int>& grau;
   OrdemIdentidade ordem;
   int larguraInicial;          // the search's width once the initial colouring has counted
                                // its colours; 0 before it and once the search starts
   const Matriz* listaTabu;     // null before the search
   const EntradasGrafo& grafo;  // the rows, read as a map from vertex to neighbour set
   const int& kcoloracao;
-  const CelulasZeradas& corUtilizada;
+  const ArranjoGrande<int, Mapa::pequenas>& corUtilizada;
   const int& foStar;
   const std::queue<int>& fVerticeSemCor;
   const AdjacenciaPlana& plana;  // grafo's rows; plana.vizinhos.size() is the count of members

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "alocacoes.h"
-
 namespace {
 
 // n vertices and edge lines in random order, either end first, with repeats: rows out of order.
@@ -38,7 +36,7 @@ Linhas Desordenadas(int n, int quantas, unsigned semente) {
 
 // Adds the lines [de,ate) of `l` to `plana` and `grau`.
 void Acrescenta(const Linhas& l, std::size_t de, std::size_t ate, AdjacenciaPlana& plana,
-                VetorGrande<int>& grau) {
+                ArranjoGrande<int>& grau) {
   ArestasLidas pendentes;
   for (std::size_t i = de; i < ate; i++)
     pendentes.Acrescenta(l.arestas[i].first, l.arestas[i].second);
@@ -98,7 +96,7 @@ TEST(AcrescentaArestas, RowsAreTheSetsOfTheLinesInAscendingOrder) {
   for (const auto& c : casos) {
     for (const std::size_t lote : {c.linhas.arestas.size(), c.linhas.arestas.size() / 3}) {
       AdjacenciaPlana plana;
-      VetorGrande<int> grau(static_cast<std::size_t>(c.linhas.n), 0);
+      ArranjoGrande<int> grau(static_cast<std::size_t>(c.linhas.n), 0);
       Acrescenta(c.linhas, 0, lote, plana, grau);
       EXPECT_EQ(Compara(c.linhas, lote, plana), "") << c.nome << ", first batch of " << lote;
       if (lote == c.linhas.arestas.size()) continue;
@@ -136,7 +134,7 @@ TEST(AcrescentaArestas, RepeatsBeforeAnEmptyLastRow) {
   };
   for (const auto& c : casos) {
     AdjacenciaPlana plana;
-    VetorGrande<int> grau(static_cast<std::size_t>(c.n), 0);
+    ArranjoGrande<int> grau(static_cast<std::size_t>(c.n), 0);
     ArestasLidas pendentes;
     for (const auto& [a, b] : c.arestas) pendentes.Acrescenta(a, b);
     ASSERT_EQ(AcrescentaArestas(plana, pendentes, grau), -1) << c.nome;
@@ -148,44 +146,38 @@ TEST(AcrescentaArestas, RepeatsBeforeAnEmptyLastRow) {
   }
 }
 
-// Each allocation of the building fails in turn: a failure either reaches the caller, or is that
-// of the second sort's array or of its rows' next places, and the rows are then sorted each
-// where it is, as they would be. The
+// The building in rooms from none to all that it takes: a room too small for the rows is
+// refused, and one too small for the second sort's array and its rows' next places, but not
+// for the rows, has the rows sorted each where it is, as the second sort would sort them. The
 // lines repeat no edge, so that no row is moved down and the rows' array is not shrunk.
 TEST(AcrescentaArestas, RowsWithoutRoomForTheSecondArrayAreSortedWhereTheyAre) {
   Linhas l{60, {}};
   std::mt19937 gerador(4);
   std::set<std::pair<int, int>> vistas;
-  while (l.arestas.size() < 1500) {
+  while (l.arestas.size() < 1200) {
     const int a = static_cast<int>(gerador() % 60), b = static_cast<int>(gerador() % 60);
     if (a != b && vistas.insert({std::min(a, b), std::max(a, b)}).second)
       l.arestas.emplace_back(a, b);
   }
-  const auto Constroi = [&l](AdjacenciaPlana& plana, long falha) {
-    VetorGrande<int> grau(60, 0);
-    ArestasLidas pendentes;
-    for (const auto& [a, b] : l.arestas) pendentes.Acrescenta(a, b);
-    ContagemAlocacoes contagem;
-    const long antes = contagem.Feitas();
-    contagem.FalhaNa(falha);
-    const int cheio = AcrescentaArestas(plana, pendentes, grau);
-    contagem.FalhaNa(0);
-    EXPECT_EQ(cheio, -1);
-    return contagem.Feitas() - antes;
-  };
-  AdjacenciaPlana inteira;
-  const long feitas = Constroi(inteira, 0);
-  ASSERT_EQ(Compara(l, l.arestas.size(), inteira), "");
-  int absorvidas = 0;
-  for (long k = 1; k <= feitas; k++) {
+  std::set<std::size_t> picos;  // of the buildings that were not refused
+  int recusas = 0;
+  for (std::size_t sala = 0; sala <= 64 * 1024; sala += 64) {
+    OrcamentoMemoria conta(sala + OrcamentoMemoria::folga);
     AdjacenciaPlana plana;
     try {
-      Constroi(plana, k);
-    } catch (const std::bad_alloc&) {
+      ArranjoGrande<int> grau(60, 0, &conta);
+      ArestasLidas pendentes;
+      for (const auto& [a, b] : l.arestas) pendentes.Acrescenta(a, b);
+      ASSERT_EQ(AcrescentaArestas(plana, pendentes, grau), -1);
+    } catch (const MemoriaInsuficiente&) {
+      recusas++;
+      EXPECT_TRUE(picos.empty()) << "a room of " << sala << " refused after a larger one took it";
       continue;
     }
-    absorvidas++;
-    EXPECT_EQ(Compara(l, l.arestas.size(), plana), "") << "allocation " << k << " failed";
+    EXPECT_EQ(Compara(l, l.arestas.size(), plana), "") << "room " << sala;
+    picos.insert(conta.Pico());
   }
-  EXPECT_EQ(absorvidas, 2) << "only the second sort's failures are met by sorting in place";
+  EXPECT_GT(recusas, 0);
+  // Built without the second sort, with it, or with only its first array had: the peaks differ.
+  EXPECT_GE(picos.size(), 2u) << "the rows were not built both with and without the second sort";
 }

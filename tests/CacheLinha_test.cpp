@@ -25,7 +25,8 @@ TEST(CacheLinha, RowsWaitForAScanOnce) {
   EXPECT_TRUE(linhas.MarcaSuja(3));
   EXPECT_FALSE(linhas.MarcaSuja(3));
   EXPECT_TRUE(linhas.MarcaSuja(1));
-  EXPECT_EQ(linhas.Sujas(), (std::vector<int>{3, 1}));
+  EXPECT_EQ(std::vector<int>(linhas.Sujas().begin(), linhas.Sujas().end()),
+            (std::vector<int>{3, 1}));
   EXPECT_EQ(linhas[3].suja, 1);
   linhas.Escaneadas();
   EXPECT_FALSE(linhas.TudoSujo());

@@ -51,14 +51,16 @@ TYPED_TEST(ColunasDeCelulas, CountTheNeighboursOfEachColour) {
 // one byte, 65535 in two, and 70000 in four.
 TYPED_TEST(ColunasDeCelulas, HoldTheLargestDegreeOfTheirWidth) {
   const int folhas = std::is_same_v<TypeParam, int> ? 70000 : std::numeric_limits<TypeParam>::max();
-  AdjacenciaPlana estrela;
-  estrela.inicio.push_back(0);
-  estrela.inicio.push_back(static_cast<std::size_t>(folhas));
+  std::vector<std::size_t> inicio = {0, static_cast<std::size_t>(folhas)};
+  std::vector<int> vizinhos;
   for (int f = 1; f <= folhas; f++) {
-    estrela.vizinhos.push_back(f);
-    estrela.inicio.push_back(estrela.inicio.back() + 1);
+    vizinhos.push_back(f);
+    inicio.push_back(inicio.back() + 1);
   }
-  for (int f = 1; f <= folhas; f++) estrela.vizinhos.push_back(0);
+  for (int f = 1; f <= folhas; f++) vizinhos.push_back(0);
+  AdjacenciaPlana estrela;
+  estrela.inicio = ArranjoGrande<std::size_t>(inicio.data(), inicio.data() + inicio.size());
+  estrela.vizinhos = ArranjoGrande<int>(vizinhos.data(), vizinhos.data() + vizinhos.size());
   std::vector<int> cores(static_cast<std::size_t>(folhas) + 1, 1);
   cores[0] = 0;
   OrcamentoMemoria orcamento(SIZE_MAX);
@@ -72,7 +74,7 @@ TYPED_TEST(ColunasDeCelulas, HoldTheLargestDegreeOfTheirWidth) {
 // A colour without holder in the initial colouring leaves its slot free; the next colour to
 // come into use takes it, and one more widens the rows by half again and 2, keeping the counts.
 TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
-  OrcamentoMemoria orcamento(10000);
+  OrcamentoMemoria orcamento;
   const std::vector<int> cores = {0, 0, 2, 2};
   ColunasCorDe<std::uint16_t> colunas(orcamento, 4, 10, 3);
   colunas.AumentaCores(4);
@@ -87,9 +89,11 @@ TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
   EXPECT_EQ(colunas.Largura(), 6);
   EXPECT_EQ(colunas.SlotDaCor(1), 3);
   EXPECT_EQ(colunas.Linha(1)[2], 1) << "vertex 1 keeps its neighbour of colour 2";
-  // 4 rows x 6 columns x 2 bytes and (6 + 50) x 64 for the arrays by colour taken, 4 x 3 x 2
-  // and (3 + 50) x 64 given back.
-  EXPECT_EQ(orcamento.Resto(), 10000u - 48u - 3584u + 24u + 3392u);
+  // 4 rows x 6 columns x 2 bytes, a block of the heap of 48 bytes and its header of 16, held;
+  // the 4 x 3 x 2 = 24 bytes of before, 48 with the header in units of 16, beside them while
+  // the counts were copied, and given back.
+  EXPECT_EQ(orcamento.Mapeado(), 64u);
+  EXPECT_EQ(orcamento.Pico(), 64u + 48u);
   colunas.LiberaSlot(3);
   EXPECT_EQ(colunas.SlotDe(3), -1);
   EXPECT_EQ(colunas.CorDoSlot(1), -1);
@@ -99,8 +103,11 @@ TEST(ColunasCor, SlotsAreTakenGivenBackAndWidened) {
 // The table's bytes at a width, the width made for a colouring, and the cell that holds every
 // degree: a colour bound of 256 is a largest degree of 255.
 TEST(ColunasCor, FiguresOfTheTable) {
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 4), 120u + 53u * 64u);
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 1), 30u + 53u * 64u);
+  // 120 and 30 bytes of the heap, with the header of 16 in units of 16; 40000 x 2 bytes in 20
+  // pages of 4 KiB.
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 4), 144u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(10, 3, 1), 48u);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(40000, 1, 2), 81920u);
   EXPECT_EQ(ColunasCor::BytesPorCelula(1), 1u);
   EXPECT_EQ(ColunasCor::BytesPorCelula(256), 1u);
   EXPECT_EQ(ColunasCor::BytesPorCelula(257), 2u);
@@ -122,12 +129,12 @@ TEST(ColunasCor, TheShapeIsTheSameFromTheCountedDegrees) {
   for (int v = 300; v < n; v++) {
     for (int w = 1; w <= (v - 300) % 70 + 1; w++) linhas.Acrescenta(v, w);
   }
-  VetorGrande<int> grau(n, 0);
+  ArranjoGrande<int> grau(n, 0);
   ASSERT_EQ(AcrescentaArestas(plana, linhas, grau), -1);
   ASSERT_TRUE(plana.graus.contados);
   AdjacenciaPlana semGraus;
-  semGraus.inicio.assign(plana.inicio.begin(), plana.inicio.end());
-  semGraus.vizinhos.assign(plana.vizinhos.begin(), plana.vizinhos.end());
+  semGraus.inicio = ArranjoGrande<std::size_t>(plana.inicio.begin(), plana.inicio.end());
+  semGraus.vizinhos = ArranjoGrande<int>(plana.vizinhos.begin(), plana.vizinhos.end());
   for (const int colunas : {2, 8, 16, 100, 500, 700}) {
     const ColunasCor::Forma a = ColunasCor::FormaDe(plana, colunas, 1);
     const ColunasCor::Forma b = ColunasCor::FormaDe(semGraus, colunas, 1);

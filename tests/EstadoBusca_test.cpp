@@ -266,29 +266,34 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
   EXPECT_EQ(x.e.Verifica(), "");
   EXPECT_EQ(x.e.FoSolucao(), 3);
 
-  MemoriaFixa memoria(std::size_t{0});
-  // A star of 2000, colour bound 2000. Vertex 2's move into colour 2 writes the first entry of
-  // its row of the tabu matrix, 2 columns of 4 bytes, which may lie across two pages of 4096:
-  // 8192 bytes. Colour 2 widens both tables from 2 columns to 2 + 2 / 2 + 2 = 5: the tabu
-  // matrix copies its one row with an entry, 8192 more, and the counts take 2000 x 5 x 4 =
-  // 40000 with (5 + 50) x 64 = 3520 for the arrays by colour, all while the old tables are
-  // held, which are given back once the move is sure to be made. The state's budget needs
-  // 8192 + 8192 + 43520 = 59904 at its peak. A move refused leaves the tables and the budget as
-  // they were.
+  // A star of 2000, colour bound 2000, in a room of `bytes` beside what its state maps. Vertex
+  // 2's move into colour 2 writes the first entry of its row of the tabu matrix, 2 columns of 4
+  // bytes, which may lie across two pages of 4096: 8192 bytes. Colour 2 widens both tables from
+  // 2 columns to 2 + 2 / 2 + 2 = 5: the tabu matrix copies its one row with an entry, 8192
+  // more, and the counts take 2000 x 5 x 4 = 40000 bytes, a block of the heap of 40016, while
+  // the old ones are held, given back once the move is sure to be made. The move writes its own
+  // row of the cache, the first that any write reaches: the cache's 2000 x 8 bytes, a block of
+  // 16016, are charged then. The move needs 8192 + 8192 + 40016 + 16016 = 72416 at its peak. A
+  // move refused leaves the tables and the account as they were.
   std::vector<int> duasCores(2000, 1);
   duasCores[0] = 0;
   struct Caso {
     std::size_t bytes;
     const char* recusa;  // "" when the move is made
   } casos[] = {
-      {8191, "a lista tabu de 2000 vértices e 2 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {16383, "a lista tabu de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {59903, "as contagens de 2000 vértices e 5 cores precisa de 1 MiB e há 0 MiB disponíveis"},
-      {59904, ""},
+      {8191,
+       "a lista tabu de 2000 vértices e 2 cores precisa de 1 MiB em tudo e há 0 MiB disponíveis"},
+      {16383,
+       "a lista tabu de 2000 vértices e 5 cores precisa de 1 MiB em tudo e há 0 MiB disponíveis"},
+      {56399,
+       "as contagens de 2000 vértices e 5 cores precisam de 1 MiB em tudo e há 0 MiB disponíveis"},
+      {72415, "a busca precisa de 1 MiB em tudo e há 0 MiB disponíveis"},
+      {72416, ""},
   };
   for (const Caso& c : casos) {
-    memoria.Muda(c.bytes);
     Estado estado(2000, Estrela(2000), duasCores);
+    estado.orcamento.NovaSala(c.bytes + OrcamentoMemoria::folga);
+    const std::size_t antes = estado.orcamento.Mapeado();
     std::string visto;
     try {
       estado.e.FazMovimento(2, 2, 1, 0);
@@ -299,10 +304,9 @@ TEST(Alargamento, TablesWidenWhenAMoveBringsAColourIntoUse) {
     const bool feito = *c.recusa == '\0';
     EXPECT_EQ(estado.tabu.Colunas(), feito ? 5 : 2) << c.bytes;
     EXPECT_EQ(estado.e.Largura(), feito ? 5 : 2) << c.bytes;
-    // Once made: the row, 8192, and the counts at 5 columns, 43520, less the 2000 x 2 x 4 +
-    // (2 + 50) x 64 of the counts at 2, which a run takes when the state is made and this test
-    // does not.
-    EXPECT_EQ(estado.orcamento.Tomado(), feito ? 8192u + 43520u - 19328u : 0u) << c.bytes;
+    // Once made: the row at 5 columns, 8192, the counts at 5, 40016, and the cache, 16016, less
+    // the counts at 2, 2000 x 2 x 4 bytes in a block of 16016.
+    EXPECT_EQ(estado.orcamento.Mapeado() - antes, feito ? 8192u + 40016u : 0u) << c.bytes;
     EXPECT_EQ(estado.e.Trabalho()[2], feito ? 2 : 1) << c.bytes;
     EXPECT_EQ(estado.e.Verifica(), "") << c.bytes;
   }
@@ -361,8 +365,8 @@ TEST(Alargamento, AFailedAllocationInAWideningMoveLeavesTheStateAsItWas) {
   for (long k = 1;; k++) {
     Estado x(n, arestas, inicial);
     Prepara(x);
-    const VetorGrande<int> antes = x.e.Trabalho();
-    const std::size_t tomado = x.orcamento.Tomado();
+    const ArranjoGrande<int> antes(x.e.Trabalho().begin(), x.e.Trabalho().end());
+    const std::size_t tomado = x.orcamento.Mapeado();
     bool falhou = false;
     {
       ContagemAlocacoes contagem;
@@ -377,7 +381,7 @@ TEST(Alargamento, AFailedAllocationInAWideningMoveLeavesTheStateAsItWas) {
     falhas++;
     EXPECT_EQ(x.e.Verifica(), "") << "allocation " << k;
     EXPECT_EQ(x.e.Trabalho(), antes) << "allocation " << k;
-    EXPECT_EQ(x.orcamento.Tomado(), tomado) << "allocation " << k;
+    EXPECT_EQ(x.orcamento.Mapeado(), tomado) << "allocation " << k;
     EXPECT_EQ(x.e.Largura(), cores) << "allocation " << k;
     EXPECT_EQ(x.tabu.Colunas(), cores) << "allocation " << k;
     x.e.FazMovimento(mover, cores, 4, 6);

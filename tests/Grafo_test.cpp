@@ -238,13 +238,15 @@ TEST(Grafo, ColourBoundIsMostDistinctNeighboursPlusOne) {
 
 // Byte counts saturate instead of wrapping, however large the graph.
 TEST(Grafo, ByteCountsSaturate) {
-  // 2000 x 2000 x 4 for the counts and (2000 + 50) x 64 for the arrays by colour.
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(2000, 2000, 4), 16131200u);
-  // The counts take 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4, which just fits, and the arrays by
-  // colour take the sum past 2^64: it saturates rather than wraps, which would pass the guard.
-  EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, INT_MAX, 4), SIZE_MAX);
+  // 2000 x 2000 x 4 for the counts: 3906.25 pages of 4 KiB, 3907 mapped.
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(2000, 2000, 4), 16003072u);
+  // 4 x (2^31 - 1)^2 = 2^64 - 2^34 + 4 just fits, and its pages reach 2^64 - 2^34 + 4096; with
+  // cells of 8 bytes the product saturates, and its pages with it, rather than wrap, which would
+  // pass the guard.
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, INT_MAX, 4), SIZE_MAX - (1ull << 34) + 4097);
+  EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, INT_MAX, 8), SIZE_MAX - 4095);
   EXPECT_EQ(ColunasCor::BytesDasTabelas(INT_MAX, 1 << 20, 4),
-            9007199317658752ull);  // 4 x (2^31-1) x 2^20 + (2^20 + 50) x 64
+            9007199250546688ull);  // 4 x (2^31-1) x 2^20 = 2^53 - 2^22, whole pages
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3 + 1, 3), SIZE_MAX);
   EXPECT_EQ(ProdutoSaturado(SIZE_MAX / 3, 3), SIZE_MAX / 3 * 3);
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 1, 1), SIZE_MAX);
@@ -252,18 +254,25 @@ TEST(Grafo, ByteCountsSaturate) {
   EXPECT_EQ(SomaSaturada(SIZE_MAX - 2, 1), SIZE_MAX - 1);
 }
 
-// The search's counts are weighed when the initial colouring has counted its colours, against
-// what the budget has left: K100 among 100000 vertices holds 100000 x 51 = 5100000 bytes for
-// its vertices and 9900 x 4 = 39600 for its rows, and takes 100 colours. Its counts need rows
-// for the clique's 100 vertices alone, of 100 cells of 1 byte, for no degree passes 255, the
-// arrays by colour (100 + 50) x 64 = 9600, and the index of the rows, 12 bytes per 64 vertices,
-// 1563 x 12 = 18756: 38356 bytes. With one byte less than that left the search is refused; a graph
-// that needs exactly what is left fits.
+// The search's arrays are weighed, all at once, when the initial colouring has counted its
+// colours, against the room that the graph found: K100 among 100000 vertices, which takes 100
+// colours. Pages of 4 KiB, and blocks of the heap with their header of 16 in units of 16:
+// - held then, 1747648 bytes: the colouring and the degrees, 400000 bytes each in 98 pages
+//   (401408), the marks, 100000 in 25 (102400), the offsets, 100001 x 8 in 196 (802816), and
+//   the 9900 members, 39600 bytes in a block of 39616;
+// - the search, 1132416 bytes: its colouring (401408) and its copy in bytes (102400), the levels
+//   (401408), the counts of the clique's 100 rows alone at 100 columns of 1 byte (10016) with
+//   their index, 1563 words and 1563 counts (12528 + 6272), the summaries of 6250 blocks of 24
+//   bytes, their marks and their list (151552 + 6272 + 25024) and of 98 groups (2368 + 128 +
+//   416), and the bits of the rows kept exact (12528) and of the pages of the cache and of the
+//   best moves, 4 words each (48 + 48).
+// With a byte less than the 2880064 of both in the room the search is refused; a graph that
+// needs exactly the room fits.
 TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
   MemoriaFixa memoria(std::size_t{0});
   SegundoFixo relogio(3);
   const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  memoria.Muda(5100000 + 39600 + 38355);
+  memoria.Muda(2880063 + OrcamentoMemoria::folga);
   Grafo apertado = GrafoDeArestas(100000, k100);
   SaidaCapturada silencio;
   try {
@@ -271,9 +280,10 @@ TEST(Grafo, TablesOfTheColoursInUseAreWeighedBeforeTheSearch) {
     ADD_FAILURE() << "coloured with a byte too few";
   } catch (const MemoriaInsuficiente& falta) {
     EXPECT_STREQ(falta.what(),
-                 "a busca em 100000 vértices e 100 cores precisa de 1 MiB e há 0 MiB disponíveis");
+                 "a busca em 100000 vértices e 100 cores precisa de 3 MiB em tudo e "
+                 "há 2 MiB disponíveis");
   }
-  memoria.Muda(5100000 + 39600 + 38356);
+  memoria.Muda(2880064 + OrcamentoMemoria::folga);
   Grafo justo = GrafoDeArestas(100000, k100);
   justo.ColoreGrafoClasse();
   EXPECT_EQ(justo.Vista().kcoloracao, 100);

@@ -38,9 +38,13 @@ TEST(IndiceLinhas, TheEndsOfAWord) {
 }
 
 // A word of 8 bytes and a count of 4 per 64 vertices, or part of 64.
+// A word of 8 bytes and a count of 4 per 64 vertices, each array a block of the heap with its
+// header of 16 in units of 16, or from 64 KiB on, pages of 4 KiB: 125000 bytes of words for
+// 10^6 vertices in 31 pages, and 62500 bytes of counts in a block of 62528.
 TEST(IndiceLinhas, BytesPerWord) {
-  EXPECT_EQ(IndiceLinhas::Bytes(1), 12u);
-  EXPECT_EQ(IndiceLinhas::Bytes(64), 12u);
-  EXPECT_EQ(IndiceLinhas::Bytes(65), 24u);
-  EXPECT_EQ(IndiceLinhas::Bytes(1000000), 15625u * 12);
+  EXPECT_EQ(IndiceLinhas::Bytes(1), 32u + 32u);
+  EXPECT_EQ(IndiceLinhas::Bytes(64), 32u + 32u);
+  EXPECT_EQ(IndiceLinhas::Bytes(65), 32u + 32u);
+  EXPECT_EQ(IndiceLinhas::Bytes(129), 48u + 32u);
+  EXPECT_EQ(IndiceLinhas::Bytes(1000000), 31u * 4096 + 62528);
 }

@@ -538,34 +538,38 @@ std::string ParesNosDoisSentidos() {
 
 }  // namespace
 
-// The refusals of a graph too large for the memory left, with that memory set small. The
-// figures are worked by hand from the sizes that a 64-bit libstdc++ and glibc take
-// (MemoriaGrafo_test measures them): 51 bytes per vertex over the whole run, 9 of which the
-// graph has written when its edges are read, so that the memory left then counts them as used;
-// 16 per edge line, which is kept (8) and then sorted into rows with both its ends (8 more),
-// and the offsets of the rows' next places, 8 per vertex and one more; 4 per member of the
-// rows; the search's counts at their least width, 3 columns of 4 bytes per vertex, and its
-// arrays by colour, 64 bytes for each of those 3 columns and 50 more. One budget holds them
-// all: each stage is weighed against what the stages before it have left.
-// The need is rounded up to whole MiB, what is left down.
+// The refusals of a graph too large for the memory left, with that memory set small, a MiB of
+// it (OrcamentoMemoria::folga) held back. The figures are worked by hand from what each array
+// maps: pages of 4 KiB from 64 KiB on, of 2 MiB from 2 MiB on, and below 64 KiB blocks of the
+// heap with their header of 16, in units of 16. The need is rounded up to whole MiB, the room
+// down.
+// - 100000 vertices need, beside the graph as built (its colouring and degrees, 98 pages each,
+//   and its marks, 25: 905216 bytes), the offsets of the rows, 100002 x 8 in 196 pages
+//   (802816), and the class step (1319152): its marks (102400), the bits of its leaves (1563
+//   words, 12528), its list and the places of its leaves (401408 each) and its shuffle
+//   (401408); and the index of the rows of the search's counts, 18800: 3045984 bytes.
+// - Among 1000 vertices (9056 bytes built), with the 256 KiB block that the lines are read
+//   through, the k-th edge line needs k lines and their rows with both ends of each, 8k bytes
+//   each, beside the offsets, 1002 x 8 in a block of 8032; up to 1 MiB of lines in small pages,
+//   and from there in large ones: 3 MiB at their peak, while the first MiB is copied into them.
+//   In 2000000 bytes, the 107520th line fits, its lines and rows in 210 pages each, and the next
+//   does not: 9056 + 262144 + 2 x 864256 + 8032 = 2007744 bytes.
 TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   MemoriaFixa memoria(std::size_t{0});
   struct Caso {
     const char* nome;
     std::string conteudo;
-    std::size_t bytes;  // left when the run starts
+    std::size_t bytes;  // the room, beside the folga
     std::string mensagem;
   } casos[] = {
-      // 100000 x 51 = 5100000 bytes, 4.9 MiB, of 4.5 MiB
-      {"vertices", "p edge 100000 0\n", (4 << 20) + (1 << 19),
-       "linha 1: 100000 vértices precisam de 5 MiB e há 4 MiB disponíveis"},
-      // 1000 x 42 = 42000 bytes held; the 124500th edge line, on line 124501, would take
-      // 124500 x 16 + 1001 x 8 = 2000008 of the 2000000 left
-      {"edge lines", ParesNosDoisSentidos(), 42000 + 2000000,
-       "linha 124501: as arestas lidas até aqui precisam de 2 MiB e há 1 MiB disponíveis"},
+      {"vertices", "p edge 100000 0\n", 3045983,
+       "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
+      {"edge lines", ParesNosDoisSentidos(), 2000000,
+       "linha 107522: as arestas lidas até aqui precisam de 2 MiB em tudo e há 1 MiB "
+       "disponíveis"},
   };
   for (const Caso& c : casos) {
-    memoria.Muda(c.bytes);
+    memoria.Muda(c.bytes + OrcamentoMemoria::folga);
     ArquivoTemporario arquivo(c.conteudo);
     Leitura r = Le(arquivo.Caminho());
     EXPECT_FALSE(r.lido) << c.nome;
@@ -573,56 +577,62 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
   }
 }
 
-// Each guard at its boundary: a need of exactly the bytes left passes it, one byte less does
-// not. The needs are those of the cases above, worked out there.
+// Each guard at its boundary: a need of exactly the room passes it, one byte more does not.
+// The needs are worked out as above: the graph of 100000 vertices needs 3045984 bytes; the
+// 159600 lines among 1000 vertices, 9056 + 262144 bytes beside 3 MiB of lines, the offsets
+// (8032) and 319200 ends of rows in 312 pages (1277952): 4702912. With a byte less, the lines
+// fit up to the 159232nd, whose rows take 311 pages.
 TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
   MemoriaFixa memoria(std::size_t{0});
   struct Caso {
     const char* nome;
     std::string conteudo;
-    std::size_t bytes;     // what the run needs, held before the edges included
+    std::size_t bytes;     // what the run needs, beside the folga
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
-      // 159600 lines: 42000 + 159600 x 16 + 1001 x 8 = 2603608 bytes; then 159600 x 4 =
-      // 638400 of rows and 1000 x 3 x 4 + 53 x 64 = 15392 of counts and arrays by colour fit in
-      // what the sort gives back.
-      {"edge lines", ParesNosDoisSentidos(), 2603608,
-       "linha 159601: as arestas lidas até aqui precisam de 3 MiB e há 2 MiB disponíveis"},
+      {"vertices", "p edge 100000 0\n", 3045984,
+       "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
+      {"edge lines", ParesNosDoisSentidos(), 4702912,
+       "linha 159234: as arestas lidas até aqui precisam de 5 MiB em tudo e há 4 MiB "
+       "disponíveis"},
   };
   for (const Caso& c : casos) {
     ArquivoTemporario arquivo(c.conteudo);
-    memoria.Muda(c.bytes - 1);
+    memoria.Muda(c.bytes - 1 + OrcamentoMemoria::folga);
     Leitura menos = Le(arquivo.Caminho());
     EXPECT_FALSE(menos.lido) << c.nome;
     EXPECT_EQ(menos.saida, std::string(c.umAMenos) + "\n") << c.nome;
-    memoria.Muda(c.bytes);
+    memoria.Muda(c.bytes + OrcamentoMemoria::folga);
     Leitura exata = Le(arquivo.Caminho());
     EXPECT_TRUE(exata.lido) << c.nome << ": " << exata.saida;
   }
 }
 
-// The sort is weighed on its own when reading is over: the edge lines of a reader have been
-// weighed with it, so only lines added by hand reach it. A path of 11 vertices among 100: 10
-// lines, sorted in 10 x 16 + 101 x 8 = 968 bytes beside the 4200 held; with exactly that the
-// sort passes, and the 2 x 12 + 53 x 64 = 3416 bytes of the counts at their least, the index of
-// the rows alone, are refused. A reader
-// never reaches either refusal: the vertex count that its header accepts leaves room for the
-// counts.
+// The sort, and then the colouring's least need, are weighed on their own when reading is
+// over: the edge lines of a reader have been weighed with both, so only lines added by hand
+// reach them. A path of 11 vertices among 100000 (905216 bytes built): its 10 lines, in a page
+// of 4 KiB, are sorted into offsets of 100002 x 8 in 196 pages (802816) and 20 ends in a block
+// of 96, beside them: 807008 bytes. Then the colouring needs the rows (802816, once the offsets
+// shrink to 100001, and the 96), and beside them the class step, 1319152 bytes (as above):
+// 2122064 beside the graph as built.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
   struct Caso {
-    std::size_t bytes;
-    const char* saida;
+    std::size_t bytes;  // the room beside the graph as built and the folga
+    bool cabeSemArestas;
+    const char* saida;  // "" when reading is over
   } casos[] = {
-      {4200 + 967, "ordenar as arestas lidas precisa de 1 MiB e há 0 MiB disponíveis\n"},
-      {4200 + 968,
-       "o grafo de 100 vértices e 3 cores possíveis precisa de 1 MiB e há 0 MiB disponíveis\n"},
+      {807007, false, "ordenar as arestas lidas precisa de 2 MiB em tudo e há 1 MiB disponíveis\n"},
+      {2122063, true,
+       "o grafo de 100000 vértices e 3 cores possíveis precisa de 3 MiB em tudo e há 2 MiB "
+       "disponíveis\n"},
+      {2122064, true, ""},
   };
   for (const Caso& c : casos) {
-    Grafo g(100, ContextoDeTeste());
-    ASSERT_TRUE(g.FixaOrcamento(c.bytes));
+    Grafo g(100000, ContextoDeTeste());
+    EXPECT_EQ(g.FixaOrcamento(c.bytes + OrcamentoMemoria::folga), c.cabeSemArestas) << c.bytes;
     for (int v = 1; v <= 10; v++) g.AdicionaAresta(v, v + 1);
     SaidaCapturada saida;
-    EXPECT_FALSE(FechaGrafoInstancia(g)) << c.bytes;
+    EXPECT_EQ(FechaGrafoInstancia(g), *c.saida == '\0') << c.bytes;
     EXPECT_EQ(saida.Texto(), c.saida) << c.bytes;
   }
 }
@@ -638,10 +648,12 @@ TEST(Leitores, RefuseADegreePastTheLargestInt) {
 }
 
 // A repeated edge adds no member: 70000 copies of one edge are read, with 2 MiB left, into one,
-// and coloured with two colours. Reading and sorting them take 70000 x 16 + 1001 x 8 = 1128008
-// bytes beside the 1000 x 123 of the vertices; the rows keep 2 members.
+// and coloured with two colours. Reading and sorting them take 70000 x 8 bytes of lines and
+// 140000 ends of rows, 137 pages of 4 KiB each, and the offsets, 8032, beside the 9056 bytes of
+// the vertices and the 256 KiB block that the lines are read through: 1401536 bytes. The rows
+// keep 2 members.
 TEST(Leitores, RepeatsOfOneEdgeAddNoMember) {
-  MemoriaFixa memoria(2 << 20);
+  MemoriaFixa memoria((2 << 20) + OrcamentoMemoria::folga);
   std::string repetidas = "p edge 1000 0\n";
   for (int k = 0; k < 70000; k++) repetidas += k % 2 ? "e 1 2\n" : "e 2 1\n";
   ArquivoTemporario arquivo(repetidas);

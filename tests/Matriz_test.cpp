@@ -74,13 +74,3 @@ TEST(Matriz, WideningKeepsTheCells) {
   }
   EXPECT_EQ(a.GetE(0, 5), -1);
 }
-
-// A block that cannot be mapped is a lack of memory, said as such, not a fault.
-TEST(Matriz, ABlockThatCannotBeMappedIsALackOfMemory) {
-  AlocadorZerado<int> povoado(true);
-  EXPECT_THROW((void)povoado.allocate(std::size_t{1} << 46), std::bad_alloc);  // 256 TiB
-#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer stops the run at so large a calloc
-  AlocadorZerado<int> preguicoso;
-  EXPECT_THROW((void)preguicoso.allocate(std::size_t{1} << 46), std::bad_alloc);
-#endif
-}

@@ -1,131 +1,174 @@
-// The memory figures of a graph, measured against what the allocator is asked for.
+// The memory account's figure of a run against what the process really takes, and the needs
+// that a reader weighs before each stage.
 
 #include "MemoriaGrafo.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <random>
+#include <string>
 
 #include "Grafo.h"
-#include "alocacoes.h"
 #include "apoio.h"
 
-// The memory guard's size of a member is what the rows take for it: the live bytes of a graph
-// with 2 x 4950 members (K100 among 1000 vertices), built, less those of the same graph without
-// edges.
-TEST(MemoriaGrafo, MemberIsWhatTheRowsTake) {
-  auto vivosDoGrafo = [](const Arestas& arestas) {
-    ContagemAlocacoes contagem;
-    Grafo g(1000, ContextoDeTeste());
-    contagem.Pausa();
-    for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
-    contagem.Retoma();
-    g.AtualizaMaiorCor();
-    return contagem.Vivos();
-  };
-  const Arestas k100 = GrafoAleatorio(100, 1.0, 1);
-  ASSERT_EQ(k100.size(), 4950u);
-  const double porMembro = static_cast<double>(vivosDoGrafo(k100) - vivosDoGrafo({})) / (2 * 4950);
-  EXPECT_GE(bytesPorMembro, porMembro) << "the guard counts too little";
-  EXPECT_LE(bytesPorMembro, porMembro + 0.5) << "the guard counts too much";
-}
+namespace {
 
-// Sends what is written to std::cout nowhere, with no buffer to grow, for the life of the object.
-class SaidaDescartada {
- public:
-  SaidaDescartada() : anterior(std::cout.rdbuf(nullptr)) {}
-  ~SaidaDescartada() {
-    std::cout.rdbuf(anterior);
-    std::cout.clear();
-  }
-  SaidaDescartada(const SaidaDescartada&) = delete;
-  SaidaDescartada& operator=(const SaidaDescartada&) = delete;
-
- private:
-  std::streambuf* anterior;
-};
-
-// A whole run on n vertices, the first `clique` of them joined by every edge but 1-2, as far as
-// operator new sees it: the most bytes live at once, less the members' ints (4 bytes) in the
-// rows. The edge lines, which have a figure of their own, are added while the count is paused.
-// The colours of the initial colouring and the colours that the search has held are given in
-// `cores` and `inedita`; the search never improves on the initial colouring, which has the
-// fewest colours that the graph can take.
-std::size_t PicoPorVerticesDaExecucao(int n, int clique, int& cores, int& inedita) {
-  SegundoFixo relogio(3);
-  SaidaDescartada silencio;
-  ContagemAlocacoes contagem;
-  Grafo g(n, ContextoDeTeste());
-  contagem.Pausa();
-  for (int v = 1; v <= clique; v++) {
-    for (int w = v + 1; w <= clique; w++) {
-      if (v != 1 || w != 2) g.AdicionaAresta(v, w);
+// A line "<campo>: <n> kB" of /proc/self/status, in bytes; 0 when it is not there.
+std::size_t StatusDoProcesso(const char* campo) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char linha[256];
+  unsigned long long kib = 0;
+  const std::size_t tamanho = std::strlen(campo);
+  while (std::fgets(linha, sizeof linha, f)) {
+    if (std::strncmp(linha, campo, tamanho) == 0 && linha[tamanho] == ':') {
+      std::sscanf(linha + tamanho + 1, "%llu", &kib);
     }
   }
-  contagem.Retoma();
-  EXPECT_EQ(g.ConsolidaArestas(), -1);
-  const std::size_t membros = g.Vista().plana.vizinhos.size();
-  EXPECT_EQ(membros, static_cast<std::size_t>(clique) * (clique - 1) - 2);
-  g.AtualizaMaiorCor();
-  g.ColoreGrafoBuscaTabu();
-  const std::size_t pico = contagem.Pico();
-  cores = g.Vista().kcoloracao;
-  inedita = g.Vista().busca == nullptr ? 0 : g.Vista().busca->CorInedita();
-  return pico - 4 * membros;
+  std::fclose(f);
+  return static_cast<std::size_t>(kib) * 1024;
 }
 
-// What reading weighs for the counts: the least of a row of 3 cells per vertex and the index of
-// the rows alone, a word of 8 bytes and a count of 4 per 64 vertices (16 x 12 = 192 bytes for
-// 1000), beside the arrays by colour, (3 + 50) x 64 = 3392 bytes: the index, whatever the
-// cells, and the rows only where they take less, as for 3 vertices.
-TEST(MemoriaGrafo, ReadingWeighsTheLeastShapeOfTheCounts) {
-  EXPECT_EQ(BytesNecessarios(1000, 100), 192u + 3392);     // cells of 1 byte
-  EXPECT_EQ(BytesNecessarios(1000, 301), 192u + 3392);     // of 2 bytes: the index
-  EXPECT_EQ(BytesNecessarios(1000, 70000), 192u + 3392);   // of 4 bytes: the index
-  EXPECT_EQ(BytesNecessarios(1000, 2), 192u + 52 * 64);    // two colours at most
-  EXPECT_EQ(BytesNecessarios(3, 100), 3u * 3 * 1 + 3392);  // the rows: 9 bytes, not 12
+struct Medida {
+  std::size_t pico = 0;       // the account's peak
+  std::size_t residente = 0;  // what the process's peak resident memory grew by, less the
+                              // pages of files (its code) that it brought in
+  bool feita = false;         // false where the peak cannot be reset (no /proc)
+};
+
+// A whole run of the graph of n vertices and `arestas` in a child process of its own: its peak
+// resident memory (VmHWM) is reset when it starts, so that its growth over the run is the run's
+// own, which the account's peak is compared with. The pages of the code that the run is the
+// first to execute are resident too, but they are the program's file and no array's: what the
+// pages of files grew by is left out.
+Medida MedeExecucao(int n, const Arestas& arestas) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return {};
+  const pid_t filho = fork();
+  if (filho == 0) {
+    close(tubo[0]);
+    Medida m;
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      m.feita = std::fputs("5", f) >= 0;
+      m.feita = std::fclose(f) == 0 && m.feita;
+    }
+    const std::size_t antes = StatusDoProcesso("VmRSS");
+    const std::size_t arquivosAntes = StatusDoProcesso("RssFile");
+    {
+      SegundoFixo relogio(11);
+      SaidaCapturada silencio;
+      Grafo g(n, ContextoDeTeste());
+      for (auto [v, w] : arestas) g.AdicionaAresta(v, w);
+      g.AtualizaMaiorCor();
+      g.ColoreGrafoBuscaTabu();
+      m.pico = g.Orcamento().Pico();
+    }
+    const std::size_t depois = StatusDoProcesso("VmHWM");
+    const std::size_t arquivos = StatusDoProcesso("RssFile") - arquivosAntes;
+    m.residente = depois > antes + arquivos ? depois - antes - arquivos : 0;
+    m.feita = m.feita && antes > 0 && depois > 0;
+    const bool escrito = write(tubo[1], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+    _exit(escrito ? 0 : 1);
+  }
+  close(tubo[1]);
+  Medida m;
+  const bool lido = filho > 0 && read(tubo[0], &m, sizeof m) == static_cast<ssize_t>(sizeof m);
+  close(tubo[0]);
+  int status = 0;
+  if (filho > 0) waitpid(filho, &status, 0);
+  if (!lido || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return m;
 }
 
-// The memory guard's figure per vertex covers what a run takes per vertex beyond the members
-// and the search's two n x width tables, as the allocator is asked for it (the tables come from
-// calloc or mmap, AlocadorZerado, and do not pass through operator new), and its figure per
-// colour what the arrays by colour take. Two sizes of graph, whose difference leaves out what
-// does not grow with them. With n one past a power of 2, the arrays that grow by push_back, the
-// uncoloured vertices of the initial colouring and the rows that wait for a scan, end one
-// entry past a power of 2 too, just after they have doubled.
-//
-// Per vertex: 16 vertices joined but for 1-2 beside n - 16 without an edge, 15 colours whatever
-// n. Per colour: K_n less the edge 1-2, which makes the most of what grows with n. The initial
-// colouring gives 1 and 2 one colour and every other vertex its own, n - 1 colours in all, so
-// the arrays by colour reach n; the search then moves 1 or 2 into colour n - 1, the only one
-// without a holder, where it meets no conflict, and they take one entry more.
-TEST(MemoriaGrafo, PerVertexAndPerColourIsWhatARunTakes) {
+// `m` edges between pairs drawn at random from the first `de` of n vertices, ends numbered from 1.
+Arestas ParesAoAcaso(int de, long m, unsigned semente) {
+  std::mt19937 gerador(semente);
+  std::uniform_int_distribution<int> ponta(1, de);
+  Arestas arestas;
+  arestas.reserve(static_cast<std::size_t>(m));
+  while (static_cast<long>(arestas.size()) < m) {
+    const int v = ponta(gerador), w = ponta(gerador);
+    if (v != w) arestas.emplace_back(v, w);
+  }
+  return arestas;
+}
+
+// `hubs` hubs, 1 to hubs, and every other vertex of n a leaf of one of them.
+Arestas HubsEFolhas(int n, int hubs) {
+  Arestas arestas;
+  for (int v = hubs + 1; v <= n; v++) arestas.emplace_back(v % hubs + 1, v);
+  return arestas;
+}
+
+}  // namespace
+
+// The account's peak is what the process really takes over a run, within a few percent, for
+// shapes whose peaks fall in different stages: a star (the search), random pairs (the sort of
+// the lines), a graph of many isolated vertices, hubs beside many leaves, and a dense graph.
+TEST(MemoriaGrafo, TheAccountsPeakIsWhatTheProcessTakes) {
 #ifdef QUILVAR_VERIFICA
   GTEST_SKIP() << "the recount after every move takes arrays of its own, which no run has";
 #endif
-  int cores = 0, inedita = 0;
-  const std::size_t poucas257 = PicoPorVerticesDaExecucao(257, 16, cores, inedita);
-  EXPECT_EQ(cores, 15);
-  const std::size_t poucas513 = PicoPorVerticesDaExecucao(513, 16, cores, inedita);
-  EXPECT_EQ(cores, 15);
-  ASSERT_GT(poucas513, poucas257);
-  // Less the index of the rows of the counts, 12 bytes per 64 vertices, which the figure of the
-  // counts holds: the vertices without an edge have no row.
-  const double porVertice = static_cast<double>(poucas513 - poucas257) / 256 - 12.0 / 64;
-  EXPECT_GE(bytesPorVertice, porVertice) << "the guard counts too little per vertex";
-  EXPECT_LE(bytesPorVertice, porVertice + 3) << "the guard counts too much per vertex";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps memory of its own beside every block";
+#endif
+  const struct {
+    const char* nome;
+    int n;
+    Arestas arestas;
+  } casos[] = {
+      {"star", 1000000, Estrela(1000000)},
+      {"random pairs", 300000, ParesAoAcaso(300000, 1500000, 3)},
+      {"many isolated vertices", 4000000, ParesAoAcaso(20000, 100000, 5)},
+      {"hubs and leaves", 200000, HubsEFolhas(200000, 20)},
+      {"dense", 1000, GrafoAleatorio(1000, 0.5, 9)},
+  };
+  for (const auto& c : casos) {
+    const Medida m = MedeExecucao(c.n, c.arestas);
+    if (!m.feita) GTEST_SKIP() << "the peak resident memory cannot be reset or read here";
+    const double real = static_cast<double>(m.residente);
+    const double conta = static_cast<double>(m.pico);
+    // The account holds back 1 MiB for what it does not follow. It charges an array of large
+    // pages whole, as the kernel maps it when it gives large pages; where it gives small ones
+    // instead, the process takes less, by the arrays' last large page at most: some percent.
+    EXPECT_GE(conta + static_cast<double>(OrcamentoMemoria::folga), real)
+        << c.nome << ": the account counts too little (" << m.pico << " against " << m.residente
+        << ")";
+    EXPECT_LE(conta, 1.06 * real + 256 * 1024) << c.nome << ": the account counts too much ("
+                                               << m.pico << " against " << m.residente << ")";
+  }
+}
 
-  const std::size_t menor = PicoPorVerticesDaExecucao(257, 257, cores, inedita);
-  EXPECT_EQ(cores, 256);
-  EXPECT_EQ(inedita, 257) << "the search has not held colour 256";
-  const std::size_t maior = PicoPorVerticesDaExecucao(513, 513, cores, inedita);
-  EXPECT_EQ(cores, 512);
-  EXPECT_EQ(inedita, 513) << "the search has not held colour 512";
-  ASSERT_GT(maior, menor);
-  // 256 vertices and 256 colours more.
-  const double porCor = static_cast<double>(maior - menor) / 256 - porVertice;
-  EXPECT_GE(ColunasCor::bytesPorCor, porCor) << "the guard counts too little per colour";
-  EXPECT_LE(ColunasCor::bytesPorCor, 2 * porCor) << "the guard counts too much per colour";
+// The need that a scheduler reads from a problem line covers the run's peak, the graph as built
+// included, and passes it by less than its guess of the search's counts, which a star's search
+// hardly has.
+TEST(MemoriaGrafo, TheNeedOfAProblemLineCoversTheRun) {
+  const struct {
+    const char* nome;
+    int n;
+    Arestas arestas;
+  } casos[] = {
+      {"star", 50000, Estrela(50000)},
+      {"random pairs", 30000, ParesAoAcaso(30000, 150000, 3)},
+      {"dense", 300, GrafoAleatorio(300, 0.5, 9)},
+  };
+  for (const auto& c : casos) {
+    SegundoFixo relogio(11);
+    SaidaCapturada silencio;
+    Grafo g(c.n, ContextoDeTeste());
+    for (auto [v, w] : c.arestas) g.AdicionaAresta(v, w);
+    g.AtualizaMaiorCor();
+    g.ColoreGrafoBuscaTabu();
+    const std::size_t necessidade = NecessidadeDoCabecalho(c.n, c.arestas.size());
+    EXPECT_GE(necessidade, g.Orcamento().Pico()) << c.nome;
+    EXPECT_LE(static_cast<double>(necessidade), 3 * static_cast<double>(g.Orcamento().Pico()))
+        << c.nome;
+  }
 }

@@ -165,19 +165,23 @@ TEST(MemoriaInstancia, NeedRoundedUpAvailableDown) {
   }
 }
 
-// A graph that needs exactly what is left is read; one byte less and it is refused. 1000
-// vertices take 51 bytes each over the run: 51000 bytes.
+// A graph that needs exactly the room is read; one byte less and it is refused. 1000 vertices
+// without an edge need, in blocks of the heap with their header of 16 in units of 16: their
+// colouring and degrees (4016 each) and marks (1024); the offsets of their rows (8032); the
+// class step, whose marks (1024), bits of leaves (144), list, places of leaves and shuffle
+// (4016 each) are more than the search's least arrays; and the index of the rows of the
+// search's counts (144 + 80): 30528 bytes, beside the MiB that the account holds back.
 TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
   struct Caso {
     std::size_t disponivel;
     bool lido;
     const char* saida;
   } casos[] = {
-      {51000, true, ""},
-      {50999, false, "linha 1: 1000 vértices precisam de 1 MiB e há 0 MiB disponíveis\n"},
+      {30528, true, ""},
+      {30527, false, "linha 1: 1000 vértices precisam de 1 MiB em tudo e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
-    MemoriaFixa memoria(c.disponivel);
+    MemoriaFixa memoria(c.disponivel + OrcamentoMemoria::folga);
     char texto[] = "p edge 1000 0\n";
     std::FILE* f = fmemopen(texto, sizeof texto - 1, "r");
     ASSERT_NE(f, nullptr);

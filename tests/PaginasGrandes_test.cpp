@@ -80,19 +80,3 @@ TEST(PaginasGrandes, ABlockInSmallPagesPaysOnlyThePagesWritten) {
 TEST(PaginasGrandes, ABlockThatCannotBeMappedIsBadAlloc) {
   EXPECT_THROW(MapeiaPaginasGrandes(std::size_t{1} << 62), std::bad_alloc);
 }
-
-// A vector of the allocator keeps its values as it grows from operator new's blocks into large
-// pages, and its large blocks start on a boundary of 2 MiB.
-TEST(AlocadorPaginasGrandes, VectorGrowsIntoLargePagesKeepingItsValues) {
-  std::vector<int, AlocadorPaginasGrandes<int>> v;
-  for (int i = 0; i < (1 << 21); i++) {
-    v.push_back(i * 3);
-    if (v.size() == v.capacity() && v.capacity() * sizeof(int) >= doisMiB) {
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(v.data()) % doisMiB, 0u) << v.capacity();
-    }
-  }
-  std::size_t diferentes = 0;
-  for (int i = 0; i < (1 << 21); i++) diferentes += v[static_cast<std::size_t>(i)] != i * 3;
-  EXPECT_EQ(diferentes, 0u);
-  EXPECT_THROW(v.get_allocator().allocate(SIZE_MAX / 2), std::bad_array_new_length);
-}

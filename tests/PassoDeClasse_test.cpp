@@ -17,7 +17,7 @@ namespace {
 std::vector<int> Colore(PassoDeClasse& passo, const AdjacenciaPlana& plana, int n,
                         std::time_t segundo) {
   SorteioPorSegundo sorteio;
-  VetorGrande<int> cor(static_cast<std::size_t>(n), -1);
+  ArranjoGrande<int> cor(static_cast<std::size_t>(n), -1);
   passo.Inicia(plana);
   for (int classe = 0, coloridos = 0; coloridos < n && classe < n; classe++) {
     coloridos += passo.Preenche(classe, segundo, sorteio, plana, cor);
@@ -126,7 +126,7 @@ TEST(PassoDeClasse, ClassesOfLeavesAreThoseOfThePlainWalk) {
           for (std::time_t s = 1; s < c.n; s++) segundos.push_back(segundo + 100 * s);
         }
         SorteioPorSegundo sorteio;
-        VetorGrande<int> cor(static_cast<std::size_t>(c.n), -1);
+        ArranjoGrande<int> cor(static_cast<std::size_t>(c.n), -1);
         PassoDeClasse passo;
         passo.Inicia(plana);
         for (int classe = 0, coloridos = 0; coloridos < c.n && classe < c.n; classe++) {
@@ -152,7 +152,7 @@ TEST(PassoDeClasseDeathTest, AClassOutsideAColouringStopsWithOneLine) {
         {
           SaidaPadraoNoLugarDoErro();
           SorteioPorSegundo sorteio;
-          VetorGrande<int> cor(3, -1);
+          ArranjoGrande<int> cor(3, -1);
           PassoDeClasse passo;
           if (encerrado) {
             passo.Inicia(plana);

@@ -421,12 +421,13 @@ TEST(Quilvar, ColoursAStarOfAMillionVerticesWithTwoColours) {
 // needs cells of 2 bytes, and 9900 vertices in two halves, each vertex of the first joined to 15
 // of the second, so that every vertex has more neighbours than an eighth of the width and a row
 // in the table. The counts are then 10000 x 114 cells of 2 bytes (100 colours, an eighth more and
-// 2) and (114 + 50) x 64 bytes of arrays by colour, 2290496 bytes (3 MiB, rounded up), where the
-// reading weighed them at the least width, 3 colours. Of 3072 KiB, 3145728 bytes, the vertices
-// hold 42 bytes each beyond the 9 that the graph has written when the probe is read (420000)
-// and the rows 159000 ints (636000): 2089728 bytes are left, 1 MiB rounded down. With 8 MiB the
-// same run reports its 100 colours, but for the build that recounts the search after every move,
-// in which that search takes many seconds.
+// 2), 2280000 bytes in 557 pages, where the reading weighed them at the least width, 3 colours.
+// Beside them the graph holds its colouring, degrees and marks (90048 bytes of the heap) and its
+// rows, 10001 offsets in 20 pages and 159000 members in 156 (720896), and the search its other
+// arrays, some 0.1 MB: 3.1 MB in all, 4 MiB rounded up, of the 2 MiB that 3072 KiB leaves
+// beside the MiB that the account holds back. With 8 MiB the same run reports its 100 colours,
+// but for the build that recounts the search after every move, in which that search takes many
+// seconds.
 TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
   std::vector<std::pair<int, int>> arestas;
   for (int a = 1; a <= 100; a++)
@@ -441,7 +442,8 @@ TEST(Quilvar, RefusesSearchTablesThatTheMemoryPinnedCannotHold) {
     long kib;
     const char* recusa;  // the one line of the refusal, or nullptr for a report
   } casos[] = {
-      {3072, "a busca em 10000 vértices e 114 cores precisa de 3 MiB e há 1 MiB disponíveis\n"},
+      {3072,
+       "a busca em 10000 vértices e 114 cores precisa de 4 MiB em tudo e há 2 MiB disponíveis\n"},
 #ifndef QUILVAR_VERIFICA
       {8192, nullptr},
 #endif

@@ -19,7 +19,8 @@ struct PortaDeTeste {
   // the report counts on a colouring made elsewhere; the colour counts and the objective value
   // are left as they were.
   static void DefineColoracao(Grafo& g, const std::vector<int>& coloracao) {
-    g.cor.assign(coloracao.begin(), coloracao.end());
+    assert(coloracao.size() == g.cor.size());
+    std::copy(coloracao.begin(), coloracao.end(), g.cor.begin());
   }
 
   // Sets the degree of v (from 0) as though that many edge lines had named it, the rows left
