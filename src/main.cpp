@@ -26,6 +26,9 @@ class SaidaVigiada : public std::streambuf {
   explicit SaidaVigiada(std::streambuf* proprio) : destino(proprio) {}
   std::streambuf* Destino() const { return destino; }
   int Erro() const { return erro; }
+  // Whether a line was begun and not ended: the search's improving values are written without
+  // a line end.
+  bool LinhaAberta() const { return aberta; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -35,12 +38,14 @@ class SaidaVigiada : public std::streambuf {
                                  traits_type::eof())) {
       return Falha();
     }
+    aberta = traits_type::to_char_type(c) != '\n';
     return c;
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
     errno = 0;
     const std::streamsize escritos = destino->sputn(s, n);
     if (escritos != n) Falha();
+    if (escritos > 0) aberta = s[escritos - 1] != '\n';
     return escritos;
   }
   int sync() override {
@@ -57,11 +62,16 @@ class SaidaVigiada : public std::streambuf {
   }
   std::streambuf* destino;
   int erro = 0;
+  bool aberta = false;  // the last character written was not a line end
 };
 
+// What puts the message of a run that cannot go on on a line of its own: a line end when the
+// search has written improving values, which it writes without one.
+const char* LinhaPropria(const SaidaVigiada& saida) { return saida.LinhaAberta() ? "\n" : ""; }
+
 // Read the instance, build the graph, time the colouring, report. A run that cannot go on says
-// why on standard output and gives status 1.
-int Executa() {
+// why on standard output, on a line of its own, and gives status 1.
+int Executa(const SaidaVigiada& saida) {
   char arquivo[] = QUILVAR_INSTANCE;
   int vertice = 0;
   int aresta = 0;
@@ -85,18 +95,20 @@ int Executa() {
     std::cout << "Tempo: ";
     t.printElapsedTimeInMilliSec();
   } catch (const MemoriaInsuficiente& falta) {
-    std::cout << falta.what() << std::endl;
+    std::cout << LinhaPropria(saida) << falta.what() << std::endl;
     return 1;
   } catch (const std::bad_alloc&) {
-    std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
+    std::cout << LinhaPropria(saida) << "memória insuficiente para o grafo de " << vertice
+              << " vértices" << std::endl;
     return 1;
   } catch (const EstadoDivergente& divergencia) {
-    std::cout << "estado da busca divergente na " << divergencia.what() << std::endl;
+    std::cout << LinhaPropria(saida) << "estado da busca divergente na " << divergencia.what()
+              << std::endl;
     return 1;
   } catch (const std::exception& falha) {
     // Nothing else is thrown by design; whatever is, ends the run with its own words rather
     // than in std::terminate with the output redirected.
-    std::cout << "erro interno: " << falha.what() << std::endl;
+    std::cout << LinhaPropria(saida) << "erro interno: " << falha.what() << std::endl;
     return 1;
   }
   return 0;
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
   (void)argv;
   SaidaVigiada saida(std::cout.rdbuf());
   std::cout.rdbuf(&saida);
-  const int status = Executa();
+  const int status = Executa(saida);
   std::cout.flush();
   std::cout.rdbuf(saida.Destino());
   if (saida.Erro() != 0 || !std::cout) {
