@@ -157,15 +157,26 @@ class ArranjoGrande {
   // is in them, or of small pages all mapped at once when it is povoada; nullptr when there is
   // no room for it.
   static void* MapeiaEmPaginas(std::size_t bytes) {
-    int povoar = 0;
-#ifdef MAP_POPULATE
-    if (mapa == Mapa::povoada) povoar = MAP_POPULATE;
-#endif
-    try {
-      return MapeiaPaginasGrandes(bytes, Pagina(bytes) == paginaGrande, povoar);
-    } catch (const std::bad_alloc&) {
-      return nullptr;
+    if (Pagina(bytes) == paginaGrande) {
+      try {
+        return MapeiaPaginasGrandes(bytes);
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
     }
+    // Small pages need no boundary of their own, and a mapping populated whole must not reach
+    // past the array.
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+    if (mapa == Mapa::povoada) flags |= MAP_POPULATE;
+#endif
+    void* bloco = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (bloco == MAP_FAILED) return nullptr;
+#ifdef MADV_NOHUGEPAGE
+    madvise(bloco, bytes, MADV_NOHUGEPAGE);  // charged as small pages, against a kernel that
+                                             // gives every mapping large ones
+#endif
+    return bloco;
   }
 
   void Libera() {

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
@@ -112,4 +115,28 @@ TEST(CobrancaMemoria, AChargeLastsAsLongAsItsObject) {
     EXPECT_THROW(CobrancaMemoria(&conta, 2 * MiB, "a leitura"), MemoriaInsuficiente);
   }
   EXPECT_EQ(conta.Mapeado(), 0u);
+}
+
+// The anonymous memory that the process holds, from /proc/self/status; 0 where it cannot be read.
+static std::size_t AnonimaResidente() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char linha[256];
+  unsigned long long kib = 0;
+  while (std::fgets(linha, sizeof linha, f)) {
+    if (std::strncmp(linha, "RssAnon:", 8) == 0) std::sscanf(linha + 8, "%llu", &kib);
+  }
+  std::fclose(f);
+  return static_cast<std::size_t>(kib) * 1024;
+}
+
+// An array whose pages are all mapped at once maps the array's pages, and no more: 25 pages for
+// 100000 bytes, not a large page's worth beside them.
+TEST(ArranjoGrande, APopulatedArrayMapsItsOwnPagesAlone) {
+  const std::size_t antes = AnonimaResidente();
+  if (antes == 0) GTEST_SKIP() << "no /proc/self/status to read the resident memory from";
+  const ArranjoGrande<char, Mapa::povoada> a(100000);
+  const std::size_t depois = AnonimaResidente();
+  EXPECT_GE(depois, antes + 100000);
+  EXPECT_LT(depois, antes + 100000 + 512 * 1024);
 }
