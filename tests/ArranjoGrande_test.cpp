@@ -117,26 +117,33 @@ TEST(CobrancaMemoria, AChargeLastsAsLongAsItsObject) {
   EXPECT_EQ(conta.Mapeado(), 0u);
 }
 
-// The anonymous memory that the process holds, from /proc/self/status; 0 where it cannot be read.
-static std::size_t AnonimaResidente() {
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 where it cannot be read.
+static std::size_t StatusDoProcesso(const char* campo) {
   std::FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return 0;
   char linha[256];
   unsigned long long kib = 0;
+  const std::size_t tamanho = std::strlen(campo);
   while (std::fgets(linha, sizeof linha, f)) {
-    if (std::strncmp(linha, "RssAnon:", 8) == 0) std::sscanf(linha + 8, "%llu", &kib);
+    if (std::strncmp(linha, campo, tamanho) == 0 && linha[tamanho] == ':') {
+      std::sscanf(linha + tamanho + 1, "%llu", &kib);
+    }
   }
   std::fclose(f);
   return static_cast<std::size_t>(kib) * 1024;
 }
 
-// An array whose pages are all mapped at once maps the array's pages, and no more: 25 pages for
-// 100000 bytes, not a large page's worth beside them.
+// An array whose pages are all mapped at once maps the array's pages, and no more, not even for
+// a moment: 25 pages for 100000 bytes, not a large page's worth beside them. The process's
+// peak is reset first, so that its growth is the array's.
 TEST(ArranjoGrande, APopulatedArrayMapsItsOwnPagesAlone) {
-  const std::size_t antes = AnonimaResidente();
-  if (antes == 0) GTEST_SKIP() << "no /proc/self/status to read the resident memory from";
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  const bool zerado = f != nullptr && std::fputs("5", f) >= 0;
+  if (f != nullptr) std::fclose(f);
+  const std::size_t antes = StatusDoProcesso("VmRSS");
+  if (!zerado || antes == 0) GTEST_SKIP() << "the peak resident memory cannot be reset or read";
   const ArranjoGrande<char, Mapa::povoada> a(100000);
-  const std::size_t depois = AnonimaResidente();
-  EXPECT_GE(depois, antes + 100000);
-  EXPECT_LT(depois, antes + 100000 + 512 * 1024);
+  const std::size_t pico = StatusDoProcesso("VmHWM");
+  EXPECT_GE(pico, antes + 100000);
+  EXPECT_LT(pico, antes + 100000 + 512 * 1024);
 }
