@@ -116,6 +116,15 @@ class CacheLinhas {
         ArranjoGrande<std::uint64_t>::Bytes((Paginas(linhas, melhoresPorPagina) + 63) / 64));
   }
 
+  // What the cache of n rows maps at the most, every row written and kept exact and on the list
+  // of rows to scan.
+  static std::size_t BytesAoMaximo(int n) {
+    const std::size_t linhas = static_cast<std::size_t>(n);
+    std::size_t bytes = SomaSaturada(Bytes(n), ArranjoGrande<CacheLinha>::Bytes(linhas));
+    bytes = SomaSaturada(bytes, ArranjoGrande<MelhorDaLinha, Mapa::pequenas>::Bytes(linhas));
+    return SomaSaturada(bytes, ArranjoGrande<int, Mapa::pequenas>::Bytes(linhas));
+  }
+
   // The cache of n rows, charged to `orcamento`.
   explicit CacheLinhas(int n, OrcamentoMemoria* orcamento = nullptr)
       : linhas(static_cast<std::size_t>(n)),

@@ -596,7 +596,7 @@ struct ProblemaInstancia {
   }
   if (!lido) return FalhaInstancia(numero, falha);
   // The room as the run's account will have it, less its folga.
-  const std::size_t necessaria = NecessidadeDoCabecalho(static_cast<int>(problema.vertices), 0);
+  const std::size_t necessaria = MenorNecessidade(static_cast<int>(problema.vertices));
   const OrcamentoMemoria sala(contexto.memoriaDisponivel());
   if (!sala.Cabe(necessaria)) {
     return FalhaInstancia(numero, sala.Falta(necessaria, std::to_string(problema.vertices) +

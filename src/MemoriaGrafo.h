@@ -60,13 +60,20 @@ inline std::size_t BytesDoResto(int n, std::size_t linhas, std::size_t membros, 
                   SomaSaturada(linhasFeitas, BytesDaColoracao(n)));
 }
 
+// What any run on n vertices maps at its least: the graph as built, the offsets of its rows,
+// and its colouring at its least beside them.
+inline std::size_t MenorNecessidade(int n) {
+  return SomaSaturada(BytesDaBase(n), BytesDoResto(n, 0, 0, false));
+}
+
 // What a run on a graph whose problem line gives n vertices and `linhas` edge lines maps at its
 // peak, the graph as built included, for a scheduler that starts runs side by side only while
 // their needs fit together. The lines are taken as all distinct and of two different ends, the
 // most that they can take; the search's counts, whose width the colouring decides, at the
 // most that m edges allow: k colours of the class step are joined two by two, so k(k-1)/2 <= m,
 // and a vertex has a row of them only beyond an eighth of the width, which 16m / width
-// vertices at most pass. A search that widens its counts past that weighs them then, against
+// vertices at most pass; and the arrays that a search charges as it first writes them, at the
+// most that they may take. A search that widens its counts past that weighs them then, against
 // the room that the run found.
 inline std::size_t NecessidadeDoCabecalho(int n, std::size_t linhas) {
   const double arestas = static_cast<double>(linhas);
@@ -82,7 +89,11 @@ inline std::size_t NecessidadeDoCabecalho(int n, std::size_t linhas) {
       ColunasCor::BytesDasTabelas(1, static_cast<int>(std::min<std::size_t>(celulas, INT_MAX)),
                                   ColunasCor::BytesPorCelula(maiorCor)),
       IndiceLinhas::Bytes(n));
-  return SomaSaturada(SomaSaturada(BytesDaBase(n), BytesDoResto(n, linhas, 0, false)), contagens);
+  const std::size_t aoEscrever =
+      SomaSaturada(CacheLinhas::BytesAoMaximo(n) - CacheLinhas::Bytes(n),
+                   NiveisLinhas::BytesLigadas(n) - NiveisLinhas::Bytes(n));
+  return SomaSaturada(SomaSaturada(BytesDaBase(n), BytesDoResto(n, linhas, 0, false)),
+                      SomaSaturada(contagens, aoEscrever));
 }
 
 #endif

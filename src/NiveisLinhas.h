@@ -44,8 +44,9 @@ class NiveisLinhas {
   }
 
  public:
-  // What the levels of n rows map; their lists map as much again twice, once they are linked.
+  // What the levels of n rows map, and with their lists, once they are linked.
   static std::size_t Bytes(int n) { return ArranjoGrande<int>::Bytes(static_cast<std::size_t>(n)); }
+  static std::size_t BytesLigadas(int n) { return ProdutoSaturado(Bytes(n), 3); }
 
   // n rows without a level, and room for levels [0,niveis); charged to `orcamento`, and the
   // lists too when they are linked.

@@ -547,7 +547,7 @@ std::string ParesNosDoisSentidos() {
 //   and its marks, 25: 905216 bytes), the offsets of the rows, 100002 x 8 in 196 pages
 //   (802816), and the class step (1319152): its marks (102400), the bits of its leaves (1563
 //   words, 12528), its list and the places of its leaves (401408 each) and its shuffle
-//   (401408); and the index of the rows of the search's counts, 18800: 3045984 bytes.
+//   (401408): 3027184 bytes.
 // - Among 1000 vertices (9056 bytes built), with the 256 KiB block that the lines are read
 //   through, the k-th edge line needs k lines and their rows with both ends of each, 8k bytes
 //   each, beside the offsets, 1002 x 8 in a block of 8032; up to 1 MiB of lines in small pages,
@@ -562,7 +562,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t bytes;  // the room, beside the folga
     std::string mensagem;
   } casos[] = {
-      {"vertices", "p edge 100000 0\n", 3045983,
+      {"vertices", "p edge 100000 0\n", 3027183,
        "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
       {"edge lines", ParesNosDoisSentidos(), 2000000,
        "linha 107522: as arestas lidas até aqui precisam de 2 MiB em tudo e há 1 MiB "
@@ -578,7 +578,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
 }
 
 // Each guard at its boundary: a need of exactly the room passes it, one byte more does not.
-// The needs are worked out as above: the graph of 100000 vertices needs 3045984 bytes; the
+// The needs are worked out as above: the graph of 100000 vertices needs 3027184 bytes; the
 // 159600 lines among 1000 vertices, 9056 + 262144 bytes beside 3 MiB of lines, the offsets
 // (8032) and 319200 ends of rows in 312 pages (1277952): 4702912. With a byte less, the lines
 // fit up to the 159232nd, whose rows take 311 pages.
@@ -590,7 +590,7 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     std::size_t bytes;     // what the run needs, beside the folga
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
-      {"vertices", "p edge 100000 0\n", 3045984,
+      {"vertices", "p edge 100000 0\n", 3027184,
        "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
       {"edge lines", ParesNosDoisSentidos(), 4702912,
        "linha 159234: as arestas lidas até aqui precisam de 5 MiB em tudo e há 4 MiB "

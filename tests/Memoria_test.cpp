@@ -169,16 +169,16 @@ TEST(MemoriaInstancia, NeedRoundedUpAvailableDown) {
 // without an edge need, in blocks of the heap with their header of 16 in units of 16: their
 // colouring and degrees (4016 each) and marks (1024); the offsets of their rows (8032); the
 // class step, whose marks (1024), bits of leaves (144), list, places of leaves and shuffle
-// (4016 each) are more than the search's least arrays; and the index of the rows of the
-// search's counts (144 + 80): 30528 bytes, beside the MiB that the account holds back.
+// (4016 each) are more than the search's least arrays: 30304 bytes, beside the MiB that the
+// account holds back.
 TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
   struct Caso {
     std::size_t disponivel;
     bool lido;
     const char* saida;
   } casos[] = {
-      {30528, true, ""},
-      {30527, false, "linha 1: 1000 vértices precisam de 1 MiB em tudo e há 0 MiB disponíveis\n"},
+      {30304, true, ""},
+      {30303, false, "linha 1: 1000 vértices precisam de 1 MiB em tudo e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
     MemoriaFixa memoria(c.disponivel + OrcamentoMemoria::folga);
