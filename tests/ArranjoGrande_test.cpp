@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "apoio.h"
+
 constexpr std::size_t MiB = std::size_t{1} << 20;
 
 // What an array maps, by its size and its kind: a heap block with its header in units of 16
@@ -117,29 +119,11 @@ TEST(CobrancaMemoria, AChargeLastsAsLongAsItsObject) {
   EXPECT_EQ(conta.Mapeado(), 0u);
 }
 
-// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 where it cannot be read.
-static std::size_t StatusDoProcesso(const char* campo) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char linha[256];
-  unsigned long long kib = 0;
-  const std::size_t tamanho = std::strlen(campo);
-  while (std::fgets(linha, sizeof linha, f)) {
-    if (std::strncmp(linha, campo, tamanho) == 0 && linha[tamanho] == ':') {
-      std::sscanf(linha + tamanho + 1, "%llu", &kib);
-    }
-  }
-  std::fclose(f);
-  return static_cast<std::size_t>(kib) * 1024;
-}
-
 // An array whose pages are all mapped at once maps the array's pages, and no more, not even for
 // a moment: 25 pages for 100000 bytes, not a large page's worth beside them. The process's
 // peak is reset first, so that its growth is the array's.
 TEST(ArranjoGrande, APopulatedArrayMapsItsOwnPagesAlone) {
-  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-  const bool zerado = f != nullptr && std::fputs("5", f) >= 0;
-  if (f != nullptr) std::fclose(f);
+  const bool zerado = ZeraPicoDoProcesso();
   const std::size_t antes = StatusDoProcesso("VmRSS");
   if (!zerado || antes == 0) GTEST_SKIP() << "the peak resident memory cannot be reset or read";
   const ArranjoGrande<char, Mapa::povoada> a(100000);

@@ -20,22 +20,6 @@
 
 namespace {
 
-// A line "<campo>: <n> kB" of /proc/self/status, in bytes; 0 when it is not there.
-std::size_t StatusDoProcesso(const char* campo) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char linha[256];
-  unsigned long long kib = 0;
-  const std::size_t tamanho = std::strlen(campo);
-  while (std::fgets(linha, sizeof linha, f)) {
-    if (std::strncmp(linha, campo, tamanho) == 0 && linha[tamanho] == ':') {
-      std::sscanf(linha + tamanho + 1, "%llu", &kib);
-    }
-  }
-  std::fclose(f);
-  return static_cast<std::size_t>(kib) * 1024;
-}
-
 struct Medida {
   std::size_t pico = 0;       // the account's peak
   std::size_t residente = 0;  // what the process's peak resident memory grew by, less the
@@ -55,10 +39,7 @@ Medida MedeExecucao(int n, const Arestas& arestas) {
   if (filho == 0) {
     close(tubo[0]);
     Medida m;
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      m.feita = std::fputs("5", f) >= 0;
-      m.feita = std::fclose(f) == 0 && m.feita;
-    }
+    m.feita = ZeraPicoDoProcesso();
     const std::size_t antes = StatusDoProcesso("VmRSS");
     const std::size_t arquivosAntes = StatusDoProcesso("RssFile");
     {

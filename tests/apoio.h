@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,32 @@
 
 #include "ContextoExecucao.h"
 #include "Grafo.h"
+
+// A figure of /proc/self/status in bytes: the line "<campo>: <n> kB" ("VmRSS", "VmHWM",
+// "RssFile"); 0 when it is not there or cannot be read.
+inline std::size_t StatusDoProcesso(const char* campo) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char linha[256];
+  unsigned long long kib = 0;
+  const std::size_t tamanho = std::strlen(campo);
+  while (std::fgets(linha, sizeof linha, f)) {
+    if (std::strncmp(linha, campo, tamanho) == 0 && linha[tamanho] == ':') {
+      std::sscanf(linha + tamanho + 1, "%llu", &kib);
+    }
+  }
+  std::fclose(f);
+  return static_cast<std::size_t>(kib) * 1024;
+}
+
+// Resets the process's peak resident memory (VmHWM) to what it holds now; false where the
+// kernel does not let it.
+inline bool ZeraPicoDoProcesso() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (!f) return false;
+  const bool escrito = std::fputs("5", f) >= 0;
+  return std::fclose(f) == 0 && escrito;
+}
 
 // The seams of the tests. A context of the tests (ContextoDeTeste) takes its second, its memory
 // left and its read block from here when they are pinned, by the objects below for their life,
