@@ -42,7 +42,7 @@ struct EstadoDivergente : std::logic_error {
   using std::logic_error::logic_error;
 };
 
-// The search of one graph, which points at that graph's budget: it never moves with the graph.
+// The search of one graph, which stays with the graph that made it: moved, it stops the process.
 struct BuscaDoGrafo : std::unique_ptr<BuscaTabu> {
   BuscaDoGrafo() = default;
   BuscaDoGrafo(BuscaDoGrafo&& outra) noexcept : std::unique_ptr<BuscaTabu>() {
@@ -118,8 +118,10 @@ class Grafo {
   }
 
   // A graph moves into a new one whole until its search is made; it is never copied, nor moved
-  // over another graph. The search points at the graph's budget, which is part of the graph, so
-  // a graph whose search exists stops the process if it is moved (BuscaDoGrafo).
+  // over another graph. What its arrays and its search point at (the account, the rows, the
+  // tabu matrix) lies on the heap and stays where it is when the graph moves; still, nothing
+  // moves a graph whose search exists, and doing so stops the process (BuscaDoGrafo), so that
+  // no later change can make a search outlive what it points at.
   Grafo(Grafo&&) = default;
   Grafo(const Grafo&) = delete;
   Grafo& operator=(Grafo&&) = delete;

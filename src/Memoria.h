@@ -1,7 +1,7 @@
 #ifndef QUILVAR_MEMORIA_H
 #define QUILVAR_MEMORIA_H
 
-// The memory budget of a run: saturating byte arithmetic, the probe of what the process can
+// For the memory account of a run: saturating byte arithmetic, the probe of what the process can
 // still take, and the figures that a refusal prints.
 
 #include <algorithm>
