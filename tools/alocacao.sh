@@ -3,7 +3,8 @@
 # for every k with the k-th allocation of the process failing (tools/falha_alocacao.cpp), its
 # clock pinned (tools/relogio_fixo.cpp). Each run must print exactly the report of the run
 # without the failure (the time aside), or one line that names the lack of memory with status
-# 1; never another report, never a blamed file.
+# 1, after the line of improving values that the search had written, if any; never another
+# report, never a blamed file.
 set -eu
 uso="usage: tools/alocacao.sh
 Runs quilvar on a 23-vertex graph once, then once for every allocation of that run with the
@@ -46,7 +47,8 @@ while [ "$k" -le "$total" ]; do
   elif [ "$status" -eq 0 ] && grep -v '^Tempo: ' "$tmp/saida" | cmp -s - "$tmp/esperado"; then
     bom=sim
     sucessos=$((sucessos + 1))
-  elif [ "$status" -eq 1 ] && [ "$linhas" -eq 1 ] && grep -q 'memória insuficiente' "$tmp/saida"; then
+  elif [ "$status" -eq 1 ] && tail -n 1 "$tmp/saida" | grep -q 'memória insuficiente' &&
+    { [ "$linhas" -eq 1 ] || { [ "$linhas" -eq 2 ] && head -n 1 "$tmp/saida" | grep -qx '[0-9]*'; }; }; then
     bom=sim
     recusas=$((recusas + 1))
   else
