@@ -136,10 +136,11 @@ STUB = textwrap.dedent("""\
     import os, sys, time
     if "quilvar-memoria-" in open("/proc/self/cgroup").read():
         if os.environ["STUB_MODO"] == "espera":
-            marca = os.path.join(os.environ["STUB_PASTA"], "no-grupo")
-            with open(marca + ".tmp", "w") as f:
+            # Written whole under a name that the test's wait does not take for it.
+            pasta = os.environ["STUB_PASTA"]
+            with open(os.path.join(pasta, ".no-grupo"), "w") as f:
                 f.write(str(os.getpid()))
-            os.rename(marca + ".tmp", marca)
+            os.rename(os.path.join(pasta, ".no-grupo"), os.path.join(pasta, "no-grupo"))
             while True:
                 time.sleep(3600)
         comido = b"\\1" * (64 << 20)
