@@ -1,15 +1,20 @@
 #!/bin/sh
 # tests/grupo_memoria_test.sh PYTHON QUILVAR GERA_GRAFO RELOGIO_FIXO: quilvar in real memory
 # control groups through `bench/campanha.py memoria`, on small graphs of the shapes whose memory
-# is hard to foresee: alone at limits from half to twice its peak, then 2 and 4 runs at once in
-# one group. Each run must report (status 0) or refuse with its one line (status 1); none may
-# be killed (with runs side by side, any of them may refuse). The tables are printed, the
-# least admitted limits not judged. The groups are made below the command's own (version 1 or
-# 2); where none can be made (not root, no writable memory controller) the test is skipped with
-# its reason (status 77).
+# is hard to foresee: alone at limits from half to twice its peak, then 2 and 4 runs in one
+# group at each limit through the campaign's own pool, the one of `experimento -j N`, which
+# starts a run only while its need (medida --necessidade, asked in the group) fits beside those
+# running. Each run must report (status 0) or refuse with its one line (status 1); none may be
+# killed; and at twice the peak every run reports, however many the pool holds. The tables are
+# printed, the least admitted limits not judged. The groups are made below the command's own
+# (version 1 or 2); where none can be made (not root, no writable memory controller) the test
+# is skipped with its reason (status 77). The measuring driver is GERA_GRAFO's neighbour in the
+# build, bench/medida.
 set -u
 python=$1 quilvar=$2 gera=$3 relogio=$4
 raiz=$(cd "$(dirname "$0")/.." && pwd) || exit 1
+medida=$(dirname "$gera")/medida
+[ -x "$medida" ] || { echo "$0: $medida: no measuring driver beside $gera" >&2; exit 1; }
 pasta=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-grupo-XXXXXX") || exit 1
 trap 'rm -rf -- "$pasta"' EXIT
 trap 'exit 130' INT
@@ -31,24 +36,44 @@ with open(sys.argv[1], "w") as f:
     f.write(f"p edge {n} {m}\n")
     f.writelines(f"e {v} {w}\n" for v, w in sorted(arestas))
 ' "$pasta/isolados.col" || exit 1
-# Many repeated edge lines between two vertices: the lines held while reading, not the graph.
-awk 'BEGIN { print "p edge 1000 0"
-  for (i = 0; i < 3000000; i++) print (i % 2 ? "e 1 2" : "e 2 1") }' >"$pasta/repetidas.col" || exit 1
-grafos="$pasta/estrela.col $pasta/potencia.col $pasta/esparso.col $pasta/isolados.col
-  $pasta/repetidas.col $raiz/data/DSJC1000.5.col"
+# Many repeated edge lines between two vertices: the lines held while reading, not the graph;
+# once with a problem line that counts them, once with one that says 0.
+for contagem in 3000000 0; do
+  awk -v m="$contagem" 'BEGIN { print "p edge 1000 " m
+    for (i = 0; i < 3000000; i++) print (i % 2 ? "e 1 2" : "e 2 1") }' \
+    >"$pasta/repetidas-$contagem.col" || exit 1
+done
+comuns="$pasta/estrela.col $pasta/potencia.col $pasta/esparso.col $pasta/isolados.col
+  $raiz/data/DSJC1000.5.col"
 
 falhas=0
-# memoria OPTION...: the sweep of every graph; a skip ends the test with its status.
+# memoria N K GRAPH...: the sweep of the graphs over K limits, N runs at each; a skip ends the
+# test with its status.
 memoria() {
-  # shellcheck disable=SC2086 # the graphs' paths hold no blank
-  TMPDIR=$pasta "$python" "$raiz/bench/campanha.py" memoria --quilvar "$quilvar" \
-    --relogio "$relogio" --segundo 7 "$@" $grafos
+  tabela=$pasta/tabela-$1.md
+  n=$1 k=$2
+  shift 2
+  TMPDIR=$pasta QUILVAR_MEDIDA=$medida "$python" "$raiz/bench/campanha.py" memoria \
+    --quilvar "$quilvar" --relogio "$relogio" --segundo 7 --varre "$k" -j "$n" \
+    --saida "$tabela" "$@"
   status=$?
   [ "$status" -eq 77 ] && exit 77
-  [ "$status" -eq 0 ] || falhas=$((falhas + 1))
+  [ -f "$tabela" ] && cat "$tabela"
+  [ "$status" -eq 0 ] || { falhas=$((falhas + 1)); return; }
+  # The reports of each graph's row: at least N, those of the last limit, twice the peak.
+  awk -F '|' -v n="$n" '$2 ~ /\.col / && $8 + 0 < n { g = $2; gsub(/^ +| +$/, "", g)
+    print "grupo_memoria_test.sh: " g ", " n " runs at each limit: only " $8 + 0 " reports"
+    e = 1 } END { exit e }' "$tabela" >&2 || falhas=$((falhas + 1))
 }
 
-memoria --varre 7
-memoria --varre 5 -j 2
-memoria --varre 5 -j 4
+# The pool weighs a run by its problem line, whose edge count medida --necessidade takes for the
+# file's edge lines: a file whose line understates them is weighed short, and runs side by side
+# on it may be killed. So the pool takes files whose line counts their lines; the one whose line
+# says 0 is swept alone, where quilvar weighs the lines as they come.
+# shellcheck disable=SC2086 # the graphs' paths hold no blank
+memoria 1 7 $comuns "$pasta/repetidas-3000000.col" "$pasta/repetidas-0.col"
+# shellcheck disable=SC2086
+memoria 2 5 $comuns "$pasta/repetidas-3000000.col"
+# shellcheck disable=SC2086
+memoria 4 5 $comuns "$pasta/repetidas-3000000.col"
 [ "$falhas" -eq 0 ]

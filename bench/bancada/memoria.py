@@ -1,8 +1,10 @@
 """`campanha.py memoria`: quilvar's memory in real memory control groups. For each graph, its
 peak resident memory outside any limit, then the least limit of a group (to 1 MiB, by
-bisection) at which it reports; or, with --varre, limits from half to twice that peak, with -j
-runs at once in one group. Every run in a group must report, or refuse in one line with status
-1: a run that is killed is a failure, named with its limit."""
+bisection) at which it reports; or, with --varre, limits from half to twice that peak, a run
+alone in the group at each or, with -j N, N runs in one group through the campaign's own pool,
+which starts a run only while its need fits beside those running. Every run in a group must
+report, or refuse in one line with status 1: a run that is killed is a failure, named with its
+limit."""
 
 import contextlib
 import hashlib
@@ -15,7 +17,7 @@ import sys
 import threading
 from typing import NamedTuple
 
-from . import arquivos, processos
+from . import agenda, arquivos, medida as driver, processos
 from .cli import positivo
 from .erros import ErroDeUso, Falha
 from .medicao import mede, primeira_linha, pasta_temporaria, torna_subreaper
@@ -188,43 +190,140 @@ def grupo_proprio(cgroup="/proc/self/cgroup"):
     raise SemGrupo("skipped: no writable memory controller of version 1 or 2")
 
 
-def roda_juntas(proc, grupo, mib, n, argumentos, pasta, prazo, opcoes):
-    """n runs of argumentos started together in the group at the limit mib: their Fims."""
+class Vencido(Exception):
+    """The time limit came before every run had started."""
+
+
+class NoGrupo:
+    """The children of proc started inside the group (by ENTRA), in the runs' folder and
+    environment; at the time limit those running are killed with their groups, and none starts
+    after it (Vencido). Given in place of a Processos to the campaign's pool and to its question
+    of a need, so that every process that they start is charged to the group."""
+
+    def __init__(self, proc, grupo, prazo, opcoes):
+        self.proc, self.grupo, self.prazo, self.opcoes = proc, grupo, prazo, opcoes
+        self.filhos = []
+        self.ultimo = None
+        self.juntos = 0  # the most of its children not yet waited for, as one was started
+        self.vencido = threading.Event()
+        # A child is started and recorded, or the limit kills, never both at once: none
+        # started as the limit comes escapes it.
+        self.trava = threading.Lock()
+
+    def __enter__(self):
+        self.relogio = threading.Timer(self.prazo, self.vence)
+        self.relogio.daemon = True
+        # The timer's thread holds off the stopping signals, which thus come to the main thread.
+        mascara = signal.pthread_sigmask(signal.SIG_BLOCK, processos.SINAIS)
+        try:
+            self.relogio.start()
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, mascara)
+        return self
+
+    def __exit__(self, *_):
+        self.relogio.cancel()
+        return False
+
+    def vence(self):
+        with self.trava:
+            self.vencido.set()
+            for filho in self.filhos:
+                if filho.pid in self.proc.filhos:
+                    with contextlib.suppress(ProcessLookupError, PermissionError):
+                        os.killpg(filho.pid, signal.SIGKILL)
+
+    def inicia(self, argumentos, **opcoes):
+        with self.trava:
+            if self.vencido.is_set():
+                raise Vencido()
+            filho = self.proc.inicia(["/bin/sh", "-c", ENTRA, "sh", self.grupo.processos] +
+                                     argumentos, **self.opcoes, **opcoes)
+            self.filhos.append(filho)
+        self.juntos = max(self.juntos, sum(f.pid in self.proc.filhos for f in self.filhos))
+        return filho
+
+    def espera_algum(self):
+        return self.proc.espera_algum()
+
+    def espera_todos(self):
+        """Waits for every child that it started."""
+        while any(filho.pid in self.proc.filhos for filho in self.filhos):
+            self.proc.espera_algum()
+
+    def executa(self, argumentos, **opcoes):
+        """Runs argumentos to its end: its status. Its end, with what it wrote into the files
+        given as its standard output and error, is kept as a Fim in self.ultimo."""
+        filho = self.inicia(argumentos, **opcoes)
+        while filho.pid in self.proc.filhos:
+            self.proc.espera_algum()
+        textos = []
+        for arquivo in (opcoes.get("stdout"), opcoes.get("stderr")):
+            textos.append("")
+            if hasattr(arquivo, "seek"):
+                arquivo.seek(0)
+                textos[-1] = arquivo.read(1 << 20).decode("utf-8", "replace")
+        self.ultimo = Fim(filho.returncode, linhas_de(textos[0]) + textos[1],
+                          self.vencido.is_set())
+        return filho.returncode
+
+
+def roda_sozinha(proc, grupo, mib, argumentos, pasta, prazo, opcoes):
+    """One run of argumentos alone in the group at the limit mib: its Fim."""
     grupo.prepara(mib)
-    filhos, saidas = [], []
-    for i in range(n):
-        saidas.append(os.path.join(pasta, f"saida-{i}"))
-        with open(saidas[-1], "wb") as arquivo:
-            filhos.append(proc.inicia(["/bin/sh", "-c", ENTRA, "sh", grupo.processos] +
-                                      argumentos, stdin=subprocess.DEVNULL, stdout=arquivo,
-                                      stderr=subprocess.STDOUT, **opcoes))
-    vencido = threading.Event()
+    saida = os.path.join(pasta, "saida")
+    with NoGrupo(proc, grupo, prazo, opcoes) as dentro, open(saida, "wb") as arquivo:
+        filho = dentro.inicia(argumentos, stdin=subprocess.DEVNULL, stdout=arquivo,
+                              stderr=subprocess.STDOUT)
+        dentro.espera_todos()
+    with open(saida, "rb") as arquivo:
+        texto = arquivo.read(1 << 20).decode("utf-8", "replace")
+    return Fim(filho.returncode, texto, dentro.vencido.is_set())
 
-    def vence():
-        vencido.set()
-        for filho in filhos:
-            with contextlib.suppress(ProcessLookupError, PermissionError):
-                os.killpg(filho.pid, signal.SIGKILL)
 
-    relogio = threading.Timer(prazo, vence)
-    relogio.daemon = True
-    # The stopping signals come to the main thread, not to the timer's.
-    mascara = signal.pthread_sigmask(signal.SIG_BLOCK, processos.SINAIS)
-    try:
-        relogio.start()
-    finally:
-        signal.pthread_sigmask(signal.SIG_SETMASK, mascara)
-    try:
-        while any(filho.pid in proc.filhos for filho in filhos):
-            proc.espera_algum()
-    finally:
-        relogio.cancel()
+def roda_agendadas(proc, grupo, mib, n, argumentos, grafo, medida, pasta, prazo, opcoes):
+    """n runs of argumentos on grafo (a dict as the campaign's: caminho, nome, vertices) in the
+    group at the limit mib, through the campaign's own pool as experimento gives it its runs:
+    each starts only while its need fits beside those running in the room, both as medida
+    --necessidade says them, asked once in the group before any run. (Their Fims in the order
+    that they ended, the most of them that the pool ran at once.) The runs, which may have to
+    run one after another, have n times prazo together: one that had not ended by then is
+    killed at the time limit, and one that had not started counts as killed at it. Where the
+    question refuses the graph in one line, as the program's reader refuses a graph too large
+    for the room, each run is refused by that line and none starts; Falha, naming the graph
+    and the limit, where the need cannot be had otherwise."""
+    grupo.prepara(mib)
     fins = []
-    for filho, saida in zip(filhos, saidas):
-        with open(saida, "rb") as arquivo:
-            texto = arquivo.read(1 << 20).decode("utf-8", "replace")
-        fins.append(Fim(filho.returncode, texto, vencido.is_set()))
-    return fins
+    with NoGrupo(proc, grupo, n * prazo, opcoes) as dentro:
+        try:
+            necessidade, espaco = driver.necessidade(dentro, medida, grafo, pasta)
+        except Falha as falha:
+            fim = dentro.ultimo
+            visto = desfecho(fim, mib) if fim is not None and fim.status != 0 else None
+            if visto == "refusal":
+                return [fim] * n, 0
+            raise Falha(f"{grafo['nome']}: medida --necessidade {visto}" if visto else
+                        f"{falha} at {mib} MiB") from None
+
+        def ao_fim(status, saida, erro):
+            fins.append(Fim(status, linhas_de(saida) + erro, dentro.vencido.is_set()))
+
+        tarefas = [agenda.Tarefa(1, argumentos, ao_fim, necessidade) for _ in range(n)]
+        dentro.juntos = 0
+        try:
+            agenda.executa(dentro, tarefas, n, pasta, espaco)
+        except Vencido:
+            dentro.espera_todos()
+    faltam = n - len(fins)
+    if faltam and not dentro.vencido.is_set():
+        raise Falha(f"{grafo['nome']}: the pool ended with {faltam} of its {n} runs not run, "
+                    f"at {mib} MiB")
+    return fins + [Fim(-signal.SIGKILL, "", True)] * faltam, dentro.juntos
+
+
+def linhas_de(texto):
+    """texto with its last line ended, so that what follows it starts a line of its own."""
+    return texto + "\n" if texto and not texto.endswith("\n") else texto
 
 
 def instancia_de(quilvar, dada):
@@ -280,6 +379,10 @@ def executa(opcoes):
         raise Falha(f"{quilvar}: no such file (cmake --preset release && cmake --build "
                     "--preset release, or give --quilvar)")
     instancia = instancia_de(quilvar, opcoes.instancia)
+    medida = os.path.abspath(driver.caminho_da_medida())
+    if opcoes.j > 1 and not os.access(medida, os.X_OK):
+        raise Falha(f"{medida}: no measuring driver there, which says each run's need for the "
+                    "pool (cmake --build --preset release, or name one in QUILVAR_MEDIDA)")
     grafos = [os.path.abspath(g) for g in opcoes.grafos]
     for grafo in grafos:
         if not os.path.isfile(grafo):
@@ -317,38 +420,60 @@ def executa(opcoes):
             print(f"memoria: {nome}: peak resident {pico / MIB:.1f} MiB", file=sys.stderr,
                   flush=True)
 
-            def juntas(mib, n):
-                fins = roda_juntas(proc, grupo, mib, n, [quilvar], tmp, opcoes.limite,
+            def sozinha(mib):
+                fim = roda_sozinha(proc, grupo, mib, [quilvar], tmp, opcoes.limite,
                                    opcoes_da_corrida)
-                vistos = [desfecho(f, mib) for f in fins]
-                print(f"memoria: {nome} at {mib} MiB: {', '.join(vistos)}", file=sys.stderr,
+                print(f"memoria: {nome} at {mib} MiB: {desfecho(fim, mib)}", file=sys.stderr,
                       flush=True)
-                return fins, vistos
+                return fim
+
+            def agendadas(mib):
+                fins, juntos = roda_agendadas(proc, grupo, mib, opcoes.j, [quilvar],
+                                              {"caminho": grafo, "nome": nome,
+                                               "vertices": int(vertices) if vertices.isdigit()
+                                               else vertices},
+                                              medida, tmp, opcoes.limite, opcoes_da_corrida)
+                vistos = [desfecho(f, mib) for f in fins]
+                print(f"memoria: {nome} at {mib} MiB, {opcoes.j} runs in the pool, at most "
+                      f"{juntos} at once: {', '.join(vistos)}", file=sys.stderr, flush=True)
+                return vistos
 
             celulas = [nome, vertices, arestas, f"{pico / MIB:.1f}"]
             if opcoes.varre:
                 limites = limites_da_varredura(pico, opcoes.varre)
                 contas = {"report": 0, "refusal": 0, "failure": 0}
                 for mib in limites:
-                    for visto in juntas(mib, opcoes.j)[1]:
+                    if opcoes.j == 1:
+                        vistos = [desfecho(sozinha(mib), mib)]
+                    else:
+                        try:
+                            vistos = agendadas(mib)
+                        except Falha as falha:
+                            # No run was made: the question of the need failed.
+                            vistos = []
+                            contas["failure"] += 1
+                            falhas.append(str(falha))
+                            print(f"memoria: {falhas[-1]}", file=sys.stderr, flush=True)
+                    for visto in vistos:
                         if visto in contas:
                             contas[visto] += 1
                         else:
                             contas["failure"] += 1
-                            juntos = f" ({opcoes.j} runs at once)" if opcoes.j > 1 else ""
-                            falhas.append(f"{nome}: {visto}{juntos}")
+                            no_pool = f" (one of {opcoes.j} runs in the campaign's pool)" \
+                                if opcoes.j > 1 else ""
+                            falhas.append(f"{nome}: {visto}{no_pool}")
                 celulas += [str(opcoes.j), f"{limites[0]}..{limites[-1]} in {len(limites)}",
                             str(contas["report"]), str(contas["refusal"]),
                             str(contas["failure"])]
             else:
-                menor, erros = menor_limite(lambda mib: juntas(mib, 1)[0][0],
-                                            math.ceil(2 * pico / MIB), memoria_total())
+                menor, erros = menor_limite(sozinha, math.ceil(2 * pico / MIB),
+                                            memoria_total())
                 falhas.extend(f"{nome}: {erro}" for erro in erros)
                 celulas += [str(menor) if menor else "none",
                             f"{menor * MIB / pico:.2f}" if menor else "none"]
             linhas.append(celulas)
     if opcoes.varre:
-        cabeca = ["graph", "vertices", "edges", "peak resident MiB", "runs at once",
+        cabeca = ["graph", "vertices", "edges", "peak resident MiB", "runs at each limit",
                   "limits MiB", "reports", "refusals", "failures"]
     else:
         cabeca = ["graph", "vertices", "edges", "peak resident MiB", "least admitted limit MiB",
@@ -377,9 +502,12 @@ def registra(sub):
         description="For each GRAPH: quilvar's peak resident memory outside any limit (its own "
         "rusage), then, in a memory control group made below this command's own (root, "
         "version 1 or 2), the least limit, to 1 MiB, at which it reports, by bisection; with "
-        "--varre K, K limits from half to twice the peak, -j N runs at once in the group at "
-        "each (which may refuse for want of room). Every run in a group must report, or refuse "
-        "in one line with status 1; one killed is a failure that is named. Writes a Markdown "
+        "--varre K, K limits from half to twice the peak, a run alone in the group at each or, "
+        "with -j N, N runs in the group through the pool of `experimento -j N`, which starts a "
+        "run only while its need fits beside those running in the room, both asked once of "
+        "medida --necessidade in the group (QUILVAR_MEDIDA, else the release build's). Every "
+        "run in a group must report, or refuse in one line with status 1; one killed is a "
+        "failure that is named. Writes a Markdown "
         "table, naming the build and the sources, to standard output (or --saida, whole), a "
         "line per run on standard error; status 1 after any failure, 77 where no group can be "
         "made. Each run's group is emptied of the earlier runs' charges, without swap.")
@@ -398,9 +526,11 @@ def registra(sub):
     p.add_argument("--varre", metavar="K", type=varredura,
                    help="sweep K limits (at least 2) from 0.5 to 2 times the peak")
     p.add_argument("-j", metavar="N", type=positivo, default=1,
-                   help="with --varre, N runs started together in the group (default 1)")
+                   help="with --varre, N runs in the group through the campaign's pool "
+                   "(default 1)")
     p.add_argument("--limite", metavar="S", type=float, default=600.0,
-                   help="the time limit of one run, in seconds (default 600)")
+                   help="the time limit of one run, in seconds (default 600); the N runs "
+                   "of -j N have N times it together")
     p.add_argument("--saida", metavar="FILE", help="write the table to FILE, not stdout")
     p.add_argument("grafos", metavar="GRAPH", nargs="+", help="DIMACS files")
     p.set_defaults(func=executa)

@@ -3,7 +3,9 @@
 runner and no group (the least admitted limit, a kill named with its limit, a refusal of two
 lines counted as a failure), the limits of a sweep and the laying out of the instance worked by
 hand; then, where a memory group can be made, a stand-in quilvar that the kernel kills in a
-real group, and a signal that leaves no group and no run behind."""
+real group, a signal that leaves no group and no run behind, and runs through the campaign's
+pool in a real group: one at a time where two do not fit, together where they do, none where
+the question of the need refuses, and a run killed, named, where the need is understated."""
 
 import os
 import signal
@@ -17,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import apoio  # noqa: E402, the tests' shared support
 
 sys.path.insert(0, os.path.join(apoio.RAIZ, "bench"))
-from bancada import memoria  # noqa: E402
+from bancada import memoria, processos  # noqa: E402
 from bancada.erros import Falha  # noqa: E402
 from bancada.memoria import Fim  # noqa: E402
 
@@ -127,6 +129,14 @@ class Linha(apoio.Caso):
         grafo = self.arquivo("grafo.col", apoio.CAMINHO_4)
         self.falha(2, "-j N is a sweep's", "memoria", "-j", "2", grafo)
 
+    def test_pool_sem_medida(self):
+        grafo = self.arquivo("grafo.col", apoio.CAMINHO_4)
+        quilvar = self.arquivo("obra/quilvar", "")
+        falta = os.path.join(self.pasta, "sem", "medida")
+        self.falha(1, f"{falta}: no measuring driver there", "memoria", "--quilvar", quilvar,
+                   "--instancia", "grafo.col", "--varre", "2", "-j", "2", grafo,
+                   ambiente={"QUILVAR_MEDIDA": falta})
+
 
 # A stand-in quilvar: outside a group it reports at once; in the command's group it writes
 # 64 MiB and reports (STUB_MODO=come), or writes its pid to STUB_PASTA/no-grupo and waits to be
@@ -217,6 +227,168 @@ class Grupos(apoio.Caso):
                 self.assertEqual(self.meus_grupos(filho.pid), [])
                 self.assertFalse(apoio.vivo(corrida))
                 self.assertEqual(os.listdir(self.tmp), [])
+
+
+# What the pool's stand-ins share: the memory group that the process is in (its folder, limit
+# and usage files, of version 1 or 2), the room that it finds there, as quilvar and medida find
+# theirs, and the markers of a handshake in STUB_PASTA between the processes of one group.
+GRUPO_DO_STUB = textwrap.dedent("""\
+    import os, sys, time
+    def grupo():
+        v2 = None
+        for linha in open("/proc/self/cgroup"):
+            hierarquia, controladores, caminho = linha.rstrip("\\n").split(":", 2)
+            if "memory" in controladores.split(","):
+                return ("/sys/fs/cgroup/memory" + caminho, "memory.limit_in_bytes",
+                        "memory.usage_in_bytes")
+            if hierarquia == "0" and not controladores:
+                v2 = ("/sys/fs/cgroup" + caminho, "memory.max", "memory.current")
+        return v2
+    def no_grupo():
+        return "quilvar-memoria-" in grupo()[0]
+    def espaco():
+        pasta, limite, uso = grupo()
+        le = lambda nome: int(open(os.path.join(pasta, nome)).read())
+        return le(limite) - le(uso)
+    def outros():
+        with open(os.path.join(grupo()[0], "cgroup.procs")) as f:
+            return {int(p) for p in f.read().split()} - {os.getpid()}
+    def marca(nome, texto=""):
+        # Written whole, under a name that no marker starts with until then.
+        pasta, proprio = os.environ["STUB_PASTA"], "%s-%d" % (nome, os.getpid())
+        with open(os.path.join(pasta, "." + proprio), "w") as f:
+            f.write(texto)
+        os.rename(os.path.join(pasta, "." + proprio), os.path.join(pasta, proprio))
+    def marcados(nome):
+        return {int(n.split("-")[1]) for n in os.listdir(os.environ["STUB_PASTA"])
+                if n.startswith(nome + "-")}
+    def espera_outros(nome, juntos=1):
+        # Until every other process of the group (one killed has left it), and juntos - 1 of
+        # them at least, have written their marker nome.
+        fim = time.monotonic() + LIMITE_DO_STUB
+        while not (outros() <= marcados(nome) and len(outros()) >= juntos - 1):
+            if time.monotonic() > fim:
+                print("stub: not", juntos, "in the group with", nome)
+                sys.exit(4)
+            time.sleep(0.01)
+""").replace("LIMITE_DO_STUB", str(apoio.LIMITE // 8))
+
+# A stand-in quilvar for the pool. Outside a group it writes STUB_FORA_MIB and reports. In the
+# command's group it refuses in one line where it finds less room than STUB_PRECISA bytes, as
+# quilvar does when it starts; else, once every other process of the group has found its room
+# too, and STUB_JUNTOS runs at least have (itself among them; status 4 if they do not within
+# LIMITE / 8 s), so that runs started together each find the whole room, it writes
+# STUB_COME_MIB, and reports once the others have written theirs, so that they hold it together.
+STUB_DO_POOL = GRUPO_DO_STUB + textwrap.dedent("""\
+    RELATORIO = ("K-coloracao do Grafo: 2\\nFuncao Objetivo: 2\\n0 Vertice(s) sem cor\\n"
+                 "Conflitos: 0\\nTempo: 1 ms")
+    if not no_grupo():
+        comido = b"\\1" * (int(os.environ.get("STUB_FORA_MIB", "0")) << 20)
+        print(RELATORIO)
+        sys.exit(0)
+    if espaco() < int(os.environ["STUB_PRECISA"]):
+        print("stub: precisa de %s e há %d" % (os.environ["STUB_PRECISA"], espaco()))
+        sys.exit(1)
+    marca("conferiu")
+    espera_outros("conferiu", int(os.environ.get("STUB_JUNTOS", "1")))
+    comido = b"\\1" * (int(os.environ["STUB_COME_MIB"]) << 20)
+    marca("comeu")
+    espera_outros("comeu")
+    print(RELATORIO)
+""")
+
+# A stand-in medida --necessidade: writes STUB_PASTA/pergunta-PID holding its group's folder;
+# NEED is STUB_NECESSIDADE_MIB, ROOM what it finds in the command's group (10^12 elsewhere); a
+# need past the room is refused in one line, status 1, as the program's header reader does.
+MEDIDA_DO_POOL = GRUPO_DO_STUB + textwrap.dedent("""\
+    assert sys.argv[1] == "--necessidade"
+    marca("pergunta", grupo()[0])
+    necessidade = int(os.environ["STUB_NECESSIDADE_MIB"]) << 20
+    sala = espaco() if no_grupo() else 10 ** 12
+    if necessidade > sala:
+        print("linha 1: o grafo precisa de %d MiB e há %d MiB disponíveis"
+              % (necessidade >> 20, sala >> 20))
+        sys.exit(1)
+    print(necessidade, sala)
+""")
+
+
+class Pool(apoio.Caso):
+    """Two stand-in runs at a limit through the campaign's pool, in a real group. A run alone
+    takes about COME + 10 MiB there (the Python that it is), two about 2 COME + 20."""
+
+    COME = 30
+
+    def setUp(self):
+        falta = grupo_possivel()
+        if falta:
+            self.skipTest(falta)
+        super().setUp()
+        self.quilvar = self.arquivo("obra/quilvar", f"#!{sys.executable}\n{STUB_DO_POOL}")
+        self.medida_do_pool = self.arquivo("obra/medida", f"#!{sys.executable}\n{MEDIDA_DO_POOL}")
+        for caminho in (self.quilvar, self.medida_do_pool):
+            os.chmod(caminho, 0o755)
+        self.grafo = self.arquivo("grafo.col", apoio.CAMINHO_4)
+        self.marcas = os.path.join(self.pasta, "marcas")
+        os.mkdir(self.marcas)
+
+    def marcadas(self, nome):
+        return sorted(n for n in os.listdir(self.marcas) if n.startswith(nome + "-"))
+
+    def ambiente_do_stub(self, necessidade, precisa, juntos):
+        return dict(self.ambiente, STUB_PASTA=self.marcas, STUB_NECESSIDADE_MIB=str(necessidade),
+                    STUB_PRECISA=str(precisa * MIB), STUB_COME_MIB=str(self.COME),
+                    STUB_JUNTOS=str(juntos))
+
+    def test_pool_no_grupo(self):
+        # (why, limit MiB, the need that the question says MiB, the room a run asks for itself
+        # MiB, the most runs at once, the ends in words)
+        casos = [
+            ("each fits alone, two do not: one at a time", 64, 48, 48, 1, ["report", "report"]),
+            ("two fit: together", 120, 48, 48, 2, ["report", "report"]),
+            ("the question refuses, as the need passes the room: none runs", 40, 48, 48, 0,
+             ["refusal", "refusal"]),
+            ("a need understated: two together, more than the room, one killed", 64, 8, 0, 2,
+             ["killed by SIGKILL at 64 MiB", "report"]),
+        ]
+        grafo = {"caminho": self.grafo, "nome": "grafo.col", "vertices": 4}
+        for por_que, mib, necessidade, precisa, juntos, vistos in casos:
+            with self.subTest(por_que):
+                for nome in os.listdir(self.marcas):
+                    os.unlink(os.path.join(self.marcas, nome))
+                opcoes = {"cwd": self.pasta,
+                          "env": self.ambiente_do_stub(necessidade, precisa, juntos)}
+                with processos.Processos() as proc, memoria.Grupo(proc) as grupo:
+                    fins, feitos = memoria.roda_agendadas(
+                        proc, grupo, mib, 2, [self.quilvar], grafo, self.medida_do_pool,
+                        self.tmp, apoio.LIMITE / 4, opcoes)
+                    caminho = grupo.caminho
+                self.assertEqual(sorted(memoria.desfecho(f, mib) for f in fins), vistos, fins)
+                self.assertEqual(feitos, juntos, "the most at once")
+                self.assertEqual(len(self.marcadas("conferiu")), 2 if juntos else 0)
+                perguntas = self.marcadas("pergunta")
+                self.assertEqual(len(perguntas), 1, "the need asked once")
+                with open(os.path.join(self.marcas, perguntas[0])) as f:
+                    self.assertEqual(f.read(), caminho, "the need asked in the group")
+
+    def test_morte_no_pool_nomeada(self):
+        # Outside, about 90 + 10 MiB: the sweep's limits are about 50 and 200 MiB. At the first,
+        # the understated needs let the two in together, and one is killed; at the second both
+        # fit.
+        feito = self.campanha("memoria", "--quilvar", self.quilvar, "--instancia", "grafo.col",
+                              "--varre", "2", "-j", "2", self.grafo,
+                              ambiente=dict(self.ambiente_do_stub(8, 0, 2), STUB_FORA_MIB="90",
+                                            QUILVAR_MEDIDA=self.medida_do_pool))
+        self.assertEqual(feito.returncode, 1, feito.stderr)
+        self.assertRegex(feito.stderr.splitlines()[-1],
+                         r"^campanha.py: 1 failure \(the first: grafo.col: killed by SIGKILL at "
+                         r"[0-9]+ MiB \(one of 2 runs in the campaign's pool\)\)$")
+        linha = [l for l in feito.stdout.splitlines() if l.startswith("| grafo.col |")]
+        self.assertEqual(len(linha), 1, feito.stdout)
+        campos = [c.strip() for c in linha[0].split("|")]
+        # runs at each limit; reports, refusals, failures
+        self.assertEqual(campos[5:6] + campos[7:10], ["2", "3", "0", "1"])
+        self.assertEqual(len(self.marcadas("pergunta")), 2, "the need asked once at each limit")
 
 
 if __name__ == "__main__":
