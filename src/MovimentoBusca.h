@@ -52,8 +52,11 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
     const int soVelha = portadores.De(velhaCor) == 2
                             ? static_cast<int>(portadores.Soma(velhaCor) - vertice)
                             : vertice;
+    // A colour beyond those held so far has no holder, nor an entry in the arrays by colour.
     const int soNova =
-        portadores.De(novaCor) == 1 ? static_cast<int>(portadores.Soma(novaCor)) : vertice;
+        novaCor < static_cast<int>(portadores.Todos().size()) && portadores.De(novaCor) == 1
+            ? static_cast<int>(portadores.Soma(novaCor))
+            : vertice;
     linhas.PreparaEscritas({vertice, soVelha, soNova});
   } catch (...) {
     if (primeira) liberacoes.DesfazPrimeiraEntrada();

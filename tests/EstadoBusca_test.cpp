@@ -535,8 +535,10 @@ TYPED_TEST_SUITE(OraculoDeCelulas, Celulas);
 TYPED_TEST(OraculoDeCelulas, CachedBestOfEveryRowEqualsAFreshScanAfterEveryMove) {
   for (unsigned semente = 1; semente <= 16; semente++) {
     int n = 40 + 10 * semente;
-    Arestas arestas = GrafoAleatorio(n, 0.08 * semente, semente);
-    if (semente > 8) {  // the other kinds of graph, in turn
+    Arestas arestas;
+    if (semente <= 8) {  // random graphs of probability 0.08 to 0.64
+      arestas = GrafoAleatorio(n, 0.08 * semente, semente);
+    } else {  // the other kinds of graph, in turn
       Tipo tipo = Tipos(semente)[1 + semente % 3];
       n = tipo.n;
       arestas = tipo.arestas;
