@@ -29,7 +29,8 @@
 // With "--necessidade FILE" only the file's problem line is read, by the program's own header
 // reader, and one line "NEED ROOM" is printed, in bytes: what a run on that graph needs at its
 // peak (NecessidadeDoCabecalho, the edge count of the problem line taken as its edge lines, 0
-// where it gives none or a negative one) and what this process can take now (the context's
+// where it gives none or a negative one, or the most lines that the file's size allows where
+// that count cannot account for the size) and what this process can take now (the context's
 // memory probe), for a scheduler that starts runs side by side only while their needs fit
 // together in the room. A header that the reader refuses gets the reader's own line and
 // status 1, as a run would.
@@ -433,7 +434,17 @@ int Necessidade(const char* arquivo) {
     std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
     return 1;
   }
-  const std::size_t linhas = static_cast<std::size_t>(std::max(aresta, 0));
+  // The problem line may understate the edge lines, which no reader can tell before it reads
+  // them: a file larger than its count of lines could hold, at 64 bytes a line beside 64 KiB of
+  // comments, is taken to hold as many as it could, a line being 6 bytes at the least ("e 1 2").
+  std::size_t linhas = static_cast<std::size_t>(std::max(aresta, 0));
+  struct stat estado;
+  if (stat(arquivo, &estado) == 0 && estado.st_size > 0) {
+    const auto bytes = static_cast<std::size_t>(estado.st_size);
+    if (bytes > SomaSaturada(ProdutoSaturado(linhas, 64), std::size_t{1} << 16)) {
+      linhas = std::max(linhas, bytes / 6);
+    }
+  }
   errno = 0;
   if (!(std::cout << NecessidadeDoCabecalho(vertice, linhas) << ' ' << contexto.memoriaDisponivel()
                   << std::endl)) {

@@ -537,6 +537,13 @@ class Necessidade(unittest.TestCase):
         self.assertTrue(all(base < maior for maior in maiores), (base, maiores))
         self.assertLess(max(maiores[0], maiores[1]), maiores[2])
 
+    def test_uma_linha_de_problema_que_esconde_as_arestas(self):
+        # 100000 edge lines of 6 bytes, far more than 3 lines at 64 bytes and 64 KiB could hold:
+        # taken as the most lines that the file could hold, no fewer than it holds.
+        escondidas, _ = self.pede("p edge 5 3\n" + "e 1 2\n" * 100000)
+        contadas, _ = self.pede("p edge 5 100000\n")
+        self.assertGreaterEqual(escondidas, contadas)
+
     def test_o_espaco(self):
         with open("/proc/meminfo") as arquivo:
             total = [int(linha.split()[1]) * 1024 for linha in arquivo
