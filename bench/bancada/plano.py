@@ -1,12 +1,14 @@
 """The plan of `campanha.py resultados`: the graphs it measures this commit on, against REV, how
-many pairs of runs each, and what the whole plan will take, in time and in free memory, worked
-out from the graphs' sizes before anything runs.
+many pairs of runs each, the graphs whose least admitted memory limit it seeks, and what the
+whole plan will take, in time and in free memory, worked out from the graphs' sizes before
+anything runs.
 
 The time of one run is a line in the graph's vertices and edge lines for each program, fitted
 to the runs of earlier sittings on a machine of this kind; the memory is the largest need of
 any one process of the plan, also from the sizes. Both are estimates: a shared machine runs
 slower, and the need is what the largest run held at its peak, with a margin."""
 
+import math
 from dataclasses import dataclass, field
 
 SEGUNDO = 1000  # the second to which every quilvar's clock is pinned
@@ -25,6 +27,7 @@ class Grafo:
     arestas: int
     gera: list = None  # gera_grafo's arguments; None for a file of the data folder
     arquivo: str = None
+    sorteio: tuple = None  # (vertices, edges, seed): distinct random edges written by Python
     pares: int = 5  # whole-process runs of each quilvar, in pairs
     pares_medida: int = 5  # runs of each measuring driver, in pairs
     limite_antes: float = LIMITE  # the seconds a run of REV may take
@@ -65,6 +68,19 @@ def plano(pares=None):
     return g
 
 
+def memoria():
+    """The graphs whose least admitted memory limit is sought, in the order they run: those of
+    the plan as the plan makes them (so that a folder of generated graphs serves both), and two
+    of their own, whose memory lies in the vertices without neighbours and in the edge lines."""
+    do_plano = {g.nome: g for g in plano()}
+    return [do_plano["estrela-1e6"], do_plano["potencia-1.1e6"], do_plano["esparso-1e6"],
+            Grafo("isolados-5e7", "5 x 10^7 vertices, 10^6 random distinct edges", 50000000,
+                  1000000, sorteio=(50000000, 1000000, 1), grupos=["memoria"]),
+            Grafo("esparso-2e7", "sparse 2 x 10^7 vertices, degree 10: 10^8 edge lines",
+                  20000000, 100000000, ["esparso", "20000000", "1"], grupos=["memoria"]),
+            do_plano["DSJC1000.5"]]
+
+
 # The floor's graphs (bench/campanha.py piso), as the plan passes them, with their sizes.
 PISO = [("dsjc1000.5", 1000, 249826), ("esparso-1e6", 1000000, 5000000),
         ("esparso-1e7", 10000000, 50000000), ("potencia-1.1e6", 1100000, 2900000),
@@ -82,16 +98,19 @@ def segundos(programa, n, m):
         "piso": (0.01, 0.0, 1.4e-7),        # the floor
         "boost": (0.02, 0.0, 2.5e-7),
         "gera": (0.01, 0.0, 9e-7),          # gera_grafo, at its slowest (potencia)
+        "sorteio": (0.1, 0.0, 4e-6),        # distinct random edges drawn and written by Python
+        "le": (0.01, 0.0, 3e-8),            # the campaign's pass over a file (SHA-256, lines)
         "verifica": (0.1, 0.0, 1e-6),       # the colouring checker, per colouring
         "dsatur": (0.05, 0.0, 4e-6),        # DSATUR in Python, reading and three runs
     }[programa]
     return a + por_vertice * n + por_aresta * m
 
 
-def estimativa(grafos, dimacs, com_antes, construir, rodadas_do_piso=None):
+def estimativa(grafos, dimacs, com_antes, construir, rodadas_do_piso=None, de_memoria=()):
     """(seconds, runs) for the plan: dimacs the (vertices, edge lines) of the benchmark graphs,
     com_antes whether REV runs, construir how many builds are to be made from nothing,
-    rodadas_do_piso the rounds the floor is given (None: its own)."""
+    rodadas_do_piso the rounds the floor is given (None: its own), de_memoria the graphs whose
+    least admitted memory limit is sought (none where no memory group can be made)."""
     total, corridas = 120.0 * construir + 30, 0
     for n, m in dimacs:  # ten seconds each, checked, and DSATUR
         total += 10 * (segundos("agora", n, m) + segundos("verifica", n, m)) + \
@@ -112,7 +131,24 @@ def estimativa(grafos, dimacs, com_antes, construir, rodadas_do_piso=None):
         total += rodadas * sum(una) + segundos("gera", n, m)
         total += 3 * (segundos("agora", n, m) + segundos("piso", n, m) + segundos("boost", n, m))
         corridas += rodadas * len(una) + 9
+    nomes = {g.nome for g in grafos} | {nome for nome, _, _ in PISO}
+    for g in de_memoria:
+        total += segundos("le", g.vertices, g.arestas)
+        if g.gera and g.nome not in nomes:  # made by the plan already, else here
+            total += segundos("gera", g.vertices, g.arestas)
+        if g.sorteio:
+            total += segundos("sorteio", g.vertices, g.arestas)
+        vezes = corridas_de_memoria(g)
+        total += vezes * segundos("agora", g.vertices, g.arestas)
+        corridas += vezes
     return total, corridas
+
+
+def corridas_de_memoria(g):
+    """The runs that the least admitted limit of g takes: one outside any limit, one at twice
+    its peak, then the bisection down to 1 MiB from there."""
+    pico = bytes_de("agora", g.vertices, g.arestas) / (1 << 20)
+    return 2 + math.ceil(math.log2(2 * pico))
 
 
 def duracao(segundos_):
@@ -138,15 +174,19 @@ def bytes_de(programa, n, m):
     return base + por_vertice * n + por_aresta * m
 
 
-def necessidade(grafos, com_antes):
-    """(bytes, what needs them) of the largest run of the plan."""
+def necessidade(grafos, com_antes, de_memoria=()):
+    """(bytes, what needs them) of the largest run of the plan; de_memoria the graphs whose least
+    admitted memory limit is sought, on which only this commit's quilvar runs (gera_grafo's
+    esparso writes as it draws)."""
     lados = ["agora", "piso", "boost", "gera"] + (["antes"] if com_antes else [])
     nomes = {"agora": "this commit", "antes": "REV", "piso": "the floor",
              "boost": "Boost", "gera": "gera_grafo"}
-    tamanhos = [(g.nome, g.vertices, g.arestas) for g in grafos] + list(PISO)
+    tamanhos = [(g.nome, g.vertices, g.arestas, lados) for g in grafos] + \
+        [(nome, n, m, lados) for nome, n, m in PISO] + \
+        [(g.nome, g.vertices, g.arestas, ["agora"]) for g in de_memoria]
     maior = (0, "")
-    for nome, n, m in tamanhos:
-        for lado in lados:
+    for nome, n, m, de_quem in tamanhos:
+        for lado in de_quem:
             precisa = bytes_de(lado, n, m)
             if precisa > maior[0]:
                 maior = (precisa, f"{nomes[lado]} on {nome}, {n} vertices and {m} edge lines")

@@ -4,6 +4,7 @@ the data folder, the generated graphs, and the campaign's other subcommands as c
 standard error shown and kept in the work folder."""
 
 import os
+import random
 import subprocess
 import sys
 
@@ -75,23 +76,47 @@ def subcomando(sessao, nome, argumentos, python=None, ambiente=None):
 
 
 def gera(sessao, grafo, pasta):
-    """The graph's file in pasta, made by gera_grafo under a temporary name if it is not there."""
+    """The graph's file in pasta, made under a temporary name if it is not there: by gera_grafo,
+    or for a graph of random distinct edges (grafo.sorteio) by escreve_sorteio."""
     caminho = os.path.join(pasta, grafo.nome + ".col")
     if os.path.isfile(caminho):
         return caminho
-    avisa(f"generating {grafo.nome}: gera_grafo {' '.join(grafo.gera)}")
     temporario = os.path.join(pasta, f".{grafo.nome}.col.{os.getpid()}.tmp")
     try:
-        with open(temporario, "wb") as arquivo:
-            status = sessao.proc.executa([sessao.programas["agora"]["gera_grafo"]] + grafo.gera,
-                                         stdin=subprocess.DEVNULL, stdout=arquivo)
-        if status != 0:
-            raise sessao.falha(f"gera_grafo {' '.join(grafo.gera)}: {descreve_fim(status)}")
+        if grafo.sorteio:
+            avisa(f"generating {grafo.nome}: %d vertices, %d random distinct edges, seed %d"
+                  % grafo.sorteio)
+            with open(temporario, "w", encoding="ascii") as arquivo:
+                escreve_sorteio(arquivo, *grafo.sorteio)
+        else:
+            avisa(f"generating {grafo.nome}: gera_grafo {' '.join(grafo.gera)}")
+            with open(temporario, "wb") as arquivo:
+                status = sessao.proc.executa(
+                    [sessao.programas["agora"]["gera_grafo"]] + grafo.gera,
+                    stdin=subprocess.DEVNULL, stdout=arquivo)
+            if status != 0:
+                raise sessao.falha(f"gera_grafo {' '.join(grafo.gera)}: {descreve_fim(status)}")
         os.replace(temporario, caminho)
     finally:
         if os.path.exists(temporario):
             os.unlink(temporario)
     return caminho
+
+
+def escreve_sorteio(arquivo, n, m, semente):
+    """A DIMACS graph on n vertices of m distinct edges, each between two distinct vertices
+    drawn uniformly by Python's Mersenne Twister from semente (the same file for the same
+    arguments on every machine), written in ascending order into the text file arquivo. With
+    m far below n, most vertices have no neighbour."""
+    if not 0 <= m <= n * (n - 1) // 2:
+        raise ValueError(f"{m} distinct edges do not fit on {n} vertices")
+    sorteio, arestas = random.Random(semente), set()
+    while len(arestas) < m:
+        v, w = sorteio.randint(1, n), sorteio.randint(1, n)
+        if v != w:
+            arestas.add((min(v, w), max(v, w)))
+    arquivo.write(f"p edge {n} {m}\n")
+    arquivo.writelines(f"e {v} {w}\n" for v, w in sorted(arestas))
 
 
 def programas(proc, opcoes, raiz, motivo_sem_antes):

@@ -12,6 +12,8 @@ from .arquivos import escreve_atomico
 from .confronto import coluna
 
 KIB_MIB = 1 / 1024
+MIB = 1 << 20
+ALVO_MEMORIA = 1.15  # the least admitted memory limit over the peak, at most
 
 
 @dataclass
@@ -28,6 +30,7 @@ class Contexto:
     python: str
     dados: str
     raiz: str
+    memoria: dict = None  # what limites.mede_todos found
 
 
 def publica(caminho, conteudo):
@@ -75,6 +78,16 @@ def celula_antes(medido, limite, campo, escala=1.0, unidade=""):
 
 def grafo_de(ctx, nome):
     return next(g for g in ctx.grafos if g.nome == nome)
+
+
+def celulas_de_memoria(pico, menor):
+    """The peak (bytes), the least admitted limit (MiB, None for none), their ratio, the target
+    and its verdict, as cells. One bisection gives one figure, so the target is met when the
+    ratio is at most ALVO_MEMORIA, and not met where no limit admitted the run."""
+    razao = menor * MIB / pico if menor and pico else None
+    veredito = est.CUMPRIDO if razao is not None and razao <= ALVO_MEMORIA else est.NAO_CUMPRIDO
+    return (f"{pico / MIB:.1f}", menor or "none", f"{razao:.2f}" if razao is not None else "none",
+            f"limit / peak at most {ALVO_MEMORIA:g}", veredito)
 
 
 # ---- the CSVs of the plots ----

@@ -1,14 +1,15 @@
 """bench/RESULTS.md, section by section, from the figures of one sitting (bancada.redacao holds
 the cells): what made it, the DIMACS graphs, the floor, this commit against REV, the largest
-degree, the phases of a run and the generated graphs."""
+degree, the phases of a run, the generated graphs, and the least memory limit in which a run
+reports against its peak."""
 
 import os
 import platform
 
 from . import estatistica as est, obras
 from .confronto import coluna, por_iteracao
-from .redacao import (KIB_MIB, cabeca, celula_antes, escapa, falha_antes, grafo_de, linha,
-                      maior_grau, resumo_dos_benchmarks)
+from .redacao import (ALVO_MEMORIA, KIB_MIB, cabeca, celula_antes, celulas_de_memoria, escapa,
+                      falha_antes, grafo_de, linha, maior_grau, resumo_dos_benchmarks)
 
 FASES = [("read_ms", "read"), ("build_ms", "build"), ("initial_ms", "initial colouring"),
          ("search_ms", "search"), ("tempo_ms", "Tempo"), ("report_ms", "report"),
@@ -284,9 +285,41 @@ def escala(ctx):
     return texto + ["", "![time and memory against n](escala.png)", ""]
 
 
+def memoria(ctx):
+    m = ctx.memoria
+    texto = ["## Memory: the least limit in which a run reports, against its peak", ""]
+    if m["sem_grupo"] is not None:
+        return texto + [escapa(f"Left out: no memory group can be made here "
+                               f"({m['sem_grupo']})."), ""]
+    texto += [
+        "This commit's quilvar alone on each graph, its clock pinned. The peak is the kernel's "
+        "rusage of the run alone (its largest resident set), outside any limit; the least "
+        "limit is that of a memory control group (cgroup version "
+        f"{m['versao']}) at which the run reports, found by bisection to 1 MiB from twice the "
+        "peak, as `bench/campanha.py memoria` finds it: the group is emptied of the earlier "
+        "runs' charges before each run, without swap, and below that limit a run must refuse "
+        "in one line; one killed or ending otherwise counts as not admitted there and is "
+        "listed as a failure. The instance's pages in the page cache count in the group only "
+        "where a run in it reads them in (the run outside has mostly read them first); they "
+        "are reclaimable, and quilvar counts them as room. The target: the least admitted "
+        f"limit within {ALVO_MEMORIA:g}x of the peak; one bisection gives one figure, so it is "
+        f"met when the ratio is at most {ALVO_MEMORIA:g}.", ""]
+    texto += cabeca("graph", "vertices", "edges", "peak resident MiB",
+                    "least admitted limit MiB", "ratio", "target", "verdict")
+    falhas = []
+    for g in m["linhas"]:
+        texto.append(linha(escapa(g["titulo"]), g["vertices"], g["arestas"],
+                           *celulas_de_memoria(g["pico"], g["menor"])))
+        falhas += [f"{g['titulo']}: {falha}" for falha in g["falhas"]]
+    if falhas:
+        texto += ["", "Failures:", ""] + [f"- {escapa(falha)}" for falha in falhas]
+    return texto + [""]
+
+
 def texto(ctx, csv_experimento, csv_dsatur, tabela, md_piso):
     partes = (cabecalho(ctx) + benchmarks(ctx, csv_experimento, csv_dsatur, tabela)
-              + piso(ctx, md_piso) + contra(ctx) + graus(ctx) + fases(ctx) + escala(ctx))
+              + piso(ctx, md_piso) + contra(ctx) + graus(ctx) + fases(ctx) + escala(ctx)
+              + memoria(ctx))
     while partes and partes[-1] == "":
         partes.pop()
     return "\n".join(partes) + "\n"

@@ -2,15 +2,17 @@
 graphs over ten pinned seconds, checked, beside their best known counts and DSATUR
 (`campanha.py experimento` and `dsatur`); this commit against REV, run in pairs; the cost
 against the largest degree; the phases of a run; generated graphs up to 10^7 vertices; the whole
-run against the floor (`campanha.py piso`); the table and plots (`campanha.py graficos`). Every
-figure goes to the work file as it is taken; RESULTS.md and the plots are written at the end."""
+run against the floor (`campanha.py piso`); the least memory limit in which a run reports,
+against its peak, in a real memory control group (bancada.limites); the table and plots
+(`campanha.py graficos`). Every figure goes to the work file as it is taken; RESULTS.md and the
+plots are written at the end."""
 
 import argparse
 import datetime
 import os
 import shlex
 
-from . import confronto, medicao, obras, plano, redacao, relatorio
+from . import confronto, limites, medicao, obras, plano, redacao, relatorio
 from .cli import positivo
 from .diario import Diario
 from .erros import Falha, Parada
@@ -24,8 +26,9 @@ ANTES = "7528fc3"
 PNGS = ["benchmarks.png", "escala.png", "graus.png"]
 
 
-def antevisao(opcoes, grafos, dimacs, motivo_sem_antes):
-    """Says what the sitting will take, and refuses it when the memory is clearly not there."""
+def antevisao(opcoes, grafos, dimacs, motivo_sem_antes, de_memoria):
+    """Says what the sitting will take, and refuses it when the memory is clearly not there;
+    de_memoria the graphs whose least admitted memory limit is sought (none without a group)."""
     com_antes = motivo_sem_antes is None
     obras_ = pasta_das_obras()
     construir = (0 if opcoes.obra or os.path.isfile(os.path.join(obras_, "resultados", "quilvar"))
@@ -34,13 +37,16 @@ def antevisao(opcoes, grafos, dimacs, motivo_sem_antes):
             not os.path.isfile(os.path.join(obras_, "resultados-antes", "quilvar")):
         construir += 1
     tempo, corridas = plano.estimativa(grafos, [tamanho_dimacs(c) for c in dimacs], com_antes,
-                                       construir, opcoes.pares)
-    precisa, quem = plano.necessidade(grafos, com_antes)
+                                       construir, opcoes.pares, de_memoria)
+    precisa, quem = plano.necessidade(grafos, com_antes, de_memoria)
     disponivel = plano.livre(os.environ.get("QUILVAR_MEMINFO") or "/proc/meminfo")
     maior = max(grafos, key=lambda g: g.arestas)
     avisa(f"{plano.duracao(tempo)} (an estimate: {corridas} runs, {len(dimacs)} DIMACS graphs "
           f"and {len(grafos)} generated or named ones, the largest {maior.nome}; "
-          f"{len(plano.PISO)} against the floor, the largest social), and "
+          f"{len(plano.PISO)} against the floor, the largest social"
+          + (f"; {len(de_memoria)} in a memory group, the largest "
+             f"{max(de_memoria, key=lambda g: g.arestas).nome}" if de_memoria else "")
+          + "), and "
           f"{plano.gib(precisa)} of free memory ({quem})"
           + (f"; {plano.gib(disponivel)} available" if disponivel is not None else ""))
     if disponivel is not None and disponivel < precisa:
@@ -69,8 +75,13 @@ def cmd_resultados(opcoes):
     motivo_sem_antes = None if opcoes.obra_antes else obras.sem_antes(raiz, opcoes.antes)
     if motivo_sem_antes is not None:
         avisa(f"the sections against {opcoes.antes} are left out: {motivo_sem_antes}")
+    motivo_sem_grupo = limites.sem_grupo()
+    if motivo_sem_grupo is not None:
+        avisa(f"the memory section is left out: no memory group can be made here "
+              f"({motivo_sem_grupo})")
     grafos = plano.plano(opcoes.pares)
-    antevisao(opcoes, grafos, dimacs, motivo_sem_antes)
+    antevisao(opcoes, grafos, dimacs, motivo_sem_antes,
+              plano.memoria() if motivo_sem_grupo is None else [])
     inicio = datetime.datetime.now(datetime.timezone.utc)
     opcoes_ditas = ditas(opcoes)
     with Processos() as proc, medicao.pasta_temporaria(proc) as tmp:
@@ -80,7 +91,7 @@ def cmd_resultados(opcoes):
         avisa(f"every figure goes to {diario.caminho} as it is taken")
         try:
             feito = sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos,
-                                   motivo_sem_antes, inicio, opcoes_ditas)
+                                   motivo_sem_antes, motivo_sem_grupo, inicio, opcoes_ditas)
             for nome, conteudo in feito.items():
                 redacao.publica(os.path.join(saida, nome), conteudo)
             diario.anota("fim", escritos=sorted(feito))
@@ -109,7 +120,7 @@ def cmd_resultados(opcoes):
 
 
 def sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos, motivo_sem_antes,
-                   inicio, opcoes_ditas):
+                   motivo_sem_grupo, inicio, opcoes_ditas):
     """Every run of the sitting; returns {file name: bytes} of what it writes."""
     python = python_dos_graficos(proc)
     sessao = confronto.Sessao(proc, tmp, diario, programas(proc, opcoes, raiz,
@@ -149,7 +160,21 @@ def sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos, motiv
         piso += ["--vezes", str(opcoes.pares)]
     subcomando(sessao, "piso", piso + [n for n, _, _ in plano.PISO],
                ambiente={"QUILVAR_DADOS": dados})
-    # 4. the tables and the plots
+    # 4. the least admitted memory limit, in a memory group, against the peak outside any
+    de_memoria = plano.memoria()
+    if motivo_sem_grupo is None:
+        avisa(f"the least memory limit in which a run reports: {len(de_memoria)} graphs")
+
+    def caminho_de(grafo):
+        return os.path.join(dados, grafo.arquivo) if grafo.arquivo else \
+            gera(sessao, grafo, pasta_grafos)
+
+    def descarta(grafo, caminho):
+        if not opcoes.grafos and not grafo.arquivo:
+            os.unlink(caminho)  # nothing after this section reads a generated graph
+
+    memoria = limites.mede_todos(sessao, de_memoria, caminho_de, descarta, motivo_sem_grupo)
+    # 5. the tables and the plots
     rotulo = opcoes.antes if sessao.com_antes else None
     graficos = diario.caminho_de("graficos")
     os.makedirs(graficos, exist_ok=True)
@@ -170,7 +195,7 @@ def sessao_inteira(proc, tmp, diario, opcoes, raiz, dados, dimacs, grafos, motiv
     contexto = redacao.Contexto(
         versao=versao(raiz), antes=opcoes.antes, motivo_sem_antes=motivo_sem_antes,
         data=inicio, opcoes=opcoes_ditas, sessao=sessao, grafos=grafos, medidas=medidas,
-        ajuste=ajuste, python=python, dados=dados, raiz=raiz)
+        ajuste=ajuste, python=python, dados=dados, raiz=raiz, memoria=memoria)
     texto = relatorio.texto(contexto, csv_experimento, diario.caminho_de("dsatur.csv"),
                           os.path.join(graficos, "benchmarks.md"), diario.caminho_de("piso.md"))
     feito = {}
@@ -190,7 +215,10 @@ def registra(sub):
         "pinned seconds, each colouring checked, beside their best known counts and DSATUR; "
         "this commit against REV (built from `git archive REV`), run in pairs, A B then B A, "
         "the reports of each pair compared; the largest degree; the phases of a run; generated "
-        "graphs up to 10^7 vertices; and the whole run against the floor (campanha.py piso). "
+        "graphs up to 10^7 vertices; the whole run against the floor (campanha.py piso); and, "
+        "in a memory control group made below the sitting's own (root, cgroup version 1 or "
+        "2), the least limit in which a run reports, against its peak outside any limit, as "
+        "campanha.py memoria finds it (a line says why, where no group can be made). "
         "Every ratio is the median of the ratios of paired runs, with their interquartile "
         "range and their number; a target is met only when the whole range lies under it.\n\n"
         "It first says how long it will take and the free memory it needs, and refuses to "

@@ -2,9 +2,12 @@
 worked by hand, the verdict on a target, a sitting without git or without REV, a run that fails
 keeping every figure so far in the work file (and the sitting stopping there), the summary of
 the benchmark graphs read by the fields' names, the estimate and the memory it refuses without,
-and a signal that stops every child and leaves no temporary folder."""
+a signal that stops every child and leaves no temporary folder; and the memory section: its
+table from figures made up by hand, the graph of random distinct edges, and a sitting with a
+real memory group (where one can be made) and without one."""
 
 import csv
+import io
 import json
 import math  # noqa: F401, linked with libm, which biblioteca_inocua finds
 import os
@@ -19,20 +22,47 @@ import unittest
 import apoio
 
 sys.path.insert(0, os.path.join(apoio.RAIZ, "bench"))
-from bancada import estatistica as est  # noqa: E402
+from bancada import estatistica as est, limites, memoria, plano, relatorio  # noqa: E402
+from bancada.preparo import escreve_sorteio  # noqa: E402
 from bancada.redacao import resumo_dos_benchmarks  # noqa: E402
 
 # A stand-in quilvar: reads grafo.col from its working directory and prints a report; the
 # colours are 2, or 3 for REV's (STUB_LADO=antes) with STUB_DIFERE set. STUB_FALHA=NAME (REV's:
 # STUB_FALHA_ANTES): fails on the graph NAME.col, status 3, after a line; STUB_ESPERA=DIR:NAME:
-# on NAME.col, writes DIR/inicio-PID and waits until killed.
+# on NAME.col, writes DIR/inicio-PID and waits until killed. In a memory group of the campaign
+# whose limit is below 40 MiB, it refuses in one line, status 1, as quilvar does where its room
+# is short; with STUB_MATA_NO_GRUPO=NAME, on NAME.col it kills itself by SIGKILL there instead.
+# STUB_ESPERA_NO_GRUPO=DIR:NAME: on NAME.col in such a group at 40 MiB or more, writes
+# DIR/inicio-PID and waits until killed.
 QUILVAR = """\
-import os, sys, time
+import os, signal, sys, time
 grafo = os.path.basename(os.path.realpath("grafo.col"))[:-4]
 antes = os.environ.get("STUB_LADO") == "antes"
 def pedido(nome):
     valor = os.environ.get(nome, "")
     return valor.rpartition(":")[2] == grafo, valor.rpartition(":")[0]
+def limite_do_grupo():
+    for linha in open("/proc/self/cgroup"):
+        hierarquia, controladores, caminho = linha.rstrip("\\n").split(":", 2)
+        if "quilvar-memoria-" not in caminho:
+            continue
+        if "memory" in controladores.split(","):
+            return int(open("/sys/fs/cgroup/memory" + caminho + "/memory.limit_in_bytes").read())
+        if hierarquia == "0" and not controladores:
+            return int(open("/sys/fs/cgroup" + caminho + "/memory.max").read())
+    return None
+limite = limite_do_grupo()
+if limite is not None and limite < 40 << 20:
+    if os.environ.get("STUB_MATA_NO_GRUPO") == grafo:
+        os.kill(os.getpid(), signal.SIGKILL)
+    print("linha 1: o grafo precisa de 40 MiB e há %d MiB disponíveis" % (limite >> 20))
+    sys.exit(1)
+if limite is not None and pedido("STUB_ESPERA_NO_GRUPO")[0]:
+    with open(os.path.join(pedido("STUB_ESPERA_NO_GRUPO")[1], "inicio-%d" % os.getpid()),
+              "w") as f:
+        f.write(str(os.getpid()))
+    while True:
+        time.sleep(3600)
 if pedido("STUB_ESPERA")[0] and not antes:
     with open(os.path.join(pedido("STUB_ESPERA")[1], "inicio-%d" % os.getpid()), "w") as f:
         f.write(str(os.getpid()))
@@ -158,20 +188,17 @@ class Resultados(apoio.Caso):
         os.mkdir(self.estado)
         self.obra = os.path.join(self.pasta, "obra")
         self.antes = os.path.join(self.pasta, "antes")
-        de_antes = "import os\nos.environ['STUB_LADO'] = 'antes'\n"
-        for nome, texto in (("obra/quilvar", QUILVAR), ("obra/bench/medida", MEDIDA),
-                            ("obra/bench/gera_grafo", GERA), ("obra/bench/piso", GERA),
-                            ("obra/bench/busca_bench", BUSCA),
-                            ("antes/quilvar", de_antes + QUILVAR),
-                            ("antes/bench/medida", de_antes + MEDIDA), ("campanha", CAMPANHA)):
-            caminho = self.arquivo(nome, f"#!{sys.executable}\n" + texto)
-            os.chmod(caminho, 0o755)
+        self.programas(sys.executable)
         # The clock's library: one that preloads and does nothing, the libm that this Python
         # has loaded.
         os.symlink(biblioteca_inocua(), os.path.join(self.obra, "relogio_fixo.so"))
         self.arquivo("dados/DSJC1000.5.col", CAMINHO)
         self.arquivo("dados/c4.col", "p edge 4 4\ne 1 2\ne 2 3\ne 3 4\ne 4 1\n")
         self.arquivo("dados/best-known.txt", "DSJC1000.5 2\nc4 2\n")
+        # The folder of generated graphs that a sitting keeps and reuses, holding beforehand a
+        # small stand-in for the graph that Python draws, which takes seconds to draw.
+        self.grafos = os.path.join(self.pasta, "grafos")
+        self.arquivo("grafos/isolados-5e7.col", CAMINHO)
         os.mkdir(os.path.join(self.pasta, "saida"))
         # Memory enough for the plan, whatever this machine has free while the tests run.
         meminfo = self.arquivo("meminfo-farta", "MemAvailable: 1073741824 kB\n")
@@ -182,13 +209,30 @@ class Resultados(apoio.Caso):
         self.ambiente.pop("QUILVAR_MEDIDA", None)
         self.ambiente.pop("QUILVAR_DADOS", None)
 
-    def resultados(self, *extra, antes=True, ambiente=None, **opcoes):
+    def programas(self, python):
+        """The stand-in programs, run by python."""
+        de_antes = "import os\nos.environ['STUB_LADO'] = 'antes'\n"
+        for nome, texto in (("obra/quilvar", QUILVAR), ("obra/bench/medida", MEDIDA),
+                            ("obra/bench/gera_grafo", GERA), ("obra/bench/piso", GERA),
+                            ("obra/bench/busca_bench", BUSCA),
+                            ("antes/quilvar", de_antes + QUILVAR),
+                            ("antes/bench/medida", de_antes + MEDIDA), ("campanha", CAMPANHA)):
+            caminho = self.arquivo(nome, f"#!{python}\n" + texto)
+            os.chmod(caminho, 0o755)
+
+    def argumentos(self, *extra, antes=True, grafos=True):
         argumentos = ["resultados", "--pares", "4", "--obra", self.obra, "--dados",
                       os.path.join(self.pasta, "dados"), "--saida",
                       os.path.join(self.pasta, "saida")]
         if antes:
             argumentos += ["--obra-antes", self.antes]
-        return self.campanha(*argumentos, *extra, ambiente=ambiente, **opcoes)
+        if grafos:
+            argumentos += ["--grafos", self.grafos]
+        return argumentos + list(extra)
+
+    def resultados(self, *extra, antes=True, grafos=True, ambiente=None, **opcoes):
+        return self.campanha(*self.argumentos(*extra, antes=antes, grafos=grafos),
+                             ambiente=ambiente, **opcoes)
 
     def registros(self):
         caminho = os.path.join(self.pasta, "saida", "resultados-parcial", "figuras.jsonl")
@@ -202,6 +246,26 @@ class Resultados(apoio.Caso):
         achadas = [l for l in texto.splitlines() if all(t in l for t in trechos)]
         self.assertEqual(len(achadas), 1, (trechos, texto))
         return achadas[0]
+
+
+def sem_grupo_aqui():
+    """Why a sitting here can make no memory group, in its words, or None where it can."""
+    if os.geteuid() != 0:
+        return "not root"
+    try:
+        memoria.grupo_proprio()
+    except memoria.SemGrupo as falha:
+        return str(falha).replace("skipped: ", "", 1)
+    return None
+
+
+TITULO_MEMORIA = "## Memory: the least limit in which a run reports, against its peak"
+
+
+def secao_de_memoria(texto):
+    """The lines of RESULTS.md's memory section, its title first (the last section)."""
+    linhas = texto.splitlines()
+    return linhas[linhas.index(TITULO_MEMORIA):]
 
 
 class Estatistica(unittest.TestCase):
@@ -263,6 +327,111 @@ class Resumo(unittest.TestCase):
                 "ties": 1, "dsatur_more": 1})
 
 
+class SecaoDeMemoria(unittest.TestCase):
+    """The memory section from figures made up by hand, and the graph of random distinct
+    edges."""
+
+    MIB = 1 << 20
+
+    def secao(self, medido):
+        class Contexto:
+            memoria = medido
+        return relatorio.memoria(Contexto())
+
+    def test_tabela(self):
+        medido = {"sem_grupo": None, "versao": 1, "teto": 24000, "linhas": [
+            # 40.5 MiB; 40 / 40.5 = 0.988
+            {"titulo": "star, 10^6 vertices", "vertices": "1000000", "arestas": 999999,
+             "pico": 42467328, "menor": 40, "falhas": []},
+            # 92 / 80 = 1.15 exactly: met, at the target
+            {"titulo": "power law", "vertices": "1100000", "arestas": 2900000,
+             "pico": 80 * self.MIB, "menor": 92, "falhas": []},
+            # 116 / 100 = 1.16: not met
+            {"titulo": "sparse_1e6", "vertices": "1000000", "arestas": 5000000,
+             "pico": 100 * self.MIB, "menor": 116, "falhas": ["killed by SIGKILL at 58 MiB"]},
+            # no limit admitted it
+            {"titulo": "isolated", "vertices": "50000000", "arestas": 1000000,
+             "pico": 1536 * self.MIB + 512 * 1024, "menor": None,
+             "falhas": ["no report up to 24000 MiB"]},
+            # 7.6 MiB; 7 / 7.6 = 0.921
+            {"titulo": "DSJC1000.5", "vertices": "1000", "arestas": 249826, "pico": 7969177,
+             "menor": 7, "falhas": []}]}
+        linhas = self.secao(medido)
+        self.assertEqual(linhas[:2], [TITULO_MEMORIA, ""])
+        metodo = linhas[2]
+        for trecho in ("the kernel's rusage of the run alone", "cgroup version 1",
+                       "emptied of the earlier runs' charges before each run, without swap",
+                       "page cache", "reclaimable, and quilvar counts them as room",
+                       "within 1.15x of the peak", "met when the ratio is at most 1.15"):
+            self.assertIn(trecho, metodo)
+        alvo = "limit / peak at most 1.15"
+        self.assertEqual(linhas[3:], [
+            "",
+            "| graph | vertices | edges | peak resident MiB | least admitted limit MiB | ratio "
+            "| target | verdict |",
+            "|---|---|---|---|---|---|---|---|",
+            f"| star, 10^6 vertices | 1000000 | 999999 | 40.5 | 40 | 0.99 | {alvo} | met |",
+            f"| power law | 1100000 | 2900000 | 80.0 | 92 | 1.15 | {alvo} | met |",
+            f"| sparse\\_1e6 | 1000000 | 5000000 | 100.0 | 116 | 1.16 | {alvo} | not met |",
+            f"| isolated | 50000000 | 1000000 | 1536.5 | none | none | {alvo} | not met |",
+            f"| DSJC1000.5 | 1000 | 249826 | 7.6 | 7 | 0.92 | {alvo} | met |",
+            "",
+            "Failures:",
+            "",
+            "- sparse\\_1e6: killed by SIGKILL at 58 MiB",
+            "- isolated: no report up to 24000 MiB",
+            ""])
+
+    def test_sem_grupo(self):
+        for motivo, linha in [
+                ("not root", "Left out: no memory group can be made here (not root)."),
+                ("/sys/fs/cgroup/memory/a_b: a group cannot be made below this process's own "
+                 "(Permission denied)",
+                 "Left out: no memory group can be made here (/sys/fs/cgroup/memory/a\\_b: a "
+                 "group cannot be made below this process's own (Permission denied))."),
+        ]:
+            with self.subTest(motivo):
+                medido = {"sem_grupo": motivo, "versao": None, "teto": None, "linhas": []}
+                self.assertEqual(self.secao(medido), [TITULO_MEMORIA, "", linha, ""])
+        self.assertEqual(limites.motivo(memoria.SemGrupo("skipped: not root, no memory group "
+                                                         "can be made")),
+                         "not root, no memory group can be made")
+
+    def test_sorteio(self):
+        def escrito(n, m, semente):
+            arquivo = io.StringIO()
+            escreve_sorteio(arquivo, n, m, semente)
+            return arquivo.getvalue()
+
+        texto = escrito(10, 20, 1)
+        linhas = texto.splitlines()
+        self.assertEqual(linhas[0], "p edge 10 20")
+        arestas = [tuple(int(x) for x in l.split()[1:]) for l in linhas[1:]]
+        self.assertTrue(all(l.startswith("e ") for l in linhas[1:]))
+        self.assertEqual(len(arestas), 20)
+        self.assertEqual(len(set(arestas)), 20, "distinct")
+        self.assertTrue(all(1 <= v < w <= 10 for v, w in arestas), arestas)
+        self.assertEqual(arestas, sorted(arestas))
+        self.assertEqual(escrito(10, 20, 1), texto, "the same for the same seed")
+        self.assertNotEqual(escrito(10, 20, 2), texto)
+        # Every pair of 10 vertices: the complete graph, 45 edges.
+        completo = ["p edge 10 45"] + [f"e {v} {w}" for v in range(1, 11) for w in range(v + 1, 11)]
+        self.assertEqual(escrito(10, 45, 7).splitlines(), completo)
+        self.assertRaises(ValueError, escrito, 10, 46, 1)
+
+    def test_corridas_da_estimativa(self):
+        # DSJC1000.5: 8 MiB + 64 x 1000 + 22 x 249826 bytes = 13.3 MiB; from 26.6 MiB, 5 halvings
+        # to 1 MiB, with the run outside and the first at twice the peak: 7. The sparse graph
+        # of 10^8 edge lines: 8 MiB + 64 x 2 x 10^7 + 22 x 10^8 bytes = 3326.8 MiB; from
+        # 6653.5, 13 halvings: 15.
+        por_nome = {g.nome: g for g in plano.memoria()}
+        self.assertEqual(plano.corridas_de_memoria(por_nome["DSJC1000.5"]), 7)
+        self.assertEqual(plano.corridas_de_memoria(por_nome["esparso-2e7"]), 15)
+        self.assertEqual([g.nome for g in plano.memoria()],
+                         ["estrela-1e6", "potencia-1.1e6", "esparso-1e6", "isolados-5e7",
+                          "esparso-2e7", "DSJC1000.5"])
+
+
 class Sessao(Resultados):
     def test_sessao_inteira(self):
         feito = self.resultados()
@@ -299,12 +468,122 @@ class Sessao(Resultados):
                          ["largest_degree"], "2")
         self.assertFalse(os.path.exists(os.path.join(self.pasta, "saida", "resultados-parcial")))
         self.assertEqual(os.listdir(self.tmp), [])
+        if sem_grupo_aqui() is None:
+            # The folder of graphs' stand-in for the graph that Python draws, used as it is.
+            self.assertNotIn("generating isolados-5e7", feito.stderr)
+            self.assertRegex(self.linha_de(texto, "10^6 random distinct edges"),
+                             r"^\| 5 x 10\^7 vertices, 10\^6 random distinct edges \| 4 \| 3 \| ")
 
-    def test_pares_alternados(self):
-        feito = self.resultados("--trabalho", os.path.join(self.pasta, "trabalho"))
+    def confere_memoria(self, texto, erro, registros):
+        """The memory section of a sitting on the stand-ins, with a group or without one."""
+        linhas = secao_de_memoria(texto)
+        falta = sem_grupo_aqui()
+        if falta is not None:
+            self.assertEqual(linhas, [TITULO_MEMORIA, "",
+                                      f"Left out: no memory group can be made here ({falta})."])
+            self.assertIn(f"the memory section is left out: no memory group can be made here "
+                          f"({falta})", erro)
+            self.assertNotIn("generating isolados-5e7", erro)
+            return
+        self.assertIn("6 in a memory group, the largest esparso-2e7", erro)
+        self.assertIn("generating isolados-5e7: 50000000 vertices, 1000000 random distinct "
+                      "edges, seed 1", erro)
+        self.assertIn("generating esparso-2e7: gera_grafo esparso 20000000 1", erro)
+        de_memoria = [r for r in registros if r.get("medida") == "memoria"]
+        picos = {r["grafo"]: r["pico_kib"] for r in de_memoria if r["tipo"] == "memoria_pico"}
+        nomes = ["estrela-1e6", "potencia-1.1e6", "esparso-1e6", "isolados-5e7", "esparso-2e7",
+                 "DSJC1000.5"]
+        self.assertEqual(list(picos), nomes)
+        # The stand-in refuses below 40 MiB, and reports from there on.
+        self.assertEqual([(r["grafo"], r["menor_mib"]) for r in de_memoria
+                          if r["tipo"] == "memoria_menor"], [(n, 40) for n in nomes])
+        mortas = []
+        for r in de_memoria:
+            if r["tipo"] == "memoria_limite":
+                mib = r["limite_mib"]
+                if mib >= 40:
+                    esperado = "report"
+                elif r["grafo"] == "DSJC1000.5":
+                    esperado = f"killed by SIGKILL at {mib} MiB"
+                    mortas.append(f"- DSJC1000.5: {esperado}")
+                else:
+                    esperado = "refusal"
+                self.assertEqual(r["desfecho"], esperado, r)
+        self.assertTrue(mortas)
+        # (title, vertices, edges): the stand-in gera_grafo and the data folder's DSJC1000.5 a
+        # path of 4 vertices; the graph that Python drew, as it was asked for.
+        grafos = [("star, 10^6 vertices", 4, 3),
+                  ("power law (Chung-Lu), 1.1 x 10^6 vertices, 2.9 x 10^6 edges", 4, 3),
+                  ("sparse 10^6 vertices, degree 10", 4, 3),
+                  ("5 x 10^7 vertices, 10^6 random distinct edges", 50000000, 1000000),
+                  ("sparse 2 x 10^7 vertices, degree 10: 10^8 edge lines", 4, 3),
+                  ("DSJC1000.5", 4, 3)]
+        inicio = linhas.index("| graph | vertices | edges | peak resident MiB | least admitted "
+                              "limit MiB | ratio | target | verdict |")
+        tabela = linhas[inicio + 2:inicio + 2 + len(grafos)]
+        for linha, nome, (titulo, n, m) in zip(tabela, nomes, grafos):
+            with self.subTest(nome):
+                celulas = [c.strip() for c in linha.strip("|").split("|")]
+                # A Python stand-in peaks far below 40 / 1.15 MiB: the target is not met.
+                self.assertLess(picos[nome], 34 * 1024)
+                self.assertEqual(celulas[:3], [titulo, str(n), str(m)])
+                self.assertAlmostEqual(float(celulas[3]), picos[nome] / 1024, delta=0.051)
+                self.assertEqual(celulas[4], "40")
+                self.assertAlmostEqual(float(celulas[5]), 40 * 1024 / picos[nome], delta=0.0051)
+                self.assertEqual(celulas[6:], ["limit / peak at most 1.15", "not met"])
+        self.assertEqual(linhas[inicio + 2 + len(grafos):],
+                         ["", "Failures:", ""] + mortas)
+        self.assertIn("DSJC1000.5: killed by SIGKILL at", erro)
+
+    def test_sem_grupo(self):
+        if os.geteuid() != 0:
+            self.skipTest("not root: every sitting here is without a memory group, which "
+                          "test_sessao_inteira checks")
+        # As a user that is not root, with the test's folder open to it, and a Python that it
+        # may run (Debian's: this one may lie in root's home).
+        python = "/usr/bin/python3"
+        if not os.path.isfile(python):
+            self.skipTest(f"no {python} to run as a user that is not root")
+        self.programas(python)
+        for atual, pastas, arquivos in os.walk(self.pasta):
+            for nome in pastas + ["."]:
+                os.chmod(os.path.join(atual, nome), 0o777)
+            for nome in arquivos:
+                caminho = os.path.join(atual, nome)
+                if not os.path.islink(caminho):
+                    os.chmod(caminho, os.stat(caminho).st_mode | 0o444)
+        feito = subprocess.run(
+            [python, apoio.CAMPANHA] + self.argumentos("--trabalho",
+                                                       os.path.join(self.pasta, "trabalho")),
+            cwd=self.pasta, env=dict(self.ambiente, QUILVAR_PYTHON=python), capture_output=True,
+            text=True, timeout=apoio.LIMITE, user=65534, group=65534, extra_groups=[])
+        self.assertEqual(feito.returncode, 0, feito.stderr)
+        texto = self.results_md()
+        self.assertEqual(secao_de_memoria(texto), [
+            TITULO_MEMORIA, "", "Left out: no memory group can be made here (not root)."])
+        self.assertIn("the memory section is left out: no memory group can be made here "
+                      "(not root)", feito.stderr)
+        # The rest as with a group.
+        for trecho in ("## Against `7528fc3`", "### quilvar against the floor",
+                       "## Where a run spends its time", "## Generated graphs"):
+            self.assertIn(trecho, texto)
+        self.assertIn("| 2.50 (IQR 2.35-2.70, 4 pairs) | under 2 | not met |",
+                      self.linha_de(texto, "| tiny |"))
+        with open(os.path.join(self.pasta, "trabalho", "figuras.jsonl")) as f:
+            registros = [json.loads(l) for l in f]
+        de_memoria = [r for r in registros
+                      if r["tipo"].startswith("memoria") or r.get("medida") == "memoria"]
+        self.assertEqual([(r["tipo"], r.get("motivo")) for r in de_memoria],
+                         [("memoria_sem_grupo", "not root")])
+
+    def test_trabalho_pares_e_memoria(self):
+        # Without a folder of graphs kept: each is made, the one that Python draws too.
+        feito = self.resultados("--trabalho", os.path.join(self.pasta, "trabalho"),
+                                grafos=False, ambiente={"STUB_MATA_NO_GRUPO": "DSJC1000.5"})
         self.assertEqual(feito.returncode, 0, feito.stderr)
         with open(os.path.join(self.pasta, "trabalho", "figuras.jsonl")) as f:
             registros = [json.loads(l) for l in f]
+        self.confere_memoria(self.results_md(), feito.stderr, registros)
         ordem = [(r["rodada"], r["programa"]) for r in registros if r["tipo"] == "corrida"
                  and r.get("grafo") == "DSJC1000.5" and r.get("medida") == "medida"]
         self.assertEqual(ordem, [(1, "REV"), (1, "this commit"), (2, "this commit"), (2, "REV"),
@@ -452,13 +731,12 @@ class Sinais(Resultados):
             (signal.SIGINT, {"STUB_ESPERA_MEDIDA": espera}),
             (signal.SIGHUP, {"STUB_ESPERA": f"{espera}:grau-50"}),
         ]
+        if sem_grupo_aqui() is None:  # in a memory group, which goes with the sitting
+            casos.append((signal.SIGTERM, {"STUB_ESPERA_NO_GRUPO": f"{espera}:isolados-5e7"}))
         for numero, ambiente in casos:
-            with self.subTest(signal.Signals(numero).name):
+            with self.subTest(signal.Signals(numero).name, **ambiente):
                 os.makedirs(espera)
-                argumentos = [sys.executable, apoio.CAMPANHA, "resultados", "--pares", "4",
-                              "--obra", self.obra, "--obra-antes", self.antes, "--dados",
-                              os.path.join(self.pasta, "dados"), "--saida",
-                              os.path.join(self.pasta, "saida")]
+                argumentos = [sys.executable, apoio.CAMPANHA] + self.argumentos()
                 with open(os.path.join(self.pasta, "erro"), "w+") as erro:
                     filho = subprocess.Popen(argumentos, cwd=self.pasta, stdout=subprocess.DEVNULL,
                                              stderr=erro, env=dict(self.ambiente, **ambiente))
@@ -475,6 +753,10 @@ class Sinais(Resultados):
                     texto = erro.read()
                 self.assertTrue(self.morto(pid), f"{pid} outlived the campaign")
                 self.assertEqual(os.listdir(self.tmp), [])
+                if sem_grupo_aqui() is None:
+                    pai = memoria.grupo_proprio()[0]
+                    self.assertEqual([n for n in os.listdir(pai)
+                                      if n.startswith(f"quilvar-memoria-{filho.pid}-")], [])
                 self.assertIn("the figures so far are in", texto)
                 self.assertEqual(self.registros()[-1]["tipo"], "parada")
                 self.assertFalse(os.path.exists(os.path.join(self.pasta, "saida", "RESULTS.md")))
