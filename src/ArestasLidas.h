@@ -66,8 +66,7 @@ class ArestasLidas {
   // std::bad_alloc when the mapping cannot grow, MemoriaInsuficiente when the account has no
   // room for its next page; the lines kept so far stay.
   void Acrescenta(int a, int b) {
-    if (quantas == espaco) Cresce();
-    if (quantas == pagas) Paga();
+    if (quantas == pagas) Avanca();  // pagas <= espaco: a full mapping is a page to pay first
     linhas[quantas++] = {a, b};
   }
   std::size_t size() const { return quantas; }
@@ -137,6 +136,12 @@ class ArestasLidas {
     }
     linhas = static_cast<Aresta*>(mapa);
     espaco = novo;
+  }
+
+  // The next line goes past the pages charged: the mapping grows first if it is full.
+  void Avanca() {
+    if (quantas == espaco) Cresce();
+    if (quantas == pagas) Paga();
   }
 
   // Charges the page that the next line is the first to write, small or large as the mapping's
