@@ -13,6 +13,7 @@ import math  # noqa: F401, linked with libm, which biblioteca_inocua finds
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -544,6 +545,15 @@ class Sessao(Resultados):
         python = "/usr/bin/python3"
         if not os.path.isfile(python):
             self.skipTest(f"no {python} to run as a user that is not root")
+        # The clone must be open to other users, as a folder in root's home is not.
+        pasta = os.path.dirname(os.path.realpath(apoio.CAMPANHA))
+        while True:
+            if not os.stat(pasta).st_mode & stat.S_IXOTH:
+                self.skipTest(f"{pasta} is closed to other users: the program cannot be run "
+                              "as one")
+            if pasta == os.path.dirname(pasta):
+                break
+            pasta = os.path.dirname(pasta)
         self.programas(python)
         for atual, pastas, arquivos in os.walk(self.pasta):
             for nome in pastas + ["."]:
