@@ -92,7 +92,7 @@ class Grafo {
   ArestasLidas pendentes;     // ends numbered from 0 [0,edge lines)
   bool limiteFixado = false;  // AtualizaMaiorCor has run since the last edge was added
 
-  BuscaDoGrafo busca;  // state of the running search, bound to this graph's budget
+  BuscaDoGrafo busca;  // state of the running search, bound to this graph
   int iteracoes = 0;   // iterations made by the last search
 
   PassoDeClasse passo;        // the class step's marks and list of uncoloured vertices
@@ -187,25 +187,18 @@ class Grafo {
   // the search at its least width (MemoriaGrafo.h).
   std::size_t BytesDoResto(std::size_t mais = 0) const {
     const AdjacenciaPlana& linhas = grafo.Linhas();
-    const std::size_t linhasFeitas = linhas.inicio.Cobrado() + linhas.vizinhos.Cobrado();
     if (pendentes.empty() && mais == 0 && !linhas.inicio.empty()) {
       return ::BytesDaColoracao(numVertice);
     }
-    const std::size_t resto = ::BytesDoResto(numVertice, SomaSaturada(pendentes.size(), mais),
-                                             linhas.vizinhos.size(), !linhas.inicio.empty());
-    const std::size_t feito = SomaSaturada(pendentes.Cobrado(), linhasFeitas);
-    return resto > feito ? resto - feito : 0;
+    return AlemDasLinhas(::BytesDoResto(numVertice, SomaSaturada(pendentes.size(), mais),
+                                        linhas.vizinhos.size(), !linhas.inicio.empty()));
   }
 
   // What sorting the waiting lines into rows maps at its peak beyond what the graph maps now.
   std::size_t BytesDaConsolidacao() const {
     const AdjacenciaPlana& linhas = grafo.Linhas();
-    const std::size_t ordenacao =
-        ::BytesDaOrdenacao(static_cast<std::size_t>(numVertice), pendentes.size(),
-                           linhas.vizinhos.size(), !linhas.inicio.empty());
-    const std::size_t feito =
-        pendentes.Cobrado() + linhas.inicio.Cobrado() + linhas.vizinhos.Cobrado();
-    return ordenacao > feito ? ordenacao - feito : 0;
+    return AlemDasLinhas(::BytesDaOrdenacao(static_cast<std::size_t>(numVertice), pendentes.size(),
+                                            linhas.vizinhos.size(), !linhas.inicio.empty()));
   }
 
   // How many edge lines in all, those waiting included, the rest of the run has room for.
@@ -445,6 +438,14 @@ class Grafo {
   }
 
  private:
+  // Of `total` bytes of a stage that counts the waiting lines and the rows, what it maps beyond
+  // the lines and the rows as they are charged now.
+  std::size_t AlemDasLinhas(std::size_t total) const {
+    const AdjacenciaPlana& linhas = grafo.Linhas();
+    const std::size_t feito = SomaSaturada(
+        pendentes.Cobrado(), SomaSaturada(linhas.inicio.Cobrado(), linhas.vizinhos.Cobrado()));
+    return total > feito ? total - feito : 0;
+  }
 };
 
 #endif

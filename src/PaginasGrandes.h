@@ -13,9 +13,6 @@
 
 #include "OrcamentoMemoria.h"
 
-// `bytes` rounded up to whole large pages.
-inline std::size_t EmPaginasGrandes(std::size_t bytes) { return EmPaginas(bytes, paginaGrande); }
-
 // A zeroed block of `bytes`, a whole number of large pages, on a boundary of one; std::bad_alloc
 // when there is no room for it. Given back by DevolvePaginasGrandes with the same size. Without
 // `grandes`, it is mapped in small pages: each is paid for at its first write. `flags` are

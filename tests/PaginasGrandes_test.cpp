@@ -22,7 +22,7 @@ TEST(PaginasGrandes, SizesRoundUpToWholeLargePages) {
                {doisMiB, doisMiB},
                {doisMiB + 1, 2 * doisMiB},
                {5 * doisMiB, 5 * doisMiB}};
-  for (const Caso& c : casos) EXPECT_EQ(EmPaginasGrandes(c.bytes), c.arredondado) << c.bytes;
+  for (const Caso& c : casos) EXPECT_EQ(EmPaginas(c.bytes, paginaGrande), c.arredondado) << c.bytes;
 }
 
 // A block lies on a boundary of 2 MiB, comes zeroed, and every byte of it may be written; the
