@@ -419,19 +419,29 @@ std::string Escuta(int canal) {
   return texto;
 }
 
+// Runs `passos`, steps of reading and building as the program takes them, which say in the
+// program's words why they cannot go on and return false; a lack of memory that they throw is
+// said as the program says it, the graph of `vertice` vertices named. False after any message.
+template <class Passos>
+bool ComoOPrograma(const int& vertice, Passos passos) {
+  try {
+    return passos();
+  } catch (const MemoriaInsuficiente& falta) {
+    std::cout << falta.what() << std::endl;
+  } catch (const std::bad_alloc&) {
+    std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
+  }
+  return false;
+}
+
 // --necessidade: the need of a run on the file's graph from its problem line alone, and the room
 // that this process can take now, on one line; the status of medida.
 int Necessidade(const char* arquivo) {
   const ContextoExecucao contexto;
   int vertice = 0, aresta = 0;
-  // As the program reads its header, and what it says when it cannot, in its words.
-  try {
-    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, contexto)) return 1;
-  } catch (const MemoriaInsuficiente& falta) {
-    std::cout << falta.what() << std::endl;
-    return 1;
-  } catch (const std::bad_alloc&) {
-    std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
+  if (!ComoOPrograma(vertice, [&] {
+        return LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, contexto);
+      })) {
     return 1;
   }
   // The problem line may understate the edge lines, which no reader can tell before it reads
@@ -496,24 +506,21 @@ int Medida(int argc, char** argv, Relogio::time_point inicio) {
   InstanciaAberta instancia;
   std::optional<Grafo> g;
   Timer leitura, construcao;
-  // As the program reads and builds, and what it says when it cannot, in its words.
-  try {
-    if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia, contexto)) {
-      return 1;
-    }
-    g.emplace(vertice, contexto);
-    leitura.start();
-    if (!LeArestasDaInstancia(arquivo, *g, instancia)) return 1;
-    instancia.arquivo = ArquivoInstancia();  // the watch's queue closes with the run, as in main
-    leitura.stop();
-    construcao.start();
-    if (!FechaGrafoInstancia(*g)) return 1;
-    construcao.stop();
-  } catch (const MemoriaInsuficiente& falta) {
-    std::cout << falta.what() << std::endl;
-    return 1;
-  } catch (const std::bad_alloc&) {
-    std::cout << "memória insuficiente para o grafo de " << vertice << " vértices" << std::endl;
+  if (!ComoOPrograma(vertice, [&] {
+        if (!LeCabecalhoInstanciaColoracaoGrafo(arquivo, vertice, aresta, instancia, contexto)) {
+          return false;
+        }
+        g.emplace(vertice, contexto);
+        leitura.start();
+        if (!LeArestasDaInstancia(arquivo, *g, instancia)) return false;
+        instancia.arquivo =
+            ArquivoInstancia();  // the watch's queue closes with the run, as in main
+        leitura.stop();
+        construcao.start();
+        if (!FechaGrafoInstancia(*g)) return false;
+        construcao.stop();
+        return true;
+      })) {
     return 1;
   }
   const double comumMs = Ms(inicio, Relogio::now());
