@@ -27,7 +27,7 @@ class TabelaAlargada {
   }
 
   // Takes `bytes` from `doGrafo` for `oque`, beyond what the cells charge when they are made,
-  // then the cells that `faz` makes, `colunas` wide; a refusal or a failed allocation leaves
+  // then the cells that `faz` makes, `colunasNovas` wide; a refusal or a failed allocation leaves
   // nothing taken.
   template <class Faz>
   void Prepara(OrcamentoMemoria& doGrafo, std::size_t bytes, const std::string& oque,
