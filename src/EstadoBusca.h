@@ -199,7 +199,6 @@ class EstadoBuscaDe final : public BuscaTabu {
   __attribute__((always_inline)) void ConsideraChave(int v, int cor, int chave);
   void MarcaSuja(int v);
   void AtualizaCache();
-  int PrimeirasSimples(int v, int ate, int topo, long long& menor, long long& menorZ);
   static void AnotaNaoExata(CacheLinhas& cache, int v, int proprios, int solo, bool noTopo,
                             long long& menor, long long& menorZ);
 

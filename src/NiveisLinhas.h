@@ -74,20 +74,6 @@ class NiveisLinhas {
     if (ligadas) Liga(v);
   }
 
-  // The levels in place, for a pass that gives the rows from the lowest without one their levels
-  // in order, as Inicia does, writing each here and then counting the rows up to `ate` as given
-  // (Iniciadas) before any of them is read: no count nor list to keep per row.
-  int* Niveis() { return nivel.data(); }
-  void Iniciadas(int ate) {
-    assert(ate >= iniciadas && ate <= static_cast<int>(nivel.size()));
-    assert(std::all_of(nivel.begin() + iniciadas, nivel.begin() + ate,
-                       [this](int l) { return l >= 0 && l < static_cast<int>(primeira.size()); }));
-    if (ligadas) {
-      for (int v = iniciadas; v < ate; v++) Liga(v);
-    }
-    iniciadas = ate;
-  }
-
   // Row v moves to level l, in [0,niveis); every row has a level.
   void Muda(int v, int l) {
     assert(iniciadas == static_cast<int>(nivel.size()));

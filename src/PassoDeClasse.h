@@ -4,7 +4,6 @@
 // The working state of the initial colouring's class step: the marks and the uncoloured list.
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -30,13 +29,12 @@ class PassoDeClasse {
  public:
   // Before the first class of a colouring of the vertices of `plana`, all uncoloured.
   // What the class step of n vertices maps at its peak, with the shuffles that it draws: the
-  // marks, the bits of the leaves, the list of the uncoloured, the places of the leaves while a
-  // class settles them, and a new second's shuffle beside the list that it replaces.
+  // marks, the list of the uncoloured, and a new second's shuffle beside the list that it
+  // replaces.
   static std::size_t Bytes(int n) {
     const std::size_t vertices = static_cast<std::size_t>(n);
-    std::size_t bytes = SomaSaturada(ArranjoGrande<std::uint8_t>::Bytes(vertices),
-                                     ArranjoGrande<std::uint64_t>::Bytes((vertices + 63) / 64));
-    bytes = SomaSaturada(bytes, ProdutoSaturado(ArranjoGrande<int>::Bytes(vertices), 2));
+    const std::size_t bytes = SomaSaturada(ArranjoGrande<std::uint8_t>::Bytes(vertices),
+                                           ArranjoGrande<int>::Bytes(vertices));
     return SomaSaturada(bytes, SorteioPorSegundo::Bytes(n));
   }
 
@@ -46,25 +44,14 @@ class PassoDeClasse {
     conta = plana.inicio.Conta();
     excluidoNaClasse = ArranjoGrande<std::uint8_t>(n, conta);
     filaValida = false;
-    folhas = ArranjoGrande<std::uint64_t>((n + 63) / 64, conta);
-    folhasSemCor = 0;
-    for (std::size_t p = 0; p < folhas.size(); p++) {
-      std::uint64_t palavra = 0;
-      for (std::size_t v = p * 64; v < n && v < p * 64 + 64; v++) {
-        palavra |= std::uint64_t{plana.inicio[v + 1] - plana.inicio[v] == 1} << (v % 64);
-      }
-      folhas[p] = palavra;
-      folhasSemCor += static_cast<std::size_t>(std::popcount(palavra));
-    }
     iniciado = true;
   }
 
-  // After the last class of a colouring: the marks, the list and the bits of the leaves are
-  // given back before the search makes its arrays.
+  // After the last class of a colouring: the marks and the list are given back before the
+  // search makes its arrays.
   void Encerra() {
     excluidoNaClasse = ArranjoGrande<std::uint8_t>();
     restantes = ArranjoGrande<int>();
-    folhas = ArranjoGrande<std::uint64_t>();
     filaValida = false;
     iniciado = false;
   }
@@ -102,9 +89,6 @@ class PassoDeClasse {
     }
     const auto marca = static_cast<std::uint8_t>(classe % 255 + 1);
     const std::size_t quantos = restantes.size();
-    if (quantos > 0 && 2 * folhasSemCor >= quantos && 4 * quantos >= cor.size()) {
-      return PreencheComFolhas(classe, marca, plana, cor);
-    }
     // Held in locals: a store of a byte may alias anything, and would have every other load of
     // the loop made again.
     std::uint8_t* const marcas = excluidoNaClasse.data();
@@ -134,105 +118,12 @@ class PassoDeClasse {
       for (std::size_t k = inicio[v]; k < fim; k++) marcas[vizinhos[k]] = marca;
       cores[v] = classe;
       membros++;
-      folhasSemCor -= Folha(v);
     }
     restantes.Encolhe(ficam);
     return membros;
   }
 
  private:
-  // Whether v has one neighbour.
-  bool Folha(int v) const { return (folhas[static_cast<std::size_t>(v) / 64] >> (v % 64)) & 1; }
-
-  // The same class where leaves, vertices of one neighbour, are half the list or more, as in a
-  // star or a graph of many hubs: without visiting each leaf's row in the shuffled order. A leaf
-  // joins unless its neighbour joined before it, and its neighbour, unless a leaf of its own, is
-  // kept out by any leaf of it that comes first. So the list is walked once with the leaves only
-  // noted where they stand, or kept out at once where their neighbour has stamped them, and the
-  // leaves noted are then settled in vertex order, their rows read one after the other. The class
-  // is the same as the plain walk's, each vertex stamped in it when it stays, as there.
-  int PreencheComFolhas(int classe, std::uint8_t marca, const AdjacenciaPlana& plana,
-                        ArranjoGrande<int>& cor) {
-    // 1 + the place in the list of a leaf walked past so far, 0 for none; never written for a
-    // vertex that is not a leaf. Held only for the class, within what the search's arrays,
-    // not yet made, will take.
-    ArranjoGrande<int> lugar(cor.size(), conta);  // [0,n)
-    std::uint8_t* const marcas = excluidoNaClasse.data();
-    const std::size_t* const inicio = plana.inicio.data();
-    const int* const vizinhos = plana.vizinhos.data();
-    int* const fila = restantes.data();
-    int* const cores = cor.data();
-    int* const lugares = lugar.data();
-    const std::size_t quantos = restantes.size();
-    int membros = 0;
-    constexpr std::size_t adiante = 64, linhaAdiante = 32;
-    // Every vertex leaves the list (~v in its place) and goes back into it when it stays.
-    for (std::size_t i = 0; i < quantos; i++) {
-      if (i + adiante < quantos) {
-        const int proximo = fila[i + adiante];
-        __builtin_prefetch(marcas + proximo);
-        if (Folha(proximo)) {
-          __builtin_prefetch(lugares + proximo, 1);
-        } else {
-          __builtin_prefetch(inicio + proximo);
-        }
-      }
-      if (i + linhaAdiante < quantos && !Folha(fila[i + linhaAdiante])) {
-        __builtin_prefetch(vizinhos + inicio[fila[i + linhaAdiante]]);
-      }
-      const int v = fila[i];
-      fila[i] = ~v;
-      if (Folha(v)) {
-        // Stamped: its neighbour has joined, before it. It stays, and is settled.
-        if (marcas[v] == marca) {
-          fila[i] = v;
-        } else {
-          lugares[v] = static_cast<int>(i) + 1;
-        }
-        continue;
-      }
-      const std::size_t de = inicio[v], fim = inicio[v + 1];
-      // A leaf of v walked past has joined, v not having joined before it.
-      bool fora = marcas[v] == marca;
-      for (std::size_t k = de; k < fim && !fora; k++) fora = lugares[vizinhos[k]] != 0;
-      if (fora) {
-        marcas[v] = marca;
-        fila[i] = v;
-        continue;
-      }
-      for (std::size_t k = de; k < fim; k++) marcas[vizinhos[k]] = marca;
-      cores[v] = classe;
-      membros++;
-    }
-    // The leaves noted: one whose neighbour is a leaf of the list too joins when it came first
-    // of the two; any other joins, for its neighbour has not joined. A neighbour that joined
-    // came before the leaf, or the leaf would have kept it out, and it stamped the leaf, which
-    // then stayed at once.
-    for (std::size_t p = 0; p < folhas.size(); p++) {
-      for (std::uint64_t palavra = folhas[p]; palavra != 0; palavra &= palavra - 1) {
-        const int v = static_cast<int>(p * 64) + std::countr_zero(palavra);
-        if (lugares[v] == 0) continue;  // coloured before this class
-        const int u = vizinhos[inicio[v]];
-        assert(lugares[u] != 0 || cores[u] != classe);
-        const bool entra = lugares[u] == 0 || lugares[v] < lugares[u];
-        if (entra) {
-          cores[v] = classe;
-          membros++;
-          folhasSemCor--;
-        } else {
-          marcas[v] = marca;
-          fila[lugares[v] - 1] = v;
-        }
-      }
-    }
-    std::size_t ficam = 0;
-    for (std::size_t i = 0; i < quantos; i++) {
-      if (fila[i] >= 0) fila[ficam++] = fila[i];
-    }
-    restantes.Encolhe(ficam);
-    return membros;
-  }
-
   OrcamentoMemoria* conta = nullptr;  // what the arrays are charged to
   // The uncoloured vertices in the order of segundoDaFila's shuffle, or the shuffle itself,
   // taken whole; it only shrinks, and a new second makes it anew.
@@ -244,10 +135,7 @@ class PassoDeClasse {
   // from the class before: a vertex still uncoloured when a class starts was stamped in the
   // class before, or it would have joined it.
   ArranjoGrande<std::uint8_t> excluidoNaClasse;
-  ArranjoGrande<std::uint64_t>
-      folhas;                    // bit v % 64 of word v / 64: v has one neighbour [0,(n+63)/64)
-  std::size_t folhasSemCor = 0;  // the leaves still uncoloured
-  bool iniciado = false;         // between Inicia and Encerra
+  bool iniciado = false;  // between Inicia and Encerra
 };
 
 #endif

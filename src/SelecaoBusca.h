@@ -186,41 +186,6 @@ __attribute__((always_inline)) inline void EstadoBuscaDe<Celula>::AnotaNaoExata(
   menorZ = std::min(menorZ, emZ);
 }
 
-// The rows of the first scan from v on, up to `ate`, as far as each is simple: no row in the
-// table, at most two neighbours, no tabu entry in force and not in class L, as the leaves of a
-// hub. Each takes its level and its cache as the general scan would give them, and lowers the
-// block's least values; returns the first row that is not simple, or `ate`. Apart from the
-// general scan, its state in locals alone, as most rows of a graph of many leaves are simple.
-template <class Celula>
-inline int EstadoBuscaDe<Celula>::PrimeirasSimples(int v, int ate, int topo, long long& menor,
-                                                   long long& menorZ) {
-  constexpr std::size_t adiante = 16;
-  const std::size_t* const inicio = adjacencia->inicio.data();
-  const int* const vizinhos = adjacencia->vizinhos.data();
-  const std::size_t membros = adjacencia->vizinhos.size();
-  const int* const cores = trabalho.data();
-  const int* const holders = portadores.Todos().data();
-  int* const nivelDe = niveis.Niveis();
-  const int iter = iterAtual;
-  long long m = menor, mZ = menorZ;
-  for (; v < ate; v++) {
-    const std::size_t de = inicio[v], fim = inicio[v + 1];
-    if (fim - de > 2 || colunas.TemLinha(v) || linhas[v].tabuAte > iter) break;
-    if (de + adiante < membros) __builtin_prefetch(&cores[vizinhos[de + adiante]]);
-    const int propria = cores[v];
-    int proprios;
-    const int nivel = NivelDeDois(fim > de ? cores[vizinhos[de]] : -1,
-                                  fim > de + 1 ? cores[vizinhos[de + 1]] : -1, propria, proprios);
-    nivelDe[v] = nivel;
-    const int solo = holders[propria] == 1 && proprios == 0;  // Solo(v, proprios)
-    AnotaNaoExata(linhas, v, proprios, solo, nivel >= topo, m, mZ);
-  }
-  niveis.Iniciadas(v);
-  menor = m;
-  menorZ = mZ;
-  return v;
-}
-
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::AtualizaCache() {
   if (linhas.TudoSujo()) {
@@ -235,10 +200,6 @@ inline void EstadoBuscaDe<Celula>::AtualizaCache() {
       const int ate = MenorPorBlocos::FimDaParte(v, numVertice, MenorPorBlocos::linhasPorBloco);
       long long menor = LLONG_MAX, menorZ = LLONG_MAX;
       for (; v < ate; v++) {
-        if (!classeL) {
-          v = PrimeirasSimples(v, ate, topo, menor, menorZ);
-          if (v == ate) break;
-        }
         int proprios, nivel;
         if (colunas.TemLinha(v)) {
           nivel = ContaNivel(v);

@@ -545,9 +545,10 @@ std::string ParesNosDoisSentidos() {
 // down.
 // - 100000 vertices need, beside the graph as built (its colouring and degrees, 98 pages each,
 //   and its marks, 25: 905216 bytes), the offsets of the rows, 100002 x 8 in 196 pages
-//   (802816), and the class step (1319152): its marks (102400), the bits of its leaves (1563
-//   words, 12528), its list and the places of its leaves (401408 each) and its shuffle
-//   (401408): 3027184 bytes.
+//   (802816), and the search at its least (1122400), which is more than the class step
+//   (905216): its working colouring (401408) and the copy in bytes (102400), the index of the
+//   rows (1563 words and as many ints, 12528 + 6272), the levels (401408), the summaries of the
+//   blocks of rows (185760) and the bits of the cache (12624): 2830432 bytes.
 // - Among 1000 vertices (9056 bytes built), with the 256 KiB block that the lines are read
 //   through, the k-th edge line needs k lines and their rows with both ends of each, 8k bytes
 //   each, beside the offsets, 1002 x 8 in a block of 8032; up to 1 MiB of lines in small pages,
@@ -562,7 +563,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
     std::size_t bytes;  // the room, beside the folga
     std::string mensagem;
   } casos[] = {
-      {"vertices", "p edge 100000 0\n", 3027183,
+      {"vertices", "p edge 100000 0\n", 2830431,
        "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
       {"edge lines", ParesNosDoisSentidos(), 2000000,
        "linha 107522: as arestas lidas até aqui precisam de 2 MiB em tudo e há 1 MiB "
@@ -578,7 +579,7 @@ TEST(Leitores, RefuseAGraphLargerThanTheMemoryLeft) {
 }
 
 // Each guard at its boundary: a need of exactly the room passes it, one byte more does not.
-// The needs are worked out as above: the graph of 100000 vertices needs 3027184 bytes; the
+// The needs are worked out as above: the graph of 100000 vertices needs 2830432 bytes; the
 // 159600 lines among 1000 vertices, 9056 + 262144 bytes beside 3 MiB of lines, the offsets
 // (8032) and 319200 ends of rows in 312 pages (1277952): 4702912. With a byte less, the lines
 // fit up to the 159232nd, whose rows take 311 pages.
@@ -590,7 +591,7 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
     std::size_t bytes;     // what the run needs, beside the folga
     const char* umAMenos;  // the refusal with a byte less
   } casos[] = {
-      {"vertices", "p edge 100000 0\n", 3027184,
+      {"vertices", "p edge 100000 0\n", 2830432,
        "linha 1: 100000 vértices precisam de 3 MiB em tudo e há 2 MiB disponíveis"},
       {"edge lines", ParesNosDoisSentidos(), 4702912,
        "linha 159234: as arestas lidas até aqui precisam de 5 MiB em tudo e há 4 MiB "
@@ -613,8 +614,8 @@ TEST(Leitores, EachGuardAcceptsANeedOfExactlyWhatIsLeft) {
 // reach them. A path of 11 vertices among 100000 (905216 bytes built): its 10 lines, in a page
 // of 4 KiB, are sorted into offsets of 100002 x 8 in 196 pages (802816) and 20 ends in a block
 // of 96, beside them: 807008 bytes. Then the colouring needs the rows (802816, once the offsets
-// shrink to 100001, and the 96), and beside them the class step, 1319152 bytes (as above):
-// 2122064 beside the graph as built.
+// shrink to 100001, and the 96), and beside them the search at its least, 1122400 bytes (as
+// above): 1925312 beside the graph as built.
 TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
   struct Caso {
     std::size_t bytes;  // the room beside the graph as built and the folga
@@ -622,10 +623,10 @@ TEST(Leitores, SortingTheEdgeLinesIsWeighedBeforeItRuns) {
     const char* saida;  // "" when reading is over
   } casos[] = {
       {807007, false, "ordenar as arestas lidas precisa de 2 MiB em tudo e há 1 MiB disponíveis\n"},
-      {2122063, true,
+      {1925311, true,
        "o grafo de 100000 vértices e 3 cores possíveis precisa de 3 MiB em tudo e há 2 MiB "
        "disponíveis\n"},
-      {2122064, true, ""},
+      {1925312, true, ""},
   };
   for (const Caso& c : casos) {
     Grafo g(100000, ContextoDeTeste());

@@ -182,17 +182,18 @@ TEST(MemoriaInstancia, NeedRoundedUpAvailableDown) {
 // A graph that needs exactly the room is read; one byte less and it is refused. 1000 vertices
 // without an edge need, in blocks of the heap with their header of 16 in units of 16: their
 // colouring and degrees (4016 each) and marks (1024); the offsets of their rows (8032); the
-// class step, whose marks (1024), bits of leaves (144), list, places of leaves and shuffle
-// (4016 each) are more than the search's least arrays: 30304 bytes, beside the MiB that the
-// account holds back.
+// search's least arrays, more than the class step's marks, list and shuffle (1024 + 2 x 4016):
+// its working colouring (4016) and the copy in bytes (1024), the index of the rows (144 + 80),
+// the levels (4016), the summaries of the blocks (2000) and the bits of the cache (208): 28576
+// bytes, beside the MiB that the account holds back.
 TEST(MemoriaInstancia, HeaderAcceptsAGraphThatNeedsExactlyWhatIsLeft) {
   struct Caso {
     std::size_t disponivel;
     bool lido;
     const char* saida;
   } casos[] = {
-      {30304, true, ""},
-      {30303, false, "linha 1: 1000 vértices precisam de 1 MiB em tudo e há 0 MiB disponíveis\n"},
+      {28576, true, ""},
+      {28575, false, "linha 1: 1000 vértices precisam de 1 MiB em tudo e há 0 MiB disponíveis\n"},
   };
   for (const Caso& c : casos) {
     MemoriaFixa memoria(c.disponivel + OrcamentoMemoria::folga);

@@ -93,11 +93,10 @@ Arestas Emparelhamento(int n) {
 
 }  // namespace
 
-// Where leaves are half the uncoloured vertices or more, a class settles them apart from the
-// shuffled walk (a leaf joins unless its neighbour joined before it): the classes are still the
-// plain algorithm's, whether the hub comes first and keeps its leaves out or a leaf keeps it
-// out, for leaves of two hubs, for edges of two leaves, for paths, and with the second the same
-// for every class or new at each.
+// Where leaves are half the uncoloured vertices or more, the classes are the plain algorithm's,
+// whether the hub comes first and keeps its leaves out or a leaf keeps it out, for leaves of two
+// hubs, for edges of two leaves, for paths, and with the second the same for every class or new
+// at each.
 TEST(PassoDeClasse, ClassesOfLeavesAreThoseOfThePlainWalk) {
   struct Caso {
     const char* nome;
