@@ -21,6 +21,10 @@ struct ContextoExecucao {
   // The bytes of the block that the instance streams through; a line that does not fit in it
   // is read in pieces of it.
   std::size_t blocoDeLeitura = std::size_t{1} << 18;
+  // Whether a move of a colour's sole holder to a colour without holder hands the one colour's
+  // slot to the other, without touching its neighbours' rows (MudaCorPassandoOSlot), rather
+  // than going the way of any other move. The two make the same moves; the tests compare them.
+  bool passaSlots = true;
 };
 
 #endif

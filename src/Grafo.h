@@ -295,7 +295,7 @@ class Grafo {
     CriaListaTabu(larguraInicial);
     // The counts' cells hold every degree: maiorCor is the largest degree + 1.
     busca = CriaBusca(ColunasCor::BytesPorCelula(maiorCor), grafo.Linhas(), maiorCor, cor.data(),
-                      *listaTabu, orcamento.get());
+                      *listaTabu, orcamento.get(), contexto.passaSlots);
     larguraInicial = 0;
     int iter = 0;
     int melhorIter = 0;

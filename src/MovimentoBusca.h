@@ -229,12 +229,12 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   }
 }
 
-// Whether the move of `vertice` to `novaCor` takes the slot of its colour over: the vertex is its
-// colour's only holder and `novaCor` has none. Some colour is without holder before the move and
-// after it, so no row is in class L.
+// Whether the move of `vertice` to `novaCor` takes the slot of its colour over, where the state
+// passes slots at all: the vertex is its colour's only holder and `novaCor` has none. Some
+// colour is without holder before the move and after it, so no row is in class L.
 template <class Celula>
 inline bool EstadoBuscaDe<Celula>::PassaOSlot(int vertice, int novaCor) const {
-  return portadores.De(trabalho[vertice]) == 1 && !portadores.TemPortador(novaCor);
+  return passaSlots && portadores.De(trabalho[vertice]) == 1 && !portadores.TemPortador(novaCor);
 }
 
 // The move of the only holder of its colour to a colour without holder, in O(log degree) and

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,34 @@ inline Arestas PotenciaChungLu(int n, int m, double expoente, unsigned semente) 
     if (v == w || feita[v][w]) continue;
     feita[v][w] = feita[w][v] = 1;
     arestas.emplace_back(v + 1, w + 1);
+  }
+  return arestas;
+}
+
+// Preferential attachment: vertices 1..k+1 joined two by two, then each new vertex joined to k
+// distinct earlier ones, each drawn with weight its degree (an end of an edge drawn at random).
+inline Arestas Preferencial(int n, int k, unsigned semente) {
+  std::mt19937 gerador(semente);
+  Arestas arestas;
+  std::vector<int> pontas;  // both ends of every edge so far
+  for (int v = 1; v <= k + 1; v++) {
+    for (int w = v + 1; w <= k + 1; w++) {
+      arestas.emplace_back(v, w);
+      pontas.insert(pontas.end(), {v, w});
+    }
+  }
+  for (int v = k + 2; v <= n; v++) {
+    std::vector<int> escolhidos;
+    while (static_cast<int>(escolhidos.size()) < k) {
+      const int w =
+          pontas[std::uniform_int_distribution<std::size_t>(0, pontas.size() - 1)(gerador)];
+      if (std::find(escolhidos.begin(), escolhidos.end(), w) == escolhidos.end())
+        escolhidos.push_back(w);
+    }
+    for (int w : escolhidos) {
+      arestas.emplace_back(w, v);
+      pontas.insert(pontas.end(), {w, v});
+    }
   }
   return arestas;
 }
