@@ -3,7 +3,9 @@
 # pins its clock already built, in a temporary folder of its own: its usage text, a GRAPH missing
 # or not a regular file, names that begin with "-" or end in a line feed, the clock pinned to a
 # second, its root found whatever CDPATH holds, and its private folder removed, and quilvar
-# stopped, when a signal stops it.
+# stopped, when a signal stops it; a build that a signal cuts short, which leaves neither a
+# program that the next run takes for whole nor the compiler's temporary files; and the private
+# folder removed whatever signal comes while it goes.
 set -u
 # A cd to a relative folder, below, must not consult an exported CDPATH.
 unset CDPATH
@@ -113,14 +115,11 @@ fi
 echo "end $1" >>"$QUILVAR_REGISTRO"
 FIM
 chmod +x "$pasta/falso/cmake"
-(
-  export QUILVAR_OBRAS="$pasta/obras" QUILVAR_REGISTRO="$pasta/registro"
-  export QUILVAR_TESTE="$QUILVAR_BINARIO" PATH="$pasta/falso:$PATH"
-  unset QUILVAR_BINARIO
-  "$run" -g.col >"$pasta/primeira" 2>&1 &
-  "$run" -g.col >"$pasta/segunda" 2>&1 &
-  wait
-)
+obra=(env -u QUILVAR_BINARIO QUILVAR_OBRAS="$pasta/obras" QUILVAR_REGISTRO="$pasta/registro"
+  QUILVAR_TESTE="$QUILVAR_BINARIO" PATH="$pasta/falso:$PATH")
+"${obra[@]}" "$run" -g.col >"$pasta/primeira" 2>&1 &
+"${obra[@]}" "$run" -g.col >"$pasta/segunda" 2>&1 &
+wait
 for vez in primeira segunda; do
   grep -q '^K-coloracao do Grafo: 3$' "$pasta/$vez" ||
     falha "two first runs at once: the $vez gave no report: $(cat "$pasta/$vez")"
@@ -147,5 +146,99 @@ for alvo in script group; do
       "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' "$pasta/espera"
   done
 done
+
+# A signal to the whole group while a first run builds quilvar: the build that it cuts short
+# leaves neither a program that the next run takes for whole, nor the compiler's temporary
+# files. cmake is stood in for by a script that, when told to cut (QUILVAR_CORTE), writes a
+# temporary file in $TMPDIR, as g++ does, and the first 4 KiB of quilvar, as a link stopped
+# there would, and then waits; otherwise it builds as make does, only what is missing.
+mkdir -p -- "$pasta/obra-falsa"
+cat >"$pasta/obra-falsa/cmake" <<'FIM'
+#!/bin/sh
+[ "$1" = --build ] || exit 0
+cp -- "$QUILVAR_TESTE.instancia" "$2/quilvar.instancia" || exit
+if [ -n "${QUILVAR_CORTE:-}" ]; then
+  mktemp "${TMPDIR:-/tmp}/ccXXXXXX.s" >/dev/null || exit
+  head -c 4096 -- "$QUILVAR_TESTE" >"$2/quilvar" && chmod +x -- "$2/quilvar" || exit
+  echo $$ >"$QUILVAR_ESPERA"
+  exec sleep 30
+fi
+[ -e "$2/quilvar" ] || cp -- "$QUILVAR_TESTE" "$2/quilvar"
+FIM
+chmod +x "$pasta/obra-falsa/cmake"
+for sinal in ALRM QUIT TERM USR1; do
+  # Not in a subshell, which would start the script in the group of the test's own.
+  obra=(env -u QUILVAR_BINARIO QUILVAR_OBRAS="$pasta/obras-$sinal" QUILVAR_TESTE="$QUILVAR_BINARIO"
+    PATH="$pasta/obra-falsa:$PATH" QUILVAR_ESPERA="$pasta/espera")
+  para_com_sinal group "$sinal" "the build" 4000 "${obra[@]}" QUILVAR_CORTE=1 "$run" -g.col
+  "${obra[@]}" "$run" -g.col >"$pasta/saida" 2>&1 </dev/null
+  visto=$?
+  if [ "$visto" -ne 0 ] || ! grep -q '^K-coloracao do Grafo: 3$' "$pasta/saida"; then
+    falha "the run after a build cut by $sinal: status $visto: $(head -c 300 "$pasta/saida")"
+  fi
+  [ -z "$(ls -A -- "$TMPDIR")" ] ||
+    falha "the run after a build cut by $sinal: left $(ls -A -- "$TMPDIR")"
+done
+
+# A signal to the whole group while the script removes its private folder, once quilvar has
+# ended by itself or once a first signal has stopped it: the folder still goes, and the status
+# is the one that the script was ending with. rm is stood in for by a script that, given the
+# private folder, says so and waits to be told to go on before it removes it.
+mkdir -p -- "$pasta/rm-falso"
+cat >"$pasta/rm-falso/rm" <<'FIM'
+#!/bin/sh
+case "$*" in
+*"$TMPDIR"/quilvar-run-*)
+  echo $$ >"$QUILVAR_PRONTO"
+  read -r _ <"$QUILVAR_SEGUE"
+  ;;
+esac
+exec /bin/rm "$@"
+FIM
+chmod +x "$pasta/rm-falso/rm"
+# limpa_com_sinal FIRST SECOND: FIRST (none: quilvar ends by itself), then SECOND while the
+# folder is being removed.
+limpa_com_sinal() {
+  local primeiro=$1 segundo=$2 script visto esperado=0 caso
+  caso="$segundo while the private folder goes, after ${primeiro:-a run that ended by itself}"
+  rm -f -- "$pasta/espera" "$pasta/pronto" "$pasta/segue"
+  mkfifo -- "$pasta/segue"
+  # Open for reading and writing, which never waits for the other end.
+  exec 5<>"$pasta/segue"
+  export QUILVAR_PRONTO="$pasta/pronto" QUILVAR_SEGUE="$pasta/segue"
+  if [ -n "$primeiro" ]; then
+    esperado=$((128 + $(kill -l "$primeiro")))
+    # shellcheck disable=SC2016 # expanded by the wrapper's shell
+    env PATH="$pasta/rm-falso:$PATH" "$run" -g.col -- sh -c 'echo $$ >"$0"; exec sleep 30' \
+      "$pasta/espera" >/dev/null 2>&1 </dev/null &
+    script=$!
+    if aguarda "$pasta/espera"; then
+      kill -s "$primeiro" -- "-$script"
+    else
+      falha "$caso: quilvar not started within 40 s"
+    fi
+  else
+    env PATH="$pasta/rm-falso:$PATH" "$run" -g.col >/dev/null 2>&1 </dev/null &
+    script=$!
+  fi
+  if aguarda "$pasta/pronto"; then
+    kill -s "$segundo" -- "-$script"
+  else
+    falha "$caso: the folder's removal not begun within 40 s"
+    kill -s KILL -- "-$script" 2>/dev/null
+  fi
+  echo segue >&5
+  wait "$script"
+  visto=$?
+  exec 5>&-
+  [ "$visto" -eq "$esperado" ] || falha "$caso: status $visto, not $esperado"
+  [ -z "$(ls -A -- "$TMPDIR")" ] || falha "$caso: private folder left"
+  rm -rf -- "${TMPDIR:?}"/*
+}
+for segundo in TERM INT HUP ALRM QUIT PIPE; do
+  limpa_com_sinal "" "$segundo"
+done
+limpa_com_sinal TERM ALRM
+limpa_com_sinal INT HUP
 [ "$falhas" -eq 0 ] && echo "run.sh: all cases pass"
 exit "$((falhas > 0))"

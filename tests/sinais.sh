@@ -2,6 +2,18 @@
 # Sourced by the tests of the scripts that run something long: a signal that stops the script
 # stops what it runs as well.
 #
+# aguarda FILE: waits until FILE is there and not empty, which a process writes to say that it
+# has come to a point; status 1 if it has not within 40 s, a bound for a process that never
+# comes there, far beyond the time it takes on a machine whose every core is busy.
+aguarda() {
+  local _
+  for _ in $(seq 1 4000); do
+    [ -s "$1" ] && return 0
+    sleep 0.01
+  done
+  [ -s "$1" ]
+}
+
 # para_com_sinal ALVO SINAL OQUE CENTESIMOS COMMAND...: starts COMMAND in the background, which
 # must start OQUE, a process that writes its pid to $pasta/espera and would run for 30 s. Once
 # the pid is there, sends SINAL to the script (ALVO script, as kill PID sends it) or to its whole
@@ -16,15 +28,11 @@ para_com_sinal() {
   rm -f -- "${pasta:?}/espera"
   "$@" >/dev/null 2>&1 </dev/null &
   script=$!
-  # Up to 20 s: on a loaded machine the script may take seconds to reach OQUE.
-  for _ in $(seq 1 2000); do
-    [ -s "${pasta:?}/espera" ] && break
-    sleep 0.01
-  done
+  aguarda "${pasta:?}/espera"
   [ -n "$(ls -A -- "$TMPDIR")" ] || falha "$sinal to the $alvo: no private folder made"
-  espera=$(cat -- "${pasta:?}/espera")
+  espera=$(cat -- "${pasta:?}/espera" 2>/dev/null)
   if [ -z "$espera" ]; then
-    falha "$sinal to the $alvo: $oque not started within 20 s"
+    falha "$sinal to the $alvo: $oque not started within 40 s"
     kill -s KILL -- "-$script" 2>/dev/null
     wait "$script"
     rm -rf -- "${TMPDIR:?}"/*

@@ -25,17 +25,36 @@ case $obras in
 esac
 
 tmp=""
-trap 'rm -rf -- "$tmp"' EXIT
+# The removal of the private folder runs to its end whatever signal comes meanwhile: from its
+# first command the traps of $sinais do nothing (limpando), and then those signals are ignored,
+# by the script and by rm, which inherits that, so that none cuts it short. A process of the
+# script's group that a signal ended may still be writing into the folder as rm walks it (a
+# compiler's temporary file): rm goes over it again until it is gone.
+limpando=""
+# shellcheck disable=SC2317 # called by the EXIT trap
+limpa() {
+  for _sinal in $sinais; do
+    trap '' "${_sinal%:*}"
+  done
+  [ -n "$tmp" ] || return 0
+  for _ in 1 2 3 4 5; do
+    rm -rf -- "$tmp" 2>/dev/null
+    [ -e "$tmp" ] || return 0
+  done
+  rm -rf -- "$tmp"
+}
+trap 'limpando=sim; limpa' EXIT
 # The signals that end a process unless it catches them, other than the synchronous faults
 # (SEGV, BUS, ILL, FPE, TRAP), with their numbers on Linux: Ctrl-C, Ctrl-\, a hangup, kill,
 # the user's signals, alarms and limits, and output to a pipe closed early ("script | head -1").
 sinais="HUP:1 INT:2 QUIT:3 ABRT:6 USR1:10 USR2:12 PIPE:13 ALRM:14 TERM:15 XCPU:24 XFSZ:25"
 sinais="$sinais VTALRM:26 PROF:27 IO:29 PWR:30 SYS:31"
-# ao_sinal COMMAND: on each signal of $sinais, "COMMAND STATUS", STATUS 128 + its number.
+# ao_sinal COMMAND: on each signal of $sinais, "COMMAND STATUS", STATUS 128 + its number,
+# unless the private folder is being removed.
 ao_sinal() {
   for _sinal in $sinais; do
     # shellcheck disable=SC2064 # the status is fixed when the trap is set
-    trap "$1 $((128 + ${_sinal#*:}))" "${_sinal%:*}"
+    trap "[ -n \"\$limpando\" ] || $1 $((128 + ${_sinal#*:}))" "${_sinal%:*}"
   done
 }
 # A signal ends the script through the EXIT trap above, once the command in the foreground,
@@ -48,6 +67,13 @@ tmp=$(cd -- "$tmp" && pwd)
 # CMAKE_ARGs (e.g. -DQUILVAR_INSTANCE=...), in $obras/PRESET and builds the TARGETs (by default
 # all). One configure and build at a time in each folder (flock), so that two runs started
 # together build once, the second waiting for the first. With -q only errors are shown.
+#
+# A signal may cut a build short in the middle of writing a program or an object, which make
+# would then take for up to date. So each build leaves the mark $obras/PRESET/.em-obra, dated a
+# second before it starts, from its start until it has ended well; a build that finds the mark
+# of one that did not removes first every object, library and executable written since that
+# mark, which the build then makes anew. The compilers' temporary files go into the private
+# folder, which goes when the script ends, also when a signal that they do not catch ends them.
 constroi() {
   _quieto=nao
   if [ "$1" = -q ]; then
@@ -62,14 +88,22 @@ constroi() {
     shift
   done
   [ $# -gt 0 ] && shift
-  mkdir -p -- "$obras/$_preset"
+  mkdir -p -- "$obras/$_preset" "$tmp/obra"
   (
     cd -- "$raiz" || exit
     flock 9
+    _marca=$obras/$_preset/.em-obra
+    if [ -e "$_marca" ]; then
+      find "$obras/$_preset" -type f -newer "$_marca" \
+        \( -name '*.o' -o -name '*.so' -o -name '*.a' -o -perm -100 \) -exec rm -f -- {} + ||
+        exit
+    fi
+    touch -d "@$(($(date +%s) - 1))" -- "$_marca" || exit
     [ "$_quieto" = sim ] && exec >/dev/null
     # shellcheck disable=SC2086 # the targets, names without blanks
-    cmake --preset "$_preset" -B "$obras/$_preset" "$@" &&
-      cmake --build "$obras/$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos}
+    TMPDIR=$tmp/obra cmake --preset "$_preset" -B "$obras/$_preset" "$@" &&
+      TMPDIR=$tmp/obra cmake --build "$obras/$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos} &&
+      rm -f -- "$_marca"
   ) 9>"$obras/$_preset/.lock"
 }
 

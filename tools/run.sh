@@ -4,8 +4,8 @@
 # its working directory, then down into an instance folder). This script makes a private folder,
 # puts a symbolic link to GRAPH where that path leads, runs quilvar from as deep below it as the
 # path climbs, and removes the folder, also when a signal stops it (INT, TERM, HUP, QUIT, PIPE,
-# USR1, USR2, ALRM and the others of comum.sh's $sinais), which stops quilvar too; GRAPH itself
-# is only read.
+# USR1, USR2, ALRM and the others of comum.sh's $sinais), which stops quilvar too, and whatever
+# signal comes while it removes it; GRAPH itself is only read.
 #
 #   tools/run.sh [--segundo S] [GRAPH] [-- COMMAND...]
 #
@@ -15,8 +15,10 @@
 # tools/run.sh g.col -- valgrind -q. QUILVAR_RELOGIO names a relogio_fixo.so built elsewhere.
 # QUILVAR_BINARIO names a quilvar built elsewhere by CMake (tools/sanitize.sh), whose path is
 # read from QUILVAR_BINARIO.instancia; otherwise quilvar is built in build/release (the preset
-# release), one build at a time (flock). Output and exit status are quilvar's; a usage error
-# gives status 2, a GRAPH that is missing or not a regular file 1.
+# release), one build at a time (flock), by comum.sh's constroi, after which no build that a
+# signal cut short leaves a program that looks whole, nor the compiler's temporary files.
+# Output and exit status are quilvar's; a usage error gives status 2, a GRAPH that is missing or
+# not a regular file 1.
 set -eu
 texto_de_uso() {
   cat <<'FIM'
@@ -87,7 +89,10 @@ if [ -z "${QUILVAR_BINARIO:-}" ]; then
 fi
 if [ -n "$segundo" ]; then
   if [ -z "${QUILVAR_RELOGIO:-}" ]; then
-    [ -f "$obras/release/relogio_fixo.so" ] || constroi -q release relogio_fixo
+    # A build under way, or one that a signal cut short, leaves its mark: the library may be cut.
+    if [ ! -f "$obras/release/relogio_fixo.so" ] || [ -e "$obras/release/.em-obra" ]; then
+      constroi -q release relogio_fixo
+    fi
     QUILVAR_RELOGIO="$obras/release/relogio_fixo.so"
   fi
   case "$QUILVAR_RELOGIO" in
