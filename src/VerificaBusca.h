@@ -1,9 +1,11 @@
 #ifndef QUILVAR_VERIFICABUSCA_H
 #define QUILVAR_VERIFICABUSCA_H
 
-// The recount of the search's state: everything counted again from the working colouring and
-// the adjacency, and compared with what EstadoBuscaDe keeps move by move. The tests call it after
-// every move, and so does a run built with QUILVAR_VERIFICA.
+// The recount of the search's state: everything counted again from the working colouring, the
+// rows and the tabu matrix, and compared with what EstadoBuscaDe keeps move by move. The best
+// move of each row is valued here by the plain definition of a move's value, with nothing of
+// the search's own evaluation (keys, slots, classes), so that a fault in it is not repeated in
+// the check. The tests call it after every move, and so does a run built with QUILVAR_VERIFICA.
 
 #include <algorithm>
 #include <climits>
@@ -31,16 +33,16 @@ struct RecontaBusca {
     }
     if (portadores != e.portadores.Todos()) return "portadoresCor difere da recontagem";
     if (soma != e.portadores.Somas()) return "somaPortadores difere da recontagem";
-    if (std::count_if(portadores.begin(), portadores.end(), [](int p) { return p > 0; }) !=
-        e.CoresEmUso()) {
-      return "coresEmUso difere da recontagem";
-    }
+    const int emUso = static_cast<int>(
+        std::count_if(portadores.begin(), portadores.end(), [](int p) { return p > 0; }));
+    if (emUso != e.CoresEmUso()) return "coresEmUso difere da recontagem";
     if (std::string slots = Slots(e, portadores); !slots.empty()) return slots;
     int conflitos = 0;
-    std::vector<int> contagem(cores);
+    // The neighbours of v holding colour c, at v * cores + c.
+    std::vector<int> recontagem(static_cast<std::size_t>(e.numVertice) * cores, 0);
     std::vector<int> nivel(e.numVertice);
     for (int v = 0; v < e.numVertice; v++) {
-      std::fill(contagem.begin(), contagem.end(), 0);
+      int* const contagem = &recontagem[static_cast<std::size_t>(v) * cores];
       for (std::size_t k = e.adjacencia->inicio[v]; k < e.adjacencia->inicio[v + 1]; k++) {
         const int w = e.adjacencia->vizinhos[k];
         contagem[e.trabalho[w]]++;
@@ -62,6 +64,7 @@ struct RecontaBusca {
       }
     }
     if (conflitos != e.arestasConflito) return "arestasConflito difere da recontagem";
+    if (e.FoSolucao() != emUso + 1000LL * conflitos) return "valor da coloração difere";
     if (e.rascunho.size() < static_cast<std::size_t>(e.colunas.Largura()) ||
         std::any_of(e.rascunho.begin(), e.rascunho.end(), [](auto x) { return x != 0; })) {
       return "linha de rascunho suja ou estreita";
@@ -93,25 +96,63 @@ struct RecontaBusca {
         return "linha " + std::to_string(v) + " com tabu em vigor fora da lista";
       }
       if (e.linhas.TudoSujo() || e.linhas[v].suja) continue;
-      if (e.linhas[v].solo != e.Solo(v) || e.linhas[v].proprios != e.ContagemDe(v, e.trabalho[v])) {
+      // The row's base: its neighbours of its own colour, and whether it is its colour's only
+      // holder with none of them.
+      const int* const contagem = &recontagem[static_cast<std::size_t>(v) * cores];
+      const int proprios = contagem[e.trabalho[v]];
+      const unsigned solo = portadores[e.trabalho[v]] == 1 && proprios == 0;
+      if (e.linhas[v].solo != solo || e.linhas[v].proprios != static_cast<unsigned>(proprios)) {
         return "base da linha " + std::to_string(v) + " difere da recontagem";
       }
-      if (e.Exata(v) != e.PrecisaExata(v)) {
+      // Kept exact: a row with a tabu entry in force, or at the top level while every colour is
+      // in use.
+      const bool exata =
+          e.linhas[v].tabuAte > e.iterAtual || (emUso == e.maiorCor && nivel[v] == emUso - 1);
+      if (e.Exata(v) != exata) {
         return "linha " + std::to_string(v) + (e.Exata(v) ? "" : " não") + " mantida exata";
       }
-      int cor, chave;
-      const long long valor = e.ValorDaLinha(v, e.MascaraTabu(v), e.iterAtual, cor, chave);
+      int cor;
+      const long long valor = MelhorMovimento(e, v, contagem, portadores, cor);
       const int emCache = valor == LLONG_MAX ? -1 : e.CorDaLinha(v);
-      if (valor != e.Valor(v) || (valor != LLONG_MAX && cor != emCache) ||
-          (e.Exata(v) && valor != LLONG_MAX && e.linhas.Melhor(v).chave != chave)) {
+      if (valor != e.Valor(v) || (valor != LLONG_MAX && cor != emCache)) {
         return "melhor movimento da linha " + std::to_string(v) + " em cache: cor " +
                std::to_string(emCache) + " valor " + std::to_string(e.Valor(v)) +
-               ", reescaneada: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
+               ", recontado: cor " + std::to_string(cor) + " valor " + std::to_string(valor);
       }
     }
     if (e.linhas.TudoSujo()) return "";
     return e.menores.Verifica([&e](int v) { return e.Valor(v); },
                               [&e](int v) { return e.ValorEmZ(v); });
+  }
+
+  // The admissible move of v of least value, less the working colouring's, ties to the lowest
+  // colour, with its colour in `cor`; LLONG_MAX when v has none. `contagem`: v's neighbours by
+  // colour, and `portadores` the holders, of the colours up to corInedita. A move to colour j,
+  // neither v's own nor tabu for v (its entry above the iteration), changes the value by 1000
+  // for each neighbour holding j less 1000 for each holding v's colour, adds 1 where j has no
+  // holder, and takes 1 off where it neither removes nor makes a conflict and v held its colour
+  // alone. Colours past corInedita have never been held, nor had an entry: they give the value
+  // of corInedita, and come after it.
+  template <class Celula>
+  static long long MelhorMovimento(const EstadoBuscaDe<Celula>& e, int v, const int* contagem,
+                                   const std::vector<int>& portadores, int& cor) {
+    const int propria = e.trabalho[v];
+    const int antes = contagem[propria];
+    long long melhor = LLONG_MAX;
+    cor = -1;
+    for (int j = 0; j <= e.corInedita && j < e.maiorCor; j++) {
+      // A colour beyond the matrix's columns has never had an entry.
+      const int entrada = j < e.Tabu().Colunas() ? e.Tabu().GetE(v, j) : 0;
+      if (j == propria || entrada > e.iterAtual) continue;
+      const int depois = contagem[j];
+      long long valor = 1000LL * (depois - antes) + (portadores[j] == 0 ? 1 : 0);
+      if (antes == 0 && depois == 0 && portadores[propria] == 1) valor -= 1;
+      if (valor < melhor) {
+        melhor = valor;
+        cor = j;
+      }
+    }
+    return melhor;
   }
 
   // The slots against the holders recounted: exactly the colours in use have a slot, each its

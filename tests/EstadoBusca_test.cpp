@@ -244,6 +244,18 @@ TEST(EstadoBusca, TheRecountSeesATabuEntryChangedBehindItsBack) {
   }
 }
 
+// The recount sees a row's level changed behind the state's back. On the path 1-2-3-4 in
+// colours 0 1 0 1, every row's neighbours hold one colour, not its own: level 1.
+TEST(EstadoBusca, TheRecountSeesALevelChangedBehindItsBack) {
+  for (const int nivel : {0, 2}) {
+    Estado x(4, {{1, 2}, {2, 3}, {3, 4}}, {0, 1, 0, 1}, 3);
+    x.e.MelhorMovimento(1);  // the first scan gives every row its level
+    ASSERT_EQ(x.e.Verifica(), "");
+    PortaDeTeste::MudaNivel(x.e, 2, nivel);
+    EXPECT_EQ(x.e.Verifica(), "nível da linha 2: " + std::to_string(nivel) + ", recontado 1");
+  }
+}
+
 TEST(MelhorMovimento, OneColourOffersNoMove) {
   Estado x(3, {}, {0, 0, 0});
   ASSERT_EQ(x.e.MaiorCor(), 1);

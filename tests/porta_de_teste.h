@@ -49,6 +49,13 @@ struct PortaDeTeste {
     return e.colunas.TemLinha(v);
   }
 
+  // Moves row v of `e` to level l behind the state's back, as a fault in keeping the levels
+  // would. Only once every row has a level.
+  template <class Celula>
+  static void MudaNivel(EstadoBuscaDe<Celula>& e, int v, int l) {
+    e.niveis.Muda(v, l);
+  }
+
   // A stopwatch that already holds a start and a stop instant.
   static Timer Cronometro(const timeval& inicio, const timeval& fim) {
     Timer t;
