@@ -21,6 +21,50 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# The campaign command removes its groups when it ends, but not when a time limit kills it, with
+# the test and every process below them, by KILL: its groups would stay, with whatever run was
+# in them. So a guard, started outside the test's tree and process group, waits for every
+# process that holds the pipe $pasta/vigia to end, then kills what is left in the groups that
+# the commands started by the test made (quilvar-memoria-PID-N below this process's own memory
+# group, of version 1 or 2; PID is the command's, which it writes down the pipe first) and
+# removes them, and then the test's temporary folder. It touches no other group; once the
+# commands have ended by themselves, none is left to remove.
+# shellcheck disable=SC2016 # expanded by the guard's shell
+vigia='
+pids=""
+while read -r pid; do
+  pids="$pids $pid"
+done
+pais=""
+while IFS=: read -r _ controladores caminho; do
+  case ",$controladores," in
+  *,memory,*) pais="$pais /sys/fs/cgroup/memory${caminho%/}" ;;
+  ,,) pais="$pais /sys/fs/cgroup${caminho%/}" ;;
+  esac
+done </proc/self/cgroup
+for pid in $pids; do
+  for pai in $pais; do
+    for grupo in "$pai/quilvar-memoria-$pid-"*; do
+      [ -d "$grupo" ] || continue
+      for _ in $(seq 1 100); do
+        while read -r tarefa; do
+          kill -s KILL "$tarefa" 2>/dev/null
+        done <"$grupo/cgroup.procs"
+        rmdir -- "$grupo" 2>/dev/null && break
+        sleep 0.1
+      done
+    done
+  done
+done
+rm -rf -- "$1"'
+mkfifo -- "$pasta/vigia" || exit 1
+# The test's end of the pipe is open for reading and writing, which never waits for the other
+# end, and the guard's for reading, which does not wait once the test's is open.
+# shellcheck disable=SC2094 # two ends of one pipe
+exec 9<>"$pasta/vigia" 8<"$pasta/vigia"
+(setsid sh -c "$vigia" sh "$pasta" <&8 8<&- 9>&- >/dev/null 2>&1 &)
+exec 8<&-
+
 "$gera" estrela 200000 >"$pasta/estrela.col" || exit 1
 "$gera" potencia 200000 500000 2.1 5000 1 >"$pasta/potencia.col" || exit 1
 "$gera" esparso 100000 1 >"$pasta/esparso.col" || exit 1
@@ -53,7 +97,9 @@ memoria() {
   tabela=$pasta/tabela-$1.md
   n=$1 k=$2
   shift 2
-  TMPDIR=$pasta QUILVAR_MEDIDA=$medida "$python" "$raiz/bench/campanha.py" memoria \
+  # shellcheck disable=SC2016 # expanded by the command's shell
+  TMPDIR=$pasta QUILVAR_MEDIDA=$medida sh -c 'echo "$$" >&9 && exec "$@"' sh \
+    "$python" "$raiz/bench/campanha.py" memoria \
     --quilvar "$quilvar" --relogio "$relogio" --segundo 7 --varre "$k" -j "$n" \
     --saida "$tabela" "$@"
   status=$?
