@@ -4,19 +4,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -226,7 +232,9 @@ std::size_t AcrescentaUmaAresta() {
 }  // namespace
 
 // The edge reader must meet the file that the header reader read, unchanged: the same device,
-// inode, size and modification time, and the same counts on its problem line.
+// inode, size and modification time, and the same bytes up to its problem line's counts. The
+// file is held open for writing while its header is read, so that it gets no lease: these are
+// the watch's and the identity's cases.
 TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
   using Muda = void (*)(const std::string&);
   struct Caso {
@@ -249,6 +257,9 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
        false, false},
       {"other edges, same size, problem line and time",
        [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 3\ne 1 2\ne 2 3\ne 1 4\n"); },
+       false, false},
+      {"another format word, same size, counts and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edgy 5 3\ne 1 2\ne 2 3\ne 1 3\n"); },
        false, false},
       {"an edge appended, time put back",
        [](const std::string& c) { EscreveNoMesmoInstante(c, triangulo + "e 4 5\n"); }, false,
@@ -292,9 +303,12 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
     InstanciaAberta instancia;
+    const int escritor = open(arquivo.Caminho().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(escritor, 0);
     ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas,
                                                    instancia, ContextoDeTeste()))
         << c.nome;
+    close(escritor);
     c.entreAsLeituras(arquivo.Caminho());
     Grafo g(vertices, ContextoDeTeste());
     bool lido = false;
@@ -310,6 +324,52 @@ TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
     } else {
       EXPECT_EQ(saida.Texto(), "o arquivo mudou durante a leitura\n") << c.nome;
     }
+  }
+}
+
+namespace {
+
+// Opens `caminho` for writing without waiting: -1 with EWOULDBLOCK while a lease is held on it,
+// which the attempt breaks.
+int AbreParaEscritaSemEsperar(const std::string& caminho) {
+  return open(caminho.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+// While its header and its edges are read, the file is leased: whoever opens it for writing
+// breaks the lease, and the run is refused as soon as the reader sees it, the lease given up
+// at once so that the writer does not wait; a run that reads its edges gives it up as well.
+TEST(Leitores, AFileOpenedForWritingWhileLeasedIsRefused) {
+  const struct {
+    const char* nome;
+    bool abreEntreAsLeituras;
+  } casos[] = {{"unopened", false}, {"opened for writing between the reads", true}};
+  for (const auto& c : casos) {
+    ArquivoTemporario arquivo(triangulo);
+    SaidaCapturada saida;
+    int vertices = -7, arestas = -7;
+    InstanciaAberta instancia;
+    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas,
+                                                   instancia, ContextoDeTeste()))
+        << c.nome;
+    if (c.abreEntreAsLeituras) {
+      const int escritor = AbreParaEscritaSemEsperar(arquivo.Caminho());
+      if (escritor >= 0 || errno != EWOULDBLOCK) {
+        if (escritor >= 0) close(escritor);
+        GTEST_SKIP() << "no lease on a file of the temporary folder here: " << std::strerror(errno);
+      }
+    }
+    Grafo g(vertices, ContextoDeTeste());
+    const bool lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g, instancia);
+    EXPECT_EQ(lido, !c.abreEntreAsLeituras) << c.nome;
+    EXPECT_EQ(saida.Texto(),
+              c.abreEntreAsLeituras ? "o arquivo foi aberto para escrita durante a leitura\n" : "")
+        << c.nome;
+    // Given up, though the file is still open.
+    const int escritor = AbreParaEscritaSemEsperar(arquivo.Caminho());
+    EXPECT_GE(escritor, 0) << c.nome << ": " << std::strerror(errno);
+    if (escritor >= 0) close(escritor);
   }
 }
 
@@ -794,4 +854,293 @@ TEST(LeNumeroInstancia, ScansAsPercentDWithoutOverflow) {
       EXPECT_EQ(numero.valor, c.valor) << c.texto;
     }
   }
+}
+
+TEST(LeNumeroInstancia, ANumberPastTheLongestIntegerSaturatesRatherThanWraps) {
+  // 2^64 + 5 and 2^63 + 3 would wrap to 5 and to -2^63 + 3.
+  for (const char* texto :
+       {"18446744073709551621", "-18446744073709551621", "9223372036854775811"}) {
+    const char* p = texto;
+    NumeroInstancia numero;
+    ASSERT_TRUE(LeNumeroInstancia(p, numero)) << texto;
+    EXPECT_FALSE(numero.cabeEmInt) << texto;
+    EXPECT_EQ(numero.Texto(), texto);
+  }
+  Grafo g(5, ContextoDeTeste());
+  char texto[] = "p edge 5 1\ne 18446744073709551621 2\n";
+  for (const std::size_t bloco : blocos) {
+    std::FILE* f = fmemopen(texto, sizeof texto - 1, "r");
+    ASSERT_NE(f, nullptr);
+    BlocoFixo fixo(bloco);
+    SaidaCapturada saida;
+    EXPECT_FALSE(LeArquivoInstanciaColoracaoGrafo(f, g)) << "block " << bloco;
+    std::fclose(f);
+    EXPECT_EQ(saida.Texto(), "linha 2: vértice 18446744073709551621 fora de 1..5\n")
+        << "block " << bloco;
+  }
+}
+
+// Each field of the identity tells two files apart on its own.
+TEST(IdentidadeInstancia, EveryFieldTellsTwoFilesApart) {
+  struct stat base {};
+  base.st_dev = 1;
+  base.st_ino = 2;
+  base.st_size = 3;
+  base.st_mtim = {4, 5};
+  base.st_ctim = {6, 7};
+  using Muda = void (*)(struct stat&);
+  const struct {
+    const char* campo;
+    Muda muda;
+  } casos[] = {
+      {"device", [](struct stat& e) { e.st_dev++; }},
+      {"inode", [](struct stat& e) { e.st_ino++; }},
+      {"size", [](struct stat& e) { e.st_size++; }},
+      {"modification second", [](struct stat& e) { e.st_mtim.tv_sec++; }},
+      {"modification nanosecond", [](struct stat& e) { e.st_mtim.tv_nsec++; }},
+      {"change second", [](struct stat& e) { e.st_ctim.tv_sec++; }},
+      {"change nanosecond", [](struct stat& e) { e.st_ctim.tv_nsec++; }},
+  };
+  EXPECT_EQ(IdentidadeInstancia(base), IdentidadeInstancia(base));
+  for (const auto& c : casos) {
+    struct stat outro = base;
+    c.muda(outro);
+    EXPECT_NE(IdentidadeInstancia(outro), IdentidadeInstancia(base)) << c.campo;
+  }
+}
+
+namespace {
+
+// The end-to-end tests' copy of the program run on an instance of a temporary folder of its
+// own, with seams of tools/pausa_leituras.cpp turned on. Each run is killed by SIGALRM after a
+// minute, so that none outlives the test.
+class Corrida {
+ public:
+  struct Fim {
+    int status = -1;
+    std::string saida;
+  };
+
+  explicit Corrida(const std::string& conteudo)
+      : trabalho(pasta.Caminho() / "a/b/c/d/e/f"),
+        instancia((trabalho / QUILVAR_INSTANCE).lexically_normal()) {
+    fs::create_directories(trabalho);
+    fs::create_directories(instancia.parent_path());
+    std::ofstream(instancia, std::ios::binary) << conteudo;
+  }
+  const fs::path& Instancia() const { return instancia; }
+  const fs::path& Pasta() const { return pasta.Caminho(); }
+
+  // Starts the program with the given seams set.
+  void Inicia(const std::vector<const char*>& costuras) {
+    const std::string saida = (pasta.Caminho() / "saida.txt").string();
+    filho = fork();
+    if (filho == 0) {
+      setenv("LD_PRELOAD", QUILVAR_PAUSA_LEITURAS, 1);
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const std::string opcoes =
+          (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+      setenv("ASAN_OPTIONS", opcoes.c_str(), 1);
+      for (const char* costura : costuras) setenv(costura, "1", 1);
+      if (chdir(trabalho.c_str()) != 0 || !std::freopen(saida.c_str(), "w", stdout)) _exit(120);
+      alarm(60);
+      execl(QUILVAR_BINARIO, QUILVAR_BINARIO, static_cast<char*>(nullptr));
+      _exit(122);
+    }
+  }
+  // Waits until the program stops itself; false when it ends instead.
+  bool EsperaParar() {
+    int estado = 0;
+    return waitpid(filho, &estado, WUNTRACED) == filho && WIFSTOPPED(estado);
+  }
+  void Continua() const { kill(filho, SIGCONT); }
+  // Whether the program holds a read lease (/proc/locks: "n: LEASE ACTIVE READ <pid> ...").
+  bool Arrendou() const {
+    std::ifstream travas("/proc/locks");
+    const std::string dono = " " + std::to_string(filho) + " ";
+    for (std::string linha; std::getline(travas, linha);) {
+      if (linha.find("LEASE") != std::string::npos && linha.find(" READ ") != std::string::npos &&
+          linha.find(dono) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  Fim Espera() {
+    Fim fim;
+    int estado = 0;
+    if (filho > 0) {
+      kill(filho, SIGCONT);
+      waitpid(filho, &estado, 0);
+      fim.status = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    }
+    filho = -1;
+    fim.saida = LeArquivo((pasta.Caminho() / "saida.txt").string());
+    return fim;
+  }
+  ~Corrida() {
+    if (filho > 0) {
+      kill(filho, SIGKILL);
+      waitpid(filho, nullptr, 0);
+    }
+  }
+  Corrida(const Corrida&) = delete;
+  Corrida& operator=(const Corrida&) = delete;
+
+ private:
+  PastaTemporaria pasta;
+  fs::path trabalho, instancia;
+  pid_t filho = -1;
+};
+
+bool Relatou(const Corrida::Fim& fim) {
+  return fim.status == 0 && fim.saida.find("\nConflitos: 0\nTempo: ") != std::string::npos;
+}
+
+// A graph of 5 vertices in many blocks: a triangle 1-2-3 repeated 40000 times, 1 MiB of lines.
+std::string TriangulosEmMuitosBlocos() {
+  std::string texto = "p edge 5 120000\n";
+  for (int k = 0; k < 40000; k++) texto += "e 1 2\ne 2 3\ne 1 3\n";
+  return texto;
+}
+
+// Writes "e 4 5" over the last edge line of the file, through a shared mapping of it.
+void EscreveNoMapeamento(int descritor, std::size_t tamanho) {
+  void* mapa = mmap(nullptr, tamanho, PROT_READ | PROT_WRITE, MAP_SHARED, descritor, 0);
+  ASSERT_NE(mapa, MAP_FAILED) << std::strerror(errno);
+  std::memcpy(static_cast<char*>(mapa) + tamanho - 6, "e 4 5\n", 6);
+  munmap(mapa, tamanho);
+}
+
+}  // namespace
+
+// A write through a shared mapping needs the file open for writing, which breaks the run's
+// lease: made between the reads or within the second, it is never read with the run, which is
+// refused once the writer has asked, and lets the writer go on without waiting for it.
+TEST(LeiturasDoPrograma, AMappedWriteIsNeverReadWithTheRun) {
+  const std::string texto = TriangulosEmMuitosBlocos();
+  for (const char* costura : {"QUILVAR_PAUSA_ENTRE_LEITURAS", "QUILVAR_PAUSA_NA_SEGUNDA_LEITURA"}) {
+    Corrida corrida(texto);
+    corrida.Inicia({costura});
+    ASSERT_TRUE(corrida.EsperaParar()) << costura << ": " << corrida.Espera().saida;
+    if (!corrida.Arrendou()) GTEST_SKIP() << "the program got no lease on its instance here";
+    // The writer's first attempt does not wait: it breaks the lease, and the run goes on.
+    EXPECT_EQ(open(corrida.Instancia().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC), -1) << costura;
+    EXPECT_EQ(errno, EWOULDBLOCK) << costura;
+    corrida.Continua();
+    // Then it waits for the run to give the lease up, and writes.
+    const int escritor = open(corrida.Instancia().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(escritor, 0) << std::strerror(errno);
+    EscreveNoMapeamento(escritor, texto.size());
+    close(escritor);
+    const Corrida::Fim fim = corrida.Espera();
+    EXPECT_EQ(fim.status, 1) << costura;
+    EXPECT_EQ(fim.saida, "o arquivo foi aberto para escrita durante a leitura\n") << costura;
+    EXPECT_EQ(LeArquivo(corrida.Instancia().string()).substr(texto.size() - 6), "e 4 5\n");
+  }
+}
+
+namespace {
+
+// A file system of whole-second timestamps, ext2 with inodes of 128 bytes, in an image of
+// `pasta` mounted on pasta/segundos (and unmounted with the object), holding `conteudo` as
+// g.col; empty `falha` once mounted, else why not.
+class SegundosInteiros {
+ public:
+  SegundosInteiros(const fs::path& pasta, const std::string& conteudo)
+      : ponto(pasta / "segundos"), imagem(pasta / "segundos.img") {
+    fs::create_directories(pasta / "conteudo");
+    std::ofstream(pasta / "conteudo/g.col", std::ios::binary) << conteudo;
+    fs::create_directories(ponto);
+    const std::string erro = (pasta / "erro.txt").string();
+    const std::string faz =
+        "truncate -s 4M '" + imagem.string() + "' && mke2fs -q -F -t ext2 -I 128 -d '" +
+        (pasta / "conteudo").string() + "' '" + imagem.string() + "' >/dev/null 2>'" + erro + "'";
+    if (std::system(faz.c_str()) != 0) {
+      falha = "no ext2 image made: " + LeArquivo(erro);
+      return;
+    }
+    const std::string monta = "mount -o loop '" + imagem.string() + "' '" + ponto.string() +
+                              "' >/dev/null 2>'" + erro + "'";
+    if (std::system(monta.c_str()) != 0) {
+      falha = "mounting a loop device is not permitted here: " + LeArquivo(erro);
+      return;
+    }
+    montado = true;
+  }
+  ~SegundosInteiros() {
+    if (montado) std::system(("umount '" + ponto.string() + "'").c_str());
+  }
+  SegundosInteiros(const SegundosInteiros&) = delete;
+  SegundosInteiros& operator=(const SegundosInteiros&) = delete;
+  fs::path Arquivo() const { return ponto / "g.col"; }
+  std::string falha;
+
+ private:
+  fs::path ponto, imagem;
+  bool montado = false;
+};
+
+}  // namespace
+
+// With no inotify instance left, a run is guarded by its lease, else by its identity where the
+// file system's timestamps can tell a rewrite within a second, and else refused before reading.
+// A file held open for writing gets no lease.
+TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
+  const std::string triangulo = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+  const std::string recusa =
+      "o arquivo não pode ser vigiado entre as leituras: sem arrendamento nem inotify, e seus "
+      "instantes são de segundos inteiros\n";
+  const struct {
+    const char* nome;
+    bool segundosInteiros, abertoParaEscrita, relata;
+  } casos[] = {
+      {"leased", false, false, true},
+      {"no lease, fine timestamps", false, true, true},
+      {"leased, whole seconds", true, false, true},
+      {"no lease, whole seconds", true, true, false},
+  };
+  for (const auto& c : casos) {
+    Corrida corrida(triangulo);
+    std::unique_ptr<SegundosInteiros> segundos;
+    if (c.segundosInteiros) {
+      segundos = std::make_unique<SegundosInteiros>(corrida.Pasta(), triangulo);
+      if (!segundos->falha.empty()) {
+        std::cout << "skipped " << c.nome << ": " << segundos->falha << std::endl;
+        continue;
+      }
+      struct stat estado;
+      ASSERT_EQ(stat(segundos->Arquivo().c_str(), &estado), 0);
+      ASSERT_EQ(estado.st_ctim.tv_nsec, 0) << "ext2 with small inodes keeps whole seconds";
+      fs::remove(corrida.Instancia());
+      fs::create_symlink(segundos->Arquivo(), corrida.Instancia());
+    }
+    const int escritor =
+        c.abertoParaEscrita ? open(corrida.Instancia().c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    corrida.Inicia({"QUILVAR_SEM_INOTIFY"});
+    const Corrida::Fim fim = corrida.Espera();
+    if (escritor >= 0) close(escritor);
+    if (c.relata) {
+      EXPECT_TRUE(Relatou(fim)) << c.nome << ": status " << fim.status << ": " << fim.saida;
+    } else {
+      EXPECT_EQ(fim.status, 1) << c.nome;
+      EXPECT_EQ(fim.saida, recusa) << c.nome;
+    }
+  }
+}
+
+// A read interrupted by a signal before any byte is made again, and an fstat that fails on
+// opening is a fault of the opening.
+TEST(LeiturasDoPrograma, AnInterruptedReadIsReadAgainAndAFailedFstatRefused) {
+  Corrida interrompida("p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n");
+  interrompida.Inicia({"QUILVAR_LEITURA_INTERROMPIDA"});
+  const Corrida::Fim lida = interrompida.Espera();
+  EXPECT_TRUE(Relatou(lida)) << "status " << lida.status << ": " << lida.saida;
+  EXPECT_NE(lida.saida.find("K-coloracao do Grafo: 3\n"), std::string::npos) << lida.saida;
+
+  Corrida semEstado("p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n");
+  semEstado.Inicia({"QUILVAR_FSTAT_FALHA"});
+  const Corrida::Fim recusada = semEstado.Espera();
+  EXPECT_EQ(recusada.status, 1);
+  EXPECT_EQ(recusada.saida, "erro ao abrir o arquivo (erro de entrada e saída)\n");
 }

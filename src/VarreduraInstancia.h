@@ -1,0 +1,341 @@
+#ifndef QUILVAR_VARREDURAINSTANCIA_H
+#define QUILVAR_VARREDURAINSTANCIA_H
+
+// The one scanner of the instance's lines and numbers, which the header read and the edge read
+// share. The first character of a line decides its kind; fields are scanned as sscanf would scan
+// them (a blank matches any run of white space, text after the last field is ignored, a NUL byte
+// ends what a scan sees of its line), but numbers are read without its undefined behaviour, and
+// a line of any length is scanned as it streams in, in memory that does not grow with it.
+//
+// A line is scanned a byte at a time through a cursor, Atual() and Avanca(): the lines of the
+// file themselves (LinhasInstancia), a line that lies whole in the block (LinhaNoBloco) or a
+// string (TextoInstancia). The grammar is written once, over any cursor: LeNumeroDe,
+// LeProblemaDe and LeArestaDe.
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "BlocosInstancia.h"
+
+// The lines of a file, numbered from 1, through its blocks: a line that does not fit in one
+// streams through it. A line can be scanned a byte at a time (Proxima, Atual, Avanca), or, when
+// it lies whole in the block, taken as it stands there (ProximaNoBloco).
+class LinhasInstancia {
+ public:
+  // Reads `arquivo` through blocks of `bytes` (ContextoExecucao::blocoDeLeitura: large enough
+  // that a read costs little next to scanning what it brought and that nearly every line lies
+  // whole in a block; small enough to stay in the cache between the read and the scan; the tests
+  // make it small, so that lines cross its blocks), charged to `conta` when there is one.
+  LinhasInstancia(std::FILE* arquivo, std::size_t bytes, OrcamentoMemoria* conta = nullptr,
+                  const std::string& oque = "")
+      : blocos(arquivo, bytes, conta, oque) {}
+  LinhasInstancia(const LinhasInstancia&) = delete;
+  LinhasInstancia& operator=(const LinhasInstancia&) = delete;
+
+  // Skips what is left of the latest line and puts the first byte of the next one under the
+  // scan. False at the end of the file, or when the next line cannot be read.
+  [[nodiscard]] bool Proxima() {
+    while (!terminada) {
+      if (fimDaLinha < blocos.Fim()) {
+        inicio = fimDaLinha + 1;
+        break;
+      }
+      inicio = blocos.Fim();
+      if (!Enche()) break;
+      AchaFimDaLinha();
+    }
+    terminada = true;
+    atual = '\0';
+    if (!Enche()) return false;
+    AchaFimDaLinha();
+    if (fimDaLinha == blocos.Fim()) Recua();
+    numero++;
+    terminada = false;
+    Carrega();
+    return true;
+  }
+
+  // Skips what is left of the latest line and, when the next one lies whole in the block with
+  // its newline, takes it: returns its first byte, and the line is over for the scan. Else
+  // nullptr, and nothing is taken: Proxima then reads that line, or finds the end of the file.
+  [[nodiscard]] const char* ProximaNoBloco() {
+    if (!terminada) {
+      if (fimDaLinha == blocos.Fim()) return nullptr;
+      inicio = fimDaLinha + 1;
+      terminada = true;
+      atual = '\0';
+    }
+    const char* novaLinha = NovaLinhaDesde(inicio);
+    if (novaLinha == nullptr) {
+      Recua();
+      if (fimDaLinha == blocos.Fim()) return nullptr;
+      novaLinha = blocos.Dados() + fimDaLinha;
+    }
+    const char* linha = blocos.Dados() + inicio;
+    inicio = static_cast<std::size_t>(novaLinha - blocos.Dados()) + 1;
+    numero++;
+    return linha;
+  }
+
+  // The byte under the scan, '\0' when the scan of the line is over.
+  char Atual() const { return atual; }
+  // Moves the scan to the next byte of the line.
+  void Avanca() {
+    if (atual == '\0') return;
+    if (++inicio < fimDaLinha) {
+      atual = blocos.Dados()[inicio];
+      return;
+    }
+    Carrega();
+  }
+
+  long Numero() const { return numero; }
+  // A read has failed, and no line after it can be read.
+  bool FalhouLeitura() const { return linhaDoErro != 0; }
+  // The scan of the latest line has met a read error: the line was not read whole.
+  bool LinhaIncompleta() const { return linhaDoErro != 0 && linhaDoErro == numero; }
+  int ErroLeitura() const { return blocos.ErroLeitura(); }
+  long LinhaDoErro() const { return linhaDoErro; }
+  // The number of reads of the file that brought bytes so far.
+  std::size_t Leituras() const { return blocos.Leituras(); }
+  // What the bytes from the start of the file to the scan were (BlocosInstancia::FechaResumo).
+  ResumoInstancia FechaResumo() { return blocos.FechaResumo(inicio); }
+
+ private:
+  const char* NovaLinhaDesde(std::size_t de) const {
+    const std::size_t fim = blocos.Fim();
+    return de < fim ? static_cast<const char*>(std::memchr(blocos.Dados() + de, '\n', fim - de))
+                    : nullptr;
+  }
+
+  // True when a byte is left to scan; reads a new block when the latest one is scanned.
+  bool Enche() {
+    if (inicio < blocos.Fim()) return true;
+    blocos.Descarta(blocos.Fim());
+    inicio = 0;
+    if (blocos.LeMais()) return true;
+    if (blocos.ErroLeitura() != 0 && linhaDoErro == 0)
+      linhaDoErro = terminada ? numero + 1 : numero;
+    return false;
+  }
+
+  void AchaFimDaLinha() {
+    const char* novaLinha = NovaLinhaDesde(inicio);
+    fimDaLinha = novaLinha ? static_cast<std::size_t>(novaLinha - blocos.Dados()) : blocos.Fim();
+  }
+
+  // The line at inicio goes on past the block: moved to its front, it may fit once the rest is
+  // read. Then finds its end again.
+  void Recua() {
+    if (inicio > 0 && !blocos.Esgotado()) {
+      blocos.Descarta(inicio);
+      inicio = 0;
+      blocos.LeMais();
+    }
+    AchaFimDaLinha();
+  }
+
+  // Puts the byte at inicio under the scan, reading the next block first when the line goes on
+  // past this one. A newline ends the line and is passed; a NUL byte ends the scan, and Proxima
+  // skips the rest of the line.
+  void Carrega() {
+    if (inicio == blocos.Fim()) {
+      if (!Enche()) {
+        atual = '\0';
+        terminada = true;
+        return;
+      }
+      AchaFimDaLinha();
+    }
+    if (inicio == fimDaLinha) {
+      atual = '\0';
+      inicio++;
+      terminada = true;
+      return;
+    }
+    atual = blocos.Dados()[inicio];
+  }
+
+  BlocosInstancia blocos;
+  std::size_t inicio = 0;      // the byte under the scan
+  std::size_t fimDaLinha = 0;  // the newline of the latest line in the block, or its end
+  long numero = 0;             // number of the latest line
+  long linhaDoErro = 0;        // the line that the failed read left unread or incomplete
+  bool terminada = true;       // the latest line's newline is behind the scan, or the file ended
+  char atual = '\0';           // the byte under the scan; '\0' once the scan of the line is over
+};
+
+// A line that lies whole in the block, up to its newline, scanned as LinhasInstancia scans it.
+struct LinhaNoBloco {
+  const char* p;
+  char Atual() const { return *p == '\n' ? '\0' : *p; }
+  void Avanca() {
+    if (Atual() != '\0') p++;
+  }
+};
+
+// The text of a string, up to its NUL, scanned as LinhasInstancia scans a line.
+struct TextoInstancia {
+  const char* p;
+  char Atual() const { return *p; }
+  void Avanca() {
+    if (*p != '\0') p++;
+  }
+};
+
+// One "%d" field of a line.
+struct NumeroInstancia {
+  static constexpr std::size_t mostrado = 24;  // characters of the text kept for messages
+
+  long long valor = 0;  // saturated far outside int when the text is longer
+  bool cabeEmInt = false;
+  char escrito[mostrado];   // the sign and the first digits as written; [0, tamanho) is set
+  std::size_t tamanho = 0;  // characters in escrito
+  bool cortado = false;     // more digits followed than escrito holds
+
+  // The number as written, for messages: "..." after the first characters of a longer one.
+  std::string Texto() const { return std::string(escrito, tamanho) + (cortado ? "..." : ""); }
+};
+
+// A number is read up to this, then stays: far outside int, and far from overflowing.
+inline constexpr long long tetoNumeroInstancia = 1LL << 40;
+
+inline bool EspacoInstancia(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <typename Leitura>
+void PulaEspacosInstancia(Leitura& leitura) {
+  while (EspacoInstancia(leitura.Atual())) leitura.Avanca();
+}
+
+// Scans an optionally signed decimal integer, of any length, after any white space, as "%d"
+// does. Returns false when no digit follows; the scan then stands past the white space, and
+// past a sign if there is one.
+template <typename Leitura>
+[[nodiscard]] bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
+  PulaEspacosInstancia(leitura);
+  constexpr std::size_t mostrado = NumeroInstancia::mostrado;
+  std::size_t tamanho = 0;
+  const char sinal = leitura.Atual();
+  const bool negativo = sinal == '-';
+  if (sinal == '-' || sinal == '+') {
+    numero.escrito[tamanho++] = sinal;
+    leitura.Avanca();
+  }
+  if (leitura.Atual() < '0' || leitura.Atual() > '9') return false;
+  long long valor = 0;
+  bool cortado = false;
+  for (char c = leitura.Atual(); c >= '0' && c <= '9'; leitura.Avanca(), c = leitura.Atual()) {
+    if (valor < tetoNumeroInstancia) valor = valor * 10 + (c - '0');
+    if (tamanho < mostrado) {
+      numero.escrito[tamanho++] = c;
+    } else {
+      cortado = true;
+    }
+  }
+  numero.valor = negativo ? -valor : valor;
+  numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
+  numero.tamanho = tamanho;
+  numero.cortado = cortado;
+  return true;
+}
+
+// LeNumeroDe over a string; when no digit follows, p is left past the white space only.
+inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
+  TextoInstancia texto{p};
+  PulaEspacosInstancia(texto);
+  p = texto.p;
+  if (!LeNumeroDe(texto, numero)) return false;
+  p = texto.p;
+  return true;
+}
+
+// Reads up to the first line that is not a comment; false at the end of the file.
+[[nodiscard]] inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
+  while (linhas.Proxima()) {
+    if (linhas.Atual() != 'c') return true;
+  }
+  return false;
+}
+
+// The counts of a problem line, and what the file held up to where its scan ended: two reads
+// that meet the same bytes there give the same ProblemaInstancia.
+struct ProblemaInstancia {
+  long long vertices = 0;
+  bool temArestas = false;
+  long long arestas = 0;
+  ResumoInstancia cabecalho;
+  bool operator==(const ProblemaInstancia&) const = default;
+};
+
+// Scans the problem line "p %s %d %d" from its first byte into `problema` (but its cabecalho).
+// False when it is refused; `falha` then says why.
+template <typename Leitura>
+[[nodiscard]] bool LeProblemaDe(Leitura& linha, ProblemaInstancia& problema, std::string& falha) {
+  if (linha.Atual() != 'p') {
+    falha = "esperada a linha de problema \"p formato vértices arestas\"";
+    return false;
+  }
+  linha.Avanca();
+  PulaEspacosInstancia(linha);
+  bool temFormato = false;  // the word is never examined
+  for (; linha.Atual() != '\0' && !EspacoInstancia(linha.Atual()); linha.Avanca()) {
+    temFormato = true;
+  }
+  NumeroInstancia vertices, arestas;
+  if (!temFormato || !LeNumeroDe(linha, vertices)) {
+    falha = "linha de problema sem o número de vértices";
+    return false;
+  }
+  if (!vertices.cabeEmInt) {
+    falha = "número de vértices " + vertices.Texto() + " não cabe em um int";
+    return false;
+  }
+  if (vertices.valor <= 0) {
+    falha = "número de vértices " + vertices.Texto() + " não é positivo";
+    return false;
+  }
+  problema.vertices = vertices.valor;
+  problema.temArestas = LeNumeroDe(linha, arestas);
+  if (problema.temArestas && !arestas.cabeEmInt) {
+    falha = "número de arestas " + arestas.Texto() + " não cabe em um int";
+    return false;
+  }
+  problema.arestas = problema.temArestas ? arestas.valor : 0;
+  return true;
+}
+
+// What an edge line "e %d %d" gives among n vertices.
+enum class ArestaInstancia {
+  nenhuma,  // not an edge line, or fewer than two numbers: nothing is added
+  lida,     // two numbers within 1..n, maybe equal
+  fora,     // a number outside 1..n, which stops the run
+};
+
+// Scans an edge line from its first byte: its two numbers into v and w, or the number outside
+// the graph into `fora`. The first number is judged as soon as it is read when it does not fit
+// in an int; else both are judged once both are read.
+template <typename Leitura>
+[[nodiscard]] ArestaInstancia LeArestaDe(Leitura& linha, long long n, long long& v, long long& w,
+                                         NumeroInstancia& fora) {
+  if (linha.Atual() != 'e') return ArestaInstancia::nenhuma;
+  linha.Avanca();
+  NumeroInstancia primeiro, segundo;
+  if (!LeNumeroDe(linha, primeiro)) return ArestaInstancia::nenhuma;
+  auto foraDoGrafo = [&fora](const NumeroInstancia& numero) {
+    fora = numero;
+    return ArestaInstancia::fora;
+  };
+  if (!primeiro.cabeEmInt) return foraDoGrafo(primeiro);
+  if (!LeNumeroDe(linha, segundo)) return ArestaInstancia::nenhuma;
+  if (primeiro.valor < 1 || primeiro.valor > n) return foraDoGrafo(primeiro);
+  if (segundo.valor < 1 || segundo.valor > n) return foraDoGrafo(segundo);
+  v = primeiro.valor;
+  w = segundo.valor;
+  return ArestaInstancia::lida;
+}
+
+#endif
