@@ -1,20 +1,43 @@
 #!/bin/bash
-# tests/medida_test.sh MEDIDA PAUSA_LEITURAS: bench/medida, stopped between its two reads of the
-# instance by the library PAUSA_LEITURAS, refuses a file put at the path in the meantime that has
-# the same inode number, size, modification and change times and contents as the first, on
-# another device. Two copies of one small ext2 image make such files: they differ only in the
-# device that they are mounted from. The images are mounted read-only in a temporary folder of
-# the test's own and unmounted when it ends, also on failure or a signal. Skipped (status 77)
-# where an image cannot be made or mounted.
+# tests/medida_test.sh MEDIDA PAUSA_LEITURAS: bench/medida and two files alike in all but their
+# device: the same inode number, size, modification and change times and contents. Stopped
+# between its two reads of the instance by the library PAUSA_LEITURAS, medida refuses the one put
+# at the path in the meantime; and it writes a colouring onto the other device's file, which is
+# not the instance, but refuses the instance itself. Two copies of one small ext2 image make such
+# files: they differ only in the device that they are mounted from. The images are mounted in a
+# mount namespace of the test's own, with private propagation, so that the mounts go with the
+# test however it ends, a kill included; a guard outside the test's tree removes its temporary
+# folder once every process of the test has ended. Skipped (status 77) where an image cannot be
+# made or mounted, or no namespace made.
 set -u
 medida=$1
 pausa=$2
-# The private folder $tmp, removed on EXIT and on the signals that stop a script.
-# shellcheck source=tools/comum.sh
-. "$(dirname -- "$0")/../tools/comum.sh"
-pasta=$tmp
+pula() {
+  echo "SKIP: $*"
+  exit 77
+}
+if [ -z "${QUILVAR_MEDIDA_PASTA:-}" ]; then
+  pasta=$(mktemp -d "${TMPDIR:-/tmp}/quilvar-medida_test-XXXXXX") || exit 1
+  # The guard reads the pipe $pasta/vigia until every process that holds its other end, the
+  # test and what it starts, has ended; the test's end is open for reading and writing, which
+  # never waits for the other end, and the guard's for reading, which does not wait once the
+  # test's is open.
+  mkfifo -- "$pasta/vigia" || exit 1
+  # shellcheck disable=SC2094 # two ends of one pipe
+  exec 9<>"$pasta/vigia" 8<"$pasta/vigia"
+  # shellcheck disable=SC2016 # expanded by the guard's shell
+  (setsid sh -c 'cat >/dev/null; rm -rf -- "$1"' sh "$pasta" <&8 8<&- 9>&- >/dev/null 2>&1 &)
+  exec 8<&-
+  if ! unshare --mount --propagation private true 2>"$pasta/erro"; then
+    pula "no mount namespace of its own: $(cat "$pasta/erro")"
+  fi
+  QUILVAR_MEDIDA_PASTA=$pasta exec unshare --mount --propagation private -- bash "$0" "$@"
+fi
+pasta=$QUILVAR_MEDIDA_PASTA
+unset QUILVAR_MEDIDA_PASTA
 montados=()
-# A mount left behind would outlive the folder, and rm would reach into it: unmount first.
+# The mounts would go with the namespace; unmounted first all the same, so that rm does not reach
+# into them.
 # shellcheck disable=SC2317 # called by the trap
 desmonta() {
   for m in "${montados[@]}"; do
@@ -23,10 +46,10 @@ desmonta() {
   rm -rf -- "$pasta"
 }
 trap desmonta EXIT
-pula() {
-  echo "SKIP: $*"
-  exit 77
-}
+for sinal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF IO PWR SYS; do
+  # shellcheck disable=SC2064 # the status is fixed when the trap is set
+  trap "exit $((128 + $(kill -l "$sinal")))" "$sinal"
+done
 falhas=0
 falha() {
   echo "FAIL: $*" >&2
@@ -41,10 +64,11 @@ if ! truncate -s 1M "$pasta/a.img" ||
   pula "no ext2 image made: $(cat "$pasta/erro")"
 fi
 cp -- "$pasta/a.img" "$pasta/b.img"
-for copia in a b; do
-  mount -o loop,ro -- "$pasta/$copia.img" "$pasta/$copia" 2>"$pasta/erro" ||
+# b is written to, below, once the reads are done.
+for copia in a:ro b:rw; do
+  mount -o "loop,${copia#*:}" -- "$pasta/${copia%:*}.img" "$pasta/${copia%:*}" 2>"$pasta/erro" ||
     pula "mounting a loop device is not permitted here: $(cat "$pasta/erro")"
-  montados+=("$pasta/$copia")
+  montados+=("$pasta/${copia%:*}")
 done
 read -r dispositivoA resto <<<"$(stat -c '%d %i %s %.9Y %.9Z' -- "$pasta/a/g.col")"
 read -r dispositivoB restoB <<<"$(stat -c '%d %i %s %.9Y %.9Z' -- "$pasta/b/g.col")"
@@ -91,4 +115,28 @@ lendo "$pasta/b/g.col"
 [ "$(cat "$pasta/saida")" = "o arquivo mudou durante a leitura" ] ||
   falha "replaced: stdout '$(cat "$pasta/saida")'"
 [ ! -s "$pasta/erro" ] || falha "replaced: stderr '$(cat "$pasta/erro")'"
+
+# A colouring file is refused where it is the instance, the same device and inode, and written
+# where it is only another device's file of the same inode number: the triangle's colouring,
+# three distinct colours.
+while IFS='|' read -r destino status saida; do
+  "$medida" "$pasta/a/g.col" 1 --coloracao "$pasta/$destino" >"$pasta/saida" 2>"$pasta/erro" \
+    </dev/null
+  visto=$?
+  [ "$visto" -eq "$status" ] || falha "colouring to $destino: status $visto, expected $status"
+  if [ "$status" -eq 0 ]; then
+    [ "$(cut -d' ' -f1,2 "$pasta/saida")" = "3 3" ] ||
+      falha "colouring to $destino: figures '$(cat "$pasta/saida")'"
+    if [ "$(cut -d' ' -f1 "$pasta/$destino" | tr '\n' ,)" != "1,2,3," ] ||
+      [ "$(cut -d' ' -f2 "$pasta/$destino" | sort -u | wc -l)" -ne 3 ]; then
+      falha "colouring to $destino: '$(cat "$pasta/$destino")'"
+    fi
+  fi
+  [ "$(cat "$pasta/erro")" = "${saida//@/$pasta}" ] ||
+    falha "colouring to $destino: stderr '$(cat "$pasta/erro")'"
+done <<'FIM'
+a/g.col|1|medida: colouring not written to @/a/g.col: it is the instance file
+b/g.col|0|
+FIM
+cmp -s -- "$pasta/conteudo/g.col" "$pasta/a/g.col" || falha "the instance changed"
 exit $((falhas > 0))
