@@ -229,6 +229,7 @@ class ColunasCorDe : public ColunasCor {
       }
       slot = slotsUsados++;
     }
+    assert(slotDaCor[cor] < 0 && corDoSlot[slot] < 0 && SlotVazio(slot));
     slotDaCor[cor] = slot;
     corDoSlot[slot] = cor;
     return alargou;
@@ -238,6 +239,7 @@ class ColunasCorDe : public ColunasCor {
   // first: each row counts the one holder of both, the same vertex, in the same cell.
   void PassaSlot(int velha, int nova) {
     const int slot = slotDaCor[velha];
+    assert(slot >= 0 && corDoSlot[slot] == velha && slotDaCor[nova] < 0);
     slotDaCor[velha] = -1;
     slotDaCor[nova] = slot;
     corDoSlot[slot] = nova;
@@ -246,6 +248,7 @@ class ColunasCorDe : public ColunasCor {
   // `cor` has lost its last holder: no vertex has a neighbour holding it, so its slot is all 0.
   void LiberaSlot(int cor) {
     const int slot = slotDaCor[cor];
+    assert(slot >= 0 && corDoSlot[slot] == cor && SlotVazio(slot));
     slotDaCor[cor] = -1;
     corDoSlot[slot] = -1;
     slotsLivres.push_back(slot);
@@ -309,6 +312,14 @@ class ColunasCorDe : public ColunasCor {
   }
 
  private:
+  // Whether every row counts 0 in `slot`: no vertex has a neighbour of its colour.
+  bool SlotVazio(int slot) const {
+    for (int linha = 0; linha < forma.linhas; linha++) {
+      if (vizinhosNoSlot[static_cast<std::size_t>(linha) * largura + slot] != 0) return false;
+    }
+    return true;
+  }
+
   ColunasCorDe(OrcamentoMemoria& doGrafo, int n, int cores, int colunas, Forma daTabela,
                const AdjacenciaPlana* plana)
       : orcamento(&doGrafo),

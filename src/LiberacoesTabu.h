@@ -10,6 +10,7 @@
 // leaves, and at most 48 are in force.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -119,7 +120,9 @@ class LiberacoesTabu {
     UmaVaga(linhasTabu);
   }
 
+  // The release of the entry just written in the matrix.
   void Agenda(const Liberacao& liberacao) {
+    assert(tabu->GetE(liberacao.vertice, liberacao.cor) == liberacao.iter);
     liberacoes.push_back(liberacao);
     std::push_heap(liberacoes.begin(), liberacoes.end(), std::greater<Liberacao>());
   }

@@ -17,6 +17,7 @@
 // class, changes nothing here but the epoch.
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -123,7 +124,10 @@ class MenorPorBlocos {
   // Row v has changed as the summary at the top requires: its block and group are counted
   // again.
   void Suja(int v) {
+    assert(v >= 0 && v < numLinhas);
     const int b = v / linhasPorBloco;
+    // A block marked has its group marked, until their recount.
+    assert(!blocos.sujo[b] || grupos.sujo[b / blocosPorGrupo]);
     if (blocos.sujo[b]) return;
     blocos.Suja(b);
     grupos.Suja(b / blocosPorGrupo);
@@ -181,7 +185,11 @@ class MenorPorBlocos {
         primeiro, ateBloco, [this](int i) { return blocos.resumos[i].Atual(epoca); }, menor);
     int primeira;
     const int ate = LinhasDoBloco(b, primeira);
-    return PosicaoDoMenor(primeira, ate, valor, menor);
+    [[maybe_unused]] const long long doBloco = menor;
+    const int v = PosicaoDoMenor(primeira, ate, valor, menor);
+    // What the caller's marks keep: the summary of the block chosen is its rows' least value.
+    assert(menor == doBloco);
+    return v;
   }
 
   // Every block and group not marked since its recount against its rows counted again: "" when

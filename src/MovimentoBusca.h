@@ -49,13 +49,12 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
     }
     liberacoes.ReservaUmaEntrada();
     // The rows that the move is sure to write: its own and the sole holders of its two colours.
-    const int soVelha = portadores.De(velhaCor) == 2
-                            ? static_cast<int>(portadores.Soma(velhaCor) - vertice)
-                            : vertice;
+    const int soVelha =
+        portadores.De(velhaCor) == 2 ? portadores.OutroQue(velhaCor, vertice) : vertice;
     // A colour beyond those held so far has no holder, nor an entry in the arrays by colour.
     const int soNova =
         novaCor < static_cast<int>(portadores.Todos().size()) && portadores.De(novaCor) == 1
-            ? static_cast<int>(portadores.Soma(novaCor))
+            ? portadores.Unico(novaCor)
             : vertice;
     linhas.PreparaEscritas({vertice, soVelha, soNova});
   } catch (...) {
@@ -117,13 +116,14 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
   const bool emDia = !linhas.TudoSujo();  // the cache is kept; else every row is scanned anyway
   if (emDia) {
     // A colour whose holders fall to one or rise from one changes only that holder's row.
-    if (portadores.De(velhaCor) == 1) MarcaSuja(static_cast<int>(portadores.Soma(velhaCor)));
+    if (portadores.De(velhaCor) == 1) MarcaSuja(portadores.Unico(velhaCor));
     if (portadores.De(novaCor) == 2) {
-      MarcaSuja(static_cast<int>(portadores.Soma(novaCor) - vertice));
+      MarcaSuja(portadores.OutroQue(novaCor, vertice));
     }
     MarcaSuja(vertice);
     // The mover's own colour, left out of its level, is now novaCor; its counts stay.
     niveis.Muda(vertice, niveis.Nivel(vertice) + (moverNaVelha > 0) - (moverNaNova > 0));
+    assert(niveis.Nivel(vertice) == ContaNivel(vertice));
   }
   const bool todas = esvaziou || estreou;  // every row's keys change, not only the neighbours'
   if (esvaziou != estreou) menores.NovaEpoca();  // k changes
@@ -150,6 +150,7 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
       // the top while k falls is in the top level's group, which is marked below.
       const int antes = niveis.Nivel(w);
       niveis.Muda(w, antes + muda);
+      assert(niveis.Nivel(w) == ContaNivel(w));
       if ((antes >= CoresEmUso() - 1) != (antes + muda >= CoresEmUso() - 1)) menores.Suja(w);
     }
     const bool exata = Exata(w);

@@ -6,6 +6,7 @@
 // count of colours in use. The arrays reach the colours that have been held, or are about to be.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,8 +59,10 @@ class Portadores {
     menorSemPortador = ProximaSemPortador(0);
   }
 
-  // `vertice` leaves velhaCor for novaCor.
+  // `vertice`, a holder of velhaCor, leaves it for novaCor.
   void Muda(int vertice, int velhaCor, int novaCor) {
+    assert(velhaCor != novaCor && portadoresCor[velhaCor] > 0);
+    assert(somaPortadores[velhaCor] >= vertice);
     portadoresCor[velhaCor]--;
     somaPortadores[velhaCor] -= vertice;
     portadoresCor[novaCor]++;
@@ -75,6 +78,8 @@ class Portadores {
       coresEmUso++;
     }
     if (esvaziou || estreou) menorSemPortador = ProximaSemPortador(0);
+    assert(BitSemPortador(velhaCor) == esvaziou && !BitSemPortador(novaCor));
+    assert(menorSemPortador == maiorCor || BitSemPortador(menorSemPortador));
   }
 
   // The holders of every colour that may have one: colours from Todos().size() on have none.
@@ -82,8 +87,16 @@ class Portadores {
   const std::vector<long long>& Somas() const { return somaPortadores; }
   // Holders of `cor`, in [0,corInedita].
   int De(int cor) const { return portadoresCor[cor]; }
-  // Sum of the holders of `cor`, in [0,corInedita].
-  long long Soma(int cor) const { return somaPortadores[cor]; }
+  // The holder of `cor`, which has one alone: the sum of its holders is that holder.
+  int Unico(int cor) const {
+    assert(portadoresCor[cor] == 1);
+    return static_cast<int>(somaPortadores[cor]);
+  }
+  // The holder of `cor` other than `vertice`, where these two alone hold it.
+  int OutroQue(int cor, int vertice) const {
+    assert(portadoresCor[cor] == 2 && somaPortadores[cor] >= vertice);
+    return static_cast<int>(somaPortadores[cor] - vertice);
+  }
   bool TemPortador(int cor) const {
     return cor < static_cast<int>(portadoresCor.size()) && portadoresCor[cor] > 0;
   }

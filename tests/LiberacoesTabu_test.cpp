@@ -26,9 +26,12 @@ TEST(LiberacoesTabu, ReleasesComeDueInOrder) {
   OrcamentoMemoria orcamento(SIZE_MAX);
   Matriz tabu(3, 2);
   LiberacoesTabu l(orcamento, tabu, 3, 10);
-  l.Agenda({7, 0, 1});
-  l.Agenda({4, 2, 0});
-  l.Agenda({9, 1, 1});
+  // Each release follows the entry that it ends, written first.
+  for (const LiberacoesTabu::Liberacao& e :
+       {LiberacoesTabu::Liberacao{7, 0, 1}, {4, 2, 0}, {9, 1, 1}}) {
+    tabu.SetE(e.vertice, e.cor, e.iter);
+    l.Agenda(e);
+  }
   EXPECT_FALSE(l.HaVencida(3));
   ASSERT_TRUE(l.HaVencida(7));
   EXPECT_EQ(l.Proxima().iter, 4);

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Colours 0 and 2 held, 1 and 3 not, out of a bound of 6; then colour 1 comes into use and
-// colour 2 leaves it.
+// colour 2 leaves it. The holder of a colour held by one, or the other of two, is read from the
+// sum of its holders.
 TEST(Portadores, CountsFollowTheMoves) {
   Portadores p(6);
   p.Aumenta(4);
@@ -19,11 +20,14 @@ TEST(Portadores, CountsFollowTheMoves) {
   EXPECT_EQ(p.MenorSemPortador(), 1);
   EXPECT_TRUE(p.BitSemPortador(3));
   EXPECT_FALSE(p.BitSemPortador(2));
+  EXPECT_EQ(p.OutroQue(2, 1), 3);  // 1 and 3 hold colour 2
+  EXPECT_EQ(p.OutroQue(2, 3), 1);
 
   p.Muda(3, 2, 1);  // vertex 3 leaves 2, which keeps vertex 1, for 1, which had none
   EXPECT_EQ(p.Todos(), (std::vector<int>{3, 1, 1, 0}));
-  EXPECT_EQ(p.Soma(1), 3);
-  EXPECT_EQ(p.Soma(2), 1);
+  EXPECT_EQ(p.Somas(), (std::vector<long long>{6, 3, 1, 0}));
+  EXPECT_EQ(p.Unico(1), 3);
+  EXPECT_EQ(p.Unico(2), 1);
   EXPECT_EQ(p.CoresEmUso(), 3);
   EXPECT_EQ(p.MenorSemPortador(), 3);
 

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds everything (program, tests, benchmarks) with warnings as errors and runs the whole test
 # suite, in the build of the preset PRESET of CMakePresets.json: tests by default, clang (as
-# tools/clang.sh runs it) or sem-variantes (the baseline row scans only).
+# tools/clang.sh runs it), sem-variantes (the baseline row scans only) or checked (optimised,
+# with the assertions of every room compiled in).
 #
 #   tools/test.sh [PRESET]
 set -eu
-uso="usage: tools/test.sh [tests|clang|sem-variantes]
+uso="usage: tools/test.sh [tests|clang|sem-variantes|checked]
 Builds everything with warnings as errors and runs the whole test suite in the build of the
 preset (default tests); installs with apt-get, as root, the Debian packages that it needs.
   -h, --help  print this text"
@@ -14,9 +15,9 @@ preset (default tests); installs with apt-get, as root, the Debian packages that
 ajuda "$@"
 preset="${1:-tests}"
 case "$#:$preset" in
-[01]:tests | [01]:clang | [01]:sem-variantes) ;;
+[01]:tests | [01]:clang | [01]:sem-variantes | [01]:checked) ;;
 *)
-  erro_de_uso "$*: one preset, tests, clang or sem-variantes"
+  erro_de_uso "$*: one preset, tests, clang, sem-variantes or checked"
   ;;
 esac
 # shellcheck source=tools/comum.sh
