@@ -10,6 +10,8 @@ comum=$(cd -- "$(dirname -- "$1")" && pwd)/$(basename -- "$1")
 # The private folder $tmp, removed on EXIT and on the signals that stop a script.
 # shellcheck source=tools/comum.sh
 . "$(dirname -- "$0")/../tools/comum.sh"
+# shellcheck source=tests/sinais.sh
+. "$(dirname -- "$0")/sinais.sh"
 pasta=$tmp
 export TMPDIR="$pasta/tmp"
 mkdir -p -- "$TMPDIR" "$pasta/arvore/tools" "$pasta/engodo/tools"
@@ -41,19 +43,28 @@ done
 # the foreground: the command gets it too, and the script ends with 128 + the signal's number,
 # its private folder removed. With job control, so that the probe leads a group of its own and
 # does not ignore INT and QUIT. Then the same signal to the script alone, which ends once the
-# command in the foreground (a shorter sleep) has ended, likewise.
+# command in the foreground has ended, likewise: a command that waits for a line on a pipe, which
+# the test writes once the signal is sent, so that it cannot end before the signal comes. The
+# signal is sent once the command, a shell of its own, says that it has started: sent as the
+# probe forks it, the signal could be caught by the probe's traps in the child, which then execs
+# the command as though none had come.
 set -m
 while read -r sinal numero; do
   for alvo in group script; do
-    rm -f -- "$pasta/pasta"
-    duracao=30
-    [ "$alvo" = script ] && duracao=0.3
-    tools/sonda.sh sleep "$duracao" >/dev/null 2>&1 </dev/null &
+    rm -f -- "$pasta/pasta" "$pasta/espera" "$pasta/segue"
+    mkfifo -- "$pasta/segue"
+    # Open for reading and writing, which never waits for the other end.
+    exec 5<>"$pasta/segue"
+    # shellcheck disable=SC2016 # expanded by the command's shell
+    if [ "$alvo" = script ]; then
+      comando='echo $$ >"$1"; read -r _ <"$2"'
+    else
+      # shellcheck disable=SC2016
+      comando='echo $$ >"$1"; exec sleep 30'
+    fi
+    tools/sonda.sh sh -c "$comando" sh "$pasta/espera" "$pasta/segue" >/dev/null 2>&1 </dev/null &
     sonda=$!
-    for _ in $(seq 1 500); do
-      [ -s "$pasta/pasta" ] && break
-      sleep 0.01
-    done
+    aguarda "$pasta/espera" || falha "$sinal to the $alvo: the command not started within 40 s"
     privada=$(cat -- "$pasta/pasta" 2>/dev/null)
     [ -d "$privada" ] || falha "$sinal to the $alvo: no private folder made"
     inicio=$(date +%s)
@@ -62,8 +73,10 @@ while read -r sinal numero; do
     else
       kill -s "$sinal" -- "-$sonda"
     fi
+    echo segue >&5
     wait "$sonda"
     visto=$?
+    exec 5>&-
     [ "$visto" -eq $((128 + numero)) ] ||
       falha "$sinal to the $alvo: status $visto, not $((128 + numero))"
     [ $(($(date +%s) - inicio)) -lt 10 ] || falha "$sinal to the $alvo: it waited for sleep"
