@@ -335,6 +335,15 @@ int AbreParaEscritaSemEsperar(const std::string& caminho) {
   return open(caminho.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
+// Why this process could not take a read lease on `caminho`, "" when it could.
+std::string SemArrendamento(const std::filesystem::path& caminho) {
+  const int descritor = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string falta;
+  if (descritor < 0 || fcntl(descritor, F_SETLEASE, F_RDLCK) != 0) falta = std::strerror(errno);
+  if (descritor >= 0) close(descritor);  // which gives the lease up
+  return falta;
+}
+
 }  // namespace
 
 // While its header and its edges are read, the file is leased: whoever opens it for writing
@@ -347,6 +356,9 @@ TEST(Leitores, AFileOpenedForWritingWhileLeasedIsRefused) {
   } casos[] = {{"unopened", false}, {"opened for writing between the reads", true}};
   for (const auto& c : casos) {
     ArquivoTemporario arquivo(triangulo);
+    if (const std::string falta = SemArrendamento(arquivo.Caminho()); !falta.empty()) {
+      GTEST_SKIP() << "no lease on a file of the temporary folder here: " << falta;
+    }
     SaidaCapturada saida;
     int vertices = -7, arestas = -7;
     InstanciaAberta instancia;
@@ -354,11 +366,8 @@ TEST(Leitores, AFileOpenedForWritingWhileLeasedIsRefused) {
                                                    instancia, ContextoDeTeste()))
         << c.nome;
     if (c.abreEntreAsLeituras) {
-      const int escritor = AbreParaEscritaSemEsperar(arquivo.Caminho());
-      if (escritor >= 0 || errno != EWOULDBLOCK) {
-        if (escritor >= 0) close(escritor);
-        GTEST_SKIP() << "no lease on a file of the temporary folder here: " << std::strerror(errno);
-      }
+      EXPECT_EQ(AbreParaEscritaSemEsperar(arquivo.Caminho()), -1) << c.nome;
+      EXPECT_EQ(errno, EWOULDBLOCK) << c.nome;
     }
     Grafo g(vertices, ContextoDeTeste());
     const bool lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g, instancia);
@@ -371,6 +380,59 @@ TEST(Leitores, AFileOpenedForWritingWhileLeasedIsRefused) {
     EXPECT_GE(escritor, 0) << c.nome << ": " << std::strerror(errno);
     if (escritor >= 0) close(escritor);
   }
+}
+
+namespace {
+
+// The instance read through a stream that counts its reads, and breaks the file's lease in the
+// first of them as a writer would, without waiting.
+struct FonteQueQuebra {
+  int descritor;
+  std::string caminho;
+  int leituras = 0;
+  bool quebrou = false;
+};
+
+}  // namespace
+
+// A writer that breaks the lease while the edges are read waits for no more than a block: the
+// reader asks the lease after each read, and gives it up. The file is 1 MiB, read in blocks of
+// 4 KiB.
+TEST(Leitores, ALeaseBrokenWhileTheEdgesAreReadIsGivenUpAtTheNextBlock) {
+  std::string texto = "p edge 5 120000\n";
+  for (int k = 0; k < 40000; k++) texto += "e 1 2\ne 2 3\ne 1 3\n";
+  ArquivoTemporario arquivo(texto);
+  if (const std::string falta = SemArrendamento(arquivo.Caminho()); !falta.empty()) {
+    GTEST_SKIP() << "no lease on a file of the temporary folder here: " << falta;
+  }
+  FonteQueQuebra fonte{open(arquivo.Caminho().c_str(), O_RDONLY | O_CLOEXEC), arquivo.Caminho()};
+  ASSERT_GE(fonte.descritor, 0);
+  struct stat estado;
+  ASSERT_EQ(fstat(fonte.descritor, &estado), 0);
+  GuardaInstancia guarda(fonte.descritor, IdentidadeInstancia(estado));
+  cookie_io_functions_t funcoes{};
+  funcoes.read = [](void* c, char* destino, std::size_t tamanho) -> ssize_t {
+    auto& f = *static_cast<FonteQueQuebra*>(c);
+    if (f.leituras++ == 0) {
+      f.quebrou = AbreParaEscritaSemEsperar(f.caminho) == -1 && errno == EWOULDBLOCK;
+    }
+    return read(f.descritor, destino, tamanho);
+  };
+  std::FILE* f = fopencookie(&fonte, "r", funcoes);
+  ASSERT_NE(f, nullptr);
+  BlocoFixo fixo(4096);
+  Grafo g(5, ContextoDeTeste());
+  SaidaCapturada saida;
+  EXPECT_TRUE(OrcamentoInstancia(g));
+  EXPECT_FALSE(LeArestasInstancia(f, g, nullptr, &guarda));
+  std::fclose(f);
+  EXPECT_TRUE(fonte.quebrou);
+  EXPECT_EQ(saida.Texto(), "o arquivo foi aberto para escrita durante a leitura\n");
+  EXPECT_LT(fonte.leituras, 4) << "of the " << texto.size() / 4096 << " blocks of the file";
+  const int escritor = AbreParaEscritaSemEsperar(arquivo.Caminho());
+  EXPECT_GE(escritor, 0) << "the lease given up: " << std::strerror(errno);
+  if (escritor >= 0) close(escritor);
+  close(fonte.descritor);
 }
 
 // The watch on an open file sees a write to it, through its path or another name of it, and
@@ -1023,7 +1085,10 @@ TEST(LeiturasDoPrograma, AMappedWriteIsNeverReadWithTheRun) {
     Corrida corrida(texto);
     corrida.Inicia({costura});
     ASSERT_TRUE(corrida.EsperaParar()) << costura << ": " << corrida.Espera().saida;
-    if (!corrida.Arrendou()) GTEST_SKIP() << "the program got no lease on its instance here";
+    if (const std::string falta = SemArrendamento(corrida.Instancia()); !falta.empty()) {
+      GTEST_SKIP() << "no lease on a file of the temporary folder here: " << falta;
+    }
+    ASSERT_TRUE(corrida.Arrendou()) << costura;
     // The writer's first attempt does not wait: it breaks the lease, and the run goes on.
     EXPECT_EQ(open(corrida.Instancia().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC), -1) << costura;
     EXPECT_EQ(errno, EWOULDBLOCK) << costura;
@@ -1143,4 +1208,35 @@ TEST(LeiturasDoPrograma, AnInterruptedReadIsReadAgainAndAFailedFstatRefused) {
   const Corrida::Fim recusada = semEstado.Espera();
   EXPECT_EQ(recusada.status, 1);
   EXPECT_EQ(recusada.saida, "erro ao abrir o arquivo (erro de entrada e saída)\n");
+}
+
+// A mapping made before the run holds the file open for writing, so the run gets no lease; a
+// page of it written before the run is written again without a fault, which leaves the file's
+// times and the watch as they were. Without inotify, the bytes up to the problem line's counts,
+// compared in the second read, still tell such a write to the problem line.
+TEST(LeiturasDoPrograma, AProblemLineWrittenThroughAnOlderMappingIsSeen) {
+  const std::string texto = "p edge 5 3\ne 1 2\ne 2 3\ne 1 3\n";
+  Corrida corrida(texto);
+  const int descritor = open(corrida.Instancia().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(descritor, 0);
+  char* mapa = static_cast<char*>(
+      mmap(nullptr, texto.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descritor, 0));
+  close(descritor);
+  ASSERT_NE(mapa, MAP_FAILED) << std::strerror(errno);
+  mapa[2] = 'E';  // the page is written, and its times moved, before the run
+  corrida.Inicia({"QUILVAR_SEM_INOTIFY", "QUILVAR_PAUSA_ENTRE_LEITURAS"});
+  ASSERT_TRUE(corrida.EsperaParar()) << corrida.Espera().saida;
+  struct stat antes, depois;
+  ASSERT_EQ(stat(corrida.Instancia().c_str(), &antes), 0);
+  std::memcpy(mapa, "p edgy 5 3", 10);  // the counts as they were
+  ASSERT_EQ(stat(corrida.Instancia().c_str(), &depois), 0);
+  const Corrida::Fim fim = corrida.Espera();
+  munmap(mapa, texto.size());
+  EXPECT_EQ(fim.status, 1);
+  EXPECT_EQ(fim.saida, "o arquivo mudou durante a leitura\n");
+  if (IdentidadeInstancia(antes) != IdentidadeInstancia(depois)) {
+    std::cout << "the write through the mapping moved the file's times here: the identity saw "
+                 "it too"
+              << std::endl;
+  }
 }
