@@ -1,8 +1,9 @@
 #ifndef QUILVAR_GRAFO_H
 #define QUILVAR_GRAFO_H
 
-// The graph of the instance and its colouring: the record, the initial colouring by classes,
-// the tabu search and the report.
+// The graph of the instance and its colouring: the record, its building from the edge lines and
+// its memory; the initial colouring by classes (ColoracaoClasses.h), the tabu search
+// (BuscaGrafo.h) and the report (RelatorioGrafo.h) are its methods defined apart.
 
 #include <algorithm>
 #include <cassert>
@@ -212,209 +213,31 @@ class Grafo {
     return SomaSaturada(pendentes.size(), cabem);
   }
 
-  // ---- Initial colouring, one colour class at a time ----
+  // ---- Initial colouring, one colour class at a time (ColoracaoClasses.h) ----
 
-  // Classes 0, 1, ... until every vertex has its colour: a vertex misses a class only when a
-  // neighbour joins it first, so a vertex with d distinct neighbours has its colour by class d,
-  // within the colour bound. The classes after the last vertex is coloured would change nothing.
-  //
-  // The decisions are kept in cor and in the class step's marks while the classes are filled;
-  // once the colours are counted, a vertex's decision for a class is 1 for its colour's class
-  // and 0 for every other (VistaGrafo::Decisao), read from cor rather than stored n x colours.
-  // The search's tables, as wide as the colours and a few more, are weighed then.
-  void ColoreGrafoClasse() {
-    QUILVAR_EXIGE(limiteFixado, "ColoreGrafoClasse", "antes de AtualizaMaiorCor");
-    // Every vertex has an entry once it has been coloured, an empty set for a vertex that no
-    // edge names; the report counts uncoloured vertices over these entries.
-    grafo.DaEntradaATodos();
-    passo.Inicia(grafo.Linhas());
-    int semCor = numVertice;
-    for (int classeCor = 0; classeCor < maiorCor && semCor > 0; classeCor++) {
-      semCor -= ColoreClasseCorRandomico(classeCor);
-    }
-    // The class step's arrays and the shuffle are not held through the search.
-    passo.Encerra();
-    sorteio.LiberaPermutacao();
-    // The search's arrays charge the account as they are made; a search that cannot fit is
-    // refused here, before the first of them, with the whole need.
-    const int largura = ColunasCor::LarguraInicial(kcoloracao, maiorCor);
-    const std::size_t celula = ColunasCor::BytesPorCelula(maiorCor);
-    const std::size_t daBusca = BytesDaBusca(
-        numVertice, ColunasCor::FormaDe(grafo.Linhas(), largura, celula), largura, celula);
-    if (!orcamento->Cabe(daBusca)) {
-      throw MemoriaInsuficiente(
-          orcamento->Falta(daBusca, "a busca em " + std::to_string(numVertice) + " vértices e " +
-                                        std::to_string(largura) + " cores precisa de"));
-    }
-    larguraInicial = largura;
-  }
+  void ColoreGrafoClasse();
+  int ColoreClasseCorRandomico(int classeCor);
+  void EmbaralhaVetor(int* vetAleatorio, int tam);
 
-  // Gives the class to every still undecided vertex, in a fresh shuffled order, that has no
-  // neighbour in it yet; the class is therefore maximal among the uncoloured vertices. Returns
-  // the number of vertices that joined it (PassoDeClasse).
-  int ColoreClasseCorRandomico(int classeCor) {
-    const int membros = passo.Preenche(classeCor, contexto.segundo(), sorteio, grafo.Linhas(), cor);
-    if (membros > 0 && corUtilizada[classeCor] == 0) {
-      corUtilizada[classeCor] = 1;
-      kcoloracao++;
-      foStar++;
-    }
-    return membros;
-  }
+  // ---- Tabu search (BuscaGrafo.h) ----
 
-  // tam/2 exchanges of two drawn positions, reseeded with the calendar second on every call:
-  // not uniform, and the same permutation for every call within one second. The permutation of
-  // a second is drawn once and copied for the later calls of that second.
-  void EmbaralhaVetor(int* vetAleatorio, int tam) {
-    const ArranjoGrande<int>& permutacao = sorteio.Permutacao(contexto.segundo(), tam);
-    std::copy(permutacao.begin(), permutacao.end(), vetAleatorio);
-  }
-
-  // ---- Tabu search ----
-
-  void CriaListaTabu(int gMaior) {
-    QUILVAR_EXIGE(limiteFixado, "CriaListaTabu", "antes de AtualizaMaiorCor");
-    listaTabu = std::make_unique<Matriz>(numVertice, gMaior);
-    listaTabu->GeraMatrizValor(0);
-  }
-
+  void CriaListaTabu(int gMaior);
   void CopiaSolucao(int* s1, const int* s2) { std::copy(s2, s2 + numVertice, s1); }
-
-  void ColoreGrafoBuscaTabu() {
-    ColoreGrafoBuscaTabu([this](const int* s, int& v, int& c, int& fo, int iter) {
-      MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
-    });
-  }
-
-  // The search with the scan of the neighbourhood as a parameter, so that a search driven by
-  // another evaluation of the moves can be compared with this one move by move.
+  void ColoreGrafoBuscaTabu();
   template <class Vizinhanca>
-  void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
-    QUILVAR_EXIGE(limiteFixado, "ColoreGrafoBuscaTabu", "antes de AtualizaMaiorCor");
-    ColoreGrafoClasse();
-    CriaListaTabu(larguraInicial);
-    // The counts' cells hold every degree: maiorCor is the largest degree + 1.
-    busca = CriaBusca(ColunasCor::BytesPorCelula(maiorCor), grafo.Linhas(), maiorCor, cor.data(),
-                      *listaTabu, orcamento.get(), contexto.passaSlots);
-    larguraInicial = 0;
-    int iter = 0;
-    int melhorIter = 0;
-    while (iter - melhorIter < iteracoesSemMelhora) {
-      iter++;
-      int melhorVertice = -1;
-      int melhorCor = -1;
-      int foVizinho = INT_MAX;
-      melhorVizinho(busca->Trabalho().data(), melhorVertice, melhorCor, foVizinho, iter);
-      if (melhorVertice < 0) continue;  // every move tabu or none to make: wait it out
-      busca->FazMovimento(melhorVertice, melhorCor, iter, sorteio.Tenure(contexto.segundo()));
-#ifdef QUILVAR_VERIFICA
-      if (std::string diferenca = VerificaBusca(); !diferenca.empty()) {
-        throw EstadoDivergente("iteração " + std::to_string(iter) + ": " + diferenca);
-      }
-#endif
-      if (foVizinho < foStar) {
-        CopiaSolucao(cor.data(), busca->Trabalho().data());
-        foStar = foVizinho;
-        melhorIter = iter;
-        kcoloracao = busca->CoresEmUso();
-        const std::vector<int>& portadores = busca->PortadoresCor();
-        const std::size_t cores = std::min(portadores.size(), corUtilizada.size());
-        for (std::size_t c = 0; c < cores; c++) corUtilizada[c] = portadores[c] > 0;
-        std::cout << foVizinho;
-      }
-    }
-    iteracoes = iter;
-  }
-
-  // The admissible move of least value on the working colouring `solucao` of the running
-  // search: not the vertex's present colour, not tabu. Ties go to the lowest vertex, then the
-  // lowest colour. With no such move melhorVertice and melhorCor are left as they were and
-  // foVizinho is the largest int. The rows come from the search's cache of best moves.
+  void ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho);
   void MelhorVizinhoBuscaTabu(const int* solucao, int& melhorVertice, int& melhorCor,
-                              int& foVizinho, int iter) {
-    (void)solucao;  // the search's own working colouring
-    QUILVAR_EXIGE(busca, "MelhorVizinhoBuscaTabu", "fora da busca");
-    const Movimento melhor = busca->MelhorMovimento(iter);
-    if (melhor.vertice >= 0) {
-      melhorVertice = melhor.vertice;
-      melhorCor = melhor.cor;
-    }
-    foVizinho = melhor.fo;
-  }
-
-  // The value of the working colouring after giving `vertice` the colour `cor`. reduzCor is 1
-  // only for a move that neither removes nor creates a conflicting edge and empties the vertex's
-  // colour; a sole holder that moves into conflicts is given no -1. The target colour keeps the
-  // name `cor` that the design gives it, although it hides the field.
+                              int& foVizinho, int iter);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
-  int CalculaFOTroca(int vertice, int cor, int& reduzCor) const {
-    QUILVAR_EXIGE(busca, "CalculaFOTroca", "fora da busca");
-    return busca->CalculaFOTroca(vertice, cor, reduzCor);
-  }
+  int CalculaFOTroca(int vertice, int cor, int& reduzCor) const;
 #pragma GCC diagnostic pop
+  [[nodiscard]] std::string VerificaBusca() const;
 
-  // Checks the rows, each ascending, without repeats, within [0,n), without v itself, and
-  // with w in the row of v exactly when v is in the row of w; then the running search's state
-  // against a recount. Returns "" when all agree, else the first difference.
-  [[nodiscard]] std::string VerificaBusca() const {
-    for (int v = 0; v < numVertice; v++) {
-      const VizinhosGrafo vizinhos = grafo.Vizinhos(v);
-      for (const int* w = vizinhos.begin(); w != vizinhos.end(); ++w) {
-        if (*w < 0 || *w >= numVertice || *w == v || (w != vizinhos.begin() && *w <= w[-1])) {
-          return "linha de " + std::to_string(v) + " fora de ordem ou de 0.." +
-                 std::to_string(numVertice - 1);
-        }
-        const VizinhosGrafo deW = grafo.Vizinhos(*w);
-        if (!std::binary_search(deW.begin(), deW.end(), v)) {
-          return "aresta " + std::to_string(v) + "-" + std::to_string(*w) + " só na linha de " +
-                 std::to_string(v);
-        }
-      }
-    }
-    return busca ? busca->Verifica() : "";
-  }
+  // ---- Evaluation and report (RelatorioGrafo.h) ----
 
-  // ---- Evaluation and report ----
-
-  // Counts over the entries of grafo: a vertex without an entry is neither uncoloured nor in a
-  // conflict. Each edge counts once, from its lower end; uncoloured ends never conflict.
-  int CalculaConflito() const {
-    int conflito = 0;
-    int semCor = 0;
-    constexpr std::ptrdiff_t adiante = 16;
-    const int* const membrosFim = grafo.Linhas().vizinhos.data() + grafo.Linhas().vizinhos.size();
-    for (int v = 0; v < numVertice; v++) {
-      if (!grafo.TemEntrada(v)) continue;
-      if (cor[v] < 0) {
-        semCor++;
-        continue;
-      }
-      // A row ascends: its members above v, each edge's upper end, are its tail. Their colours
-      // lie anywhere in cor, and each is fetched some members ahead, in this row or the next.
-      const VizinhosGrafo vizinhos = grafo.Vizinhos(v);
-      const int* const fim = vizinhos.end();
-      const int corV = cor[v];
-      // A short row's tail is found from its end, as a leaf's empty one is at once.
-      const int* cauda = fim;
-      if (fim - vizinhos.begin() <= 8) {
-        while (cauda != vizinhos.begin() && cauda[-1] > v) --cauda;
-      } else {
-        cauda = std::upper_bound(vizinhos.begin(), fim, v);
-      }
-      for (const int* w = cauda; w != fim; ++w) {
-        if (membrosFim - w > adiante) __builtin_prefetch(&cor[w[adiante]]);
-        conflito += cor[*w] == corV;
-      }
-    }
-    std::cout << semCor << " Vertice(s) sem cor" << std::endl;
-    return conflito;
-  }
-
-  void ImprimeFuncaoObjetivo() const {
-    std::cout << "K-coloracao do Grafo: " << kcoloracao << std::endl;
-    std::cout << "Funcao Objetivo: " << foStar << std::endl;
-  }
+  int CalculaConflito() const;
+  void ImprimeFuncaoObjetivo() const;
 
   // ---- The state, seen ----
 
@@ -447,5 +270,9 @@ class Grafo {
     return total > feito ? total - feito : 0;
   }
 };
+
+#include "BuscaGrafo.h"
+#include "ColoracaoClasses.h"
+#include "RelatorioGrafo.h"
 
 #endif
