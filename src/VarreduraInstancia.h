@@ -12,6 +12,7 @@
 // string (TextoInstancia). The grammar is written once, over any cursor: LeNumeroDe,
 // LeProblemaDe and LeArestaDe.
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -24,6 +25,7 @@
 // it lies whole in the block, taken as it stands there (ProximaNoBloco).
 class LinhasInstancia {
  public:
+  static constexpr bool textoFica = false;  // a line may stream through the block
   // Reads `arquivo` through blocks of `bytes` (ContextoExecucao::blocoDeLeitura: large enough
   // that a read costs little next to scanning what it brought and that nearly every line lies
   // whole in a block; small enough to stay in the cache between the read and the scan; the tests
@@ -168,21 +170,22 @@ class LinhasInstancia {
 };
 
 // A line that lies whole in the block, up to its newline, scanned as LinhasInstancia scans it.
+// Its text stays in place while the line is scanned, so a number's text is not copied.
 struct LinhaNoBloco {
+  static constexpr bool textoFica = true;
   const char* p;
   char Atual() const { return *p == '\n' ? '\0' : *p; }
-  void Avanca() {
-    if (Atual() != '\0') p++;
-  }
+  void Avanca() { p++; }  // past a byte that Atual gave, which is not '\0'
+  const char* Aqui() const { return p; }
 };
 
 // The text of a string, up to its NUL, scanned as LinhasInstancia scans a line.
 struct TextoInstancia {
+  static constexpr bool textoFica = true;
   const char* p;
   char Atual() const { return *p; }
-  void Avanca() {
-    if (*p != '\0') p++;
-  }
+  void Avanca() { p++; }  // past a byte that Atual gave, which is not '\0'
+  const char* Aqui() const { return p; }
 };
 
 // One "%d" field of a line.
@@ -191,19 +194,26 @@ struct NumeroInstancia {
 
   long long valor = 0;  // saturated far outside int when the text is longer
   bool cabeEmInt = false;
-  char escrito[mostrado];   // the sign and the first digits as written; [0, tamanho) is set
-  std::size_t tamanho = 0;  // characters in escrito
+  // The sign and the digits as written: where they stand in a line whose text stays in place
+  // (valid while that line is), else copied, the first `mostrado` of them, into escrito.
+  const char* fonte = nullptr;
+  char escrito[mostrado];
+  std::size_t tamanho = 0;  // characters of the text, all of them when it stays in place
   bool cortado = false;     // more digits followed than escrito holds
 
   // The number as written, for messages: "..." after the first characters of a longer one.
-  std::string Texto() const { return std::string(escrito, tamanho) + (cortado ? "..." : ""); }
+  std::string Texto() const {
+    const bool longo = cortado || tamanho > mostrado;
+    return std::string(fonte ? fonte : escrito, std::min(tamanho, mostrado)) + (longo ? "..." : "");
+  }
 };
 
 // A number is read up to this, then stays: far outside int, and far from overflowing.
 inline constexpr long long tetoNumeroInstancia = 1LL << 40;
 
+// The white space of "%d": the blank, and '\t', '\n', '\v', '\f' and '\r', which are consecutive.
 inline bool EspacoInstancia(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 template <typename Leitura>
@@ -214,32 +224,39 @@ void PulaEspacosInstancia(Leitura& leitura) {
 // Scans an optionally signed decimal integer, of any length, after any white space, as "%d"
 // does. Returns false when no digit follows; the scan then stands past the white space, and
 // past a sign if there is one.
+// Inlined into each scan of a line: called for every number of every edge line, it is most of
+// the reading's time, and inlined it keeps its cursor in registers.
 template <typename Leitura>
-[[nodiscard]] bool LeNumeroDe(Leitura& leitura, NumeroInstancia& numero) {
+[[nodiscard, gnu::always_inline]] inline bool LeNumeroDe(Leitura& leitura,
+                                                         NumeroInstancia& numero) {
   PulaEspacosInstancia(leitura);
   constexpr std::size_t mostrado = NumeroInstancia::mostrado;
+  const char* fonte = nullptr;
+  if constexpr (Leitura::textoFica) fonte = leitura.Aqui();
   std::size_t tamanho = 0;
+  auto guarda = [&](char c) {
+    if constexpr (!Leitura::textoFica) {
+      if (tamanho < mostrado) numero.escrito[tamanho] = c;
+    }
+    tamanho++;
+  };
   const char sinal = leitura.Atual();
   const bool negativo = sinal == '-';
   if (sinal == '-' || sinal == '+') {
-    numero.escrito[tamanho++] = sinal;
+    guarda(sinal);
     leitura.Avanca();
   }
   if (leitura.Atual() < '0' || leitura.Atual() > '9') return false;
   long long valor = 0;
-  bool cortado = false;
   for (char c = leitura.Atual(); c >= '0' && c <= '9'; leitura.Avanca(), c = leitura.Atual()) {
     if (valor < tetoNumeroInstancia) valor = valor * 10 + (c - '0');
-    if (tamanho < mostrado) {
-      numero.escrito[tamanho++] = c;
-    } else {
-      cortado = true;
-    }
+    guarda(c);
   }
   numero.valor = negativo ? -valor : valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
-  numero.tamanho = tamanho;
-  numero.cortado = cortado;
+  numero.fonte = fonte;
+  numero.cortado = !Leitura::textoFica && tamanho > mostrado;
+  numero.tamanho = Leitura::textoFica ? tamanho : std::min(tamanho, mostrado);
   return true;
 }
 
