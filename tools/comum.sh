@@ -9,9 +9,10 @@
 #   obras        the folder of the builds, one per preset of CMakePresets.json (build/PRESET,
 #                or QUILVAR_OBRAS/PRESET when that is set, as the tests of the scripts do);
 #   tmp          a private temporary folder, removed when the script ends, also when a signal
-#                of $sinais stops it (status 128 + the signal's number: INT 130, TERM 143...);
+#                of $sinais stops it (status 128 + the signal's number: INT 130, TERM 143...),
+#                and whatever signal comes while it goes;
 #   ao_sinal     sets the traps of those signals (run.sh sets its own with it).
-#   constroi     configures and builds a preset;
+#   constroi     configures and builds a preset, no build cut short taken for whole;
 #   testa        runs the test suite of a preset;
 #   instancia    the path that a quilvar built by CMake reads.
 
@@ -29,7 +30,7 @@ tmp=""
 # first command the traps of $sinais do nothing (limpando), and then those signals are ignored,
 # by the script and by rm, which inherits that, so that none cuts it short. A process of the
 # script's group that a signal ended may still be writing into the folder as rm walks it (a
-# compiler's temporary file): rm goes over it again until it is gone.
+# compiler's temporary file): rm goes over it again, a few times, while anything is left.
 limpando=""
 # shellcheck disable=SC2317 # called by the EXIT trap
 limpa() {
