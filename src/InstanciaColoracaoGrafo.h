@@ -5,8 +5,8 @@
 //
 // "c" lines are skipped until the first other line, which is the problem line "p %s %d %d";
 // every later line is scanned as "e %d %d" and adds an edge when it yields two numbers that
-// differ. Both reads scan the file through one scanner (VarreduraInstancia.h), which reads it in
-// blocks (BlocosInstancia.h).
+// differ. Both reads scan the file through one scanner (VarreduraInstancia.h, its lines'
+// grammar in GramaticaInstancia.h), which reads it in blocks (BlocosInstancia.h).
 //
 // The instance is read twice, once for its problem line and once for its edges, and each run
 // reads one version of it (VigiaInstancia.h): it must be a regular file, and the same file both
@@ -27,6 +27,7 @@
 
 #include "ContextoExecucao.h"
 #include "Grafo.h"
+#include "GramaticaInstancia.h"
 #include "Memoria.h"
 #include "VarreduraInstancia.h"
 #include "VigiaInstancia.h"

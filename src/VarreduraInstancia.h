@@ -9,8 +9,8 @@
 //
 // A line is scanned a byte at a time through a cursor, Atual() and Avanca(): the lines of the
 // file themselves (LinhasInstancia), a line that lies whole in the block (LinhaNoBloco) or a
-// string (TextoInstancia). The grammar is written once, over any cursor: LeNumeroDe,
-// LeProblemaDe and LeArestaDe.
+// string (TextoInstancia). Numbers are read by one function over any cursor, LeNumeroDe, and so
+// are the two kinds of line that hold them (GramaticaInstancia.h).
 
 #include <algorithm>
 #include <climits>
@@ -198,13 +198,12 @@ struct NumeroInstancia {
   // (valid while that line is), else copied, the first `mostrado` of them, into escrito.
   const char* fonte = nullptr;
   char escrito[mostrado];
-  std::size_t tamanho = 0;  // characters of the text, all of them when it stays in place
-  bool cortado = false;     // more digits followed than escrito holds
+  std::size_t tamanho = 0;  // characters of the text, of which escrito holds at most `mostrado`
 
   // The number as written, for messages: "..." after the first characters of a longer one.
   std::string Texto() const {
-    const bool longo = cortado || tamanho > mostrado;
-    return std::string(fonte ? fonte : escrito, std::min(tamanho, mostrado)) + (longo ? "..." : "");
+    return std::string(fonte ? fonte : escrito, std::min(tamanho, mostrado)) +
+           (tamanho > mostrado ? "..." : "");
   }
 };
 
@@ -255,8 +254,7 @@ template <typename Leitura>
   numero.valor = negativo ? -valor : valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
   numero.fonte = fonte;
-  numero.cortado = !Leitura::textoFica && tamanho > mostrado;
-  numero.tamanho = Leitura::textoFica ? tamanho : std::min(tamanho, mostrado);
+  numero.tamanho = tamanho;
   return true;
 }
 
@@ -268,91 +266,6 @@ inline bool LeNumeroInstancia(const char*& p, NumeroInstancia& numero) {
   if (!LeNumeroDe(texto, numero)) return false;
   p = texto.p;
   return true;
-}
-
-// Reads up to the first line that is not a comment; false at the end of the file.
-[[nodiscard]] inline bool PulaComentariosInstancia(LinhasInstancia& linhas) {
-  while (linhas.Proxima()) {
-    if (linhas.Atual() != 'c') return true;
-  }
-  return false;
-}
-
-// The counts of a problem line, and what the file held up to where its scan ended: two reads
-// that meet the same bytes there give the same ProblemaInstancia.
-struct ProblemaInstancia {
-  long long vertices = 0;
-  bool temArestas = false;
-  long long arestas = 0;
-  ResumoInstancia cabecalho;
-  bool operator==(const ProblemaInstancia&) const = default;
-};
-
-// Scans the problem line "p %s %d %d" from its first byte into `problema` (but its cabecalho).
-// False when it is refused; `falha` then says why.
-template <typename Leitura>
-[[nodiscard]] bool LeProblemaDe(Leitura& linha, ProblemaInstancia& problema, std::string& falha) {
-  if (linha.Atual() != 'p') {
-    falha = "esperada a linha de problema \"p formato vértices arestas\"";
-    return false;
-  }
-  linha.Avanca();
-  PulaEspacosInstancia(linha);
-  bool temFormato = false;  // the word is never examined
-  for (; linha.Atual() != '\0' && !EspacoInstancia(linha.Atual()); linha.Avanca()) {
-    temFormato = true;
-  }
-  NumeroInstancia vertices, arestas;
-  if (!temFormato || !LeNumeroDe(linha, vertices)) {
-    falha = "linha de problema sem o número de vértices";
-    return false;
-  }
-  if (!vertices.cabeEmInt) {
-    falha = "número de vértices " + vertices.Texto() + " não cabe em um int";
-    return false;
-  }
-  if (vertices.valor <= 0) {
-    falha = "número de vértices " + vertices.Texto() + " não é positivo";
-    return false;
-  }
-  problema.vertices = vertices.valor;
-  problema.temArestas = LeNumeroDe(linha, arestas);
-  if (problema.temArestas && !arestas.cabeEmInt) {
-    falha = "número de arestas " + arestas.Texto() + " não cabe em um int";
-    return false;
-  }
-  problema.arestas = problema.temArestas ? arestas.valor : 0;
-  return true;
-}
-
-// What an edge line "e %d %d" gives among n vertices.
-enum class ArestaInstancia {
-  nenhuma,  // not an edge line, or fewer than two numbers: nothing is added
-  lida,     // two numbers within 1..n, maybe equal
-  fora,     // a number outside 1..n, which stops the run
-};
-
-// Scans an edge line from its first byte: its two numbers into v and w, or the number outside
-// the graph into `fora`. The first number is judged as soon as it is read when it does not fit
-// in an int; else both are judged once both are read.
-template <typename Leitura>
-[[nodiscard]] ArestaInstancia LeArestaDe(Leitura& linha, long long n, long long& v, long long& w,
-                                         NumeroInstancia& fora) {
-  if (linha.Atual() != 'e') return ArestaInstancia::nenhuma;
-  linha.Avanca();
-  NumeroInstancia primeiro, segundo;
-  if (!LeNumeroDe(linha, primeiro)) return ArestaInstancia::nenhuma;
-  auto foraDoGrafo = [&fora](const NumeroInstancia& numero) {
-    fora = numero;
-    return ArestaInstancia::fora;
-  };
-  if (!primeiro.cabeEmInt) return foraDoGrafo(primeiro);
-  if (!LeNumeroDe(linha, segundo)) return ArestaInstancia::nenhuma;
-  if (primeiro.valor < 1 || primeiro.valor > n) return foraDoGrafo(primeiro);
-  if (segundo.valor < 1 || segundo.valor > n) return foraDoGrafo(segundo);
-  v = primeiro.valor;
-  w = segundo.valor;
-  return ArestaInstancia::lida;
 }
 
 #endif

@@ -1152,7 +1152,7 @@ class SegundosInteiros {
 // file system's timestamps can tell a rewrite within a second, and else refused before reading.
 // A file held open for writing gets no lease.
 TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
-  const std::string triangulo = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
+  const std::string trianguloDeTres = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
   const std::string recusa =
       "o arquivo não pode ser vigiado entre as leituras: sem arrendamento nem inotify, e seus "
       "instantes são de segundos inteiros\n";
@@ -1166,10 +1166,10 @@ TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
       {"no lease, whole seconds", true, true, false},
   };
   for (const auto& c : casos) {
-    Corrida corrida(triangulo);
+    Corrida corrida(trianguloDeTres);
     std::unique_ptr<SegundosInteiros> segundos;
     if (c.segundosInteiros) {
-      segundos = std::make_unique<SegundosInteiros>(corrida.Pasta(), triangulo);
+      segundos = std::make_unique<SegundosInteiros>(corrida.Pasta(), trianguloDeTres);
       if (!segundos->falha.empty()) {
         std::cout << "skipped " << c.nome << ": " << segundos->falha << std::endl;
         continue;
