@@ -138,9 +138,22 @@ class LiberacoesTabu {
   // The rows that hold an entry, each once.
   const std::vector<int>& Escritas() const { return linhasEscritas; }
 
-  // The rows with a tabu entry in force.
-  std::vector<int>& Linhas() { return linhasTabu; }
+  // The rows with a tabu entry in force, each once.
   const std::vector<int>& Linhas() const { return linhasTabu; }
+  // Row v has an entry in force from now, and was not listed: in the room that
+  // ReservaUmaEntrada made.
+  void EmVigor(int v) {
+    assert(linhasTabu.size() < linhasTabu.capacity());
+    assert(std::find(linhasTabu.begin(), linhasTabu.end(), v) == linhasTabu.end());
+    linhasTabu.push_back(v);
+  }
+  // Keeps, in their order, the rows listed for which fica(v); calls it once for each.
+  template <class Fica>
+  void MantemEmVigor(Fica fica) {
+    linhasTabu.erase(
+        std::remove_if(linhasTabu.begin(), linhasTabu.end(), [&fica](int v) { return !fica(v); }),
+        linhasTabu.end());
+  }
 };
 
 #endif

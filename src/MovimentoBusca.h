@@ -70,7 +70,7 @@ inline void EstadoBuscaDe<Celula>::FazMovimento(int vertice, int novaCor, int it
   if (iter + t > iterAtual) liberacoes.Agenda({iter + t, vertice, velhaCor});
   if (linha.tabuAte > iterAtual && !linha.listada) {
     linha.listada = 1;
-    liberacoes.Linhas().push_back(vertice);
+    liberacoes.EmVigor(vertice);
   }
   MudaCor(vertice, novaCor);
 }

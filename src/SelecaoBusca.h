@@ -135,19 +135,15 @@ inline int EstadoBuscaDe<Celula>::CorDaLinha(int v) const {
 // longer need it are no longer kept exact.
 template <class Celula>
 inline void EstadoBuscaDe<Celula>::DescartaTabusVencidos() {
-  std::size_t mantidas = 0;
-  for (int v : liberacoes.Linhas()) {
-    if (linhas[v].tabuAte > iterAtual) {
-      liberacoes.Linhas()[mantidas++] = v;
-      continue;
-    }
+  liberacoes.MantemEmVigor([this](int v) {
+    if (linhas[v].tabuAte > iterAtual) return true;
     linhas.Escreve(v).listada = 0;
     if (!linhas.TudoSujo() && !linhas[v].suja && Exata(v) && !PrecisaExata(v)) {
       FazExata(v, false);
       menores.Suja(v);
     }
-  }
-  liberacoes.Linhas().resize(mantidas);
+    return false;
+  });
 }
 
 // The same for a colour whose key is known. Within a row values differ as keys do.
