@@ -942,6 +942,54 @@ TEST(LeNumeroInstancia, ANumberPastTheLongestIntegerSaturatesRatherThanWraps) {
   }
 }
 
+// The summary is FNV-1a of 64 bits: its published values.
+TEST(ResumoInstancia, IsFnv1aOf64Bits) {
+  const struct {
+    const char* texto;
+    std::uint64_t hash;
+  } casos[] = {
+      {"", 0xcbf29ce484222325ULL}, {"a", 0xaf63dc4c8601ec8cULL}, {"foobar", 0x85944171f73967e8ULL}};
+  for (const auto& c : casos) {
+    ResumoInstancia resumo;
+    resumo.Acrescenta(c.texto, std::strlen(c.texto));
+    EXPECT_EQ(resumo.hash, c.hash) << c.texto;
+    EXPECT_EQ(resumo.bytes, std::strlen(c.texto)) << c.texto;
+  }
+}
+
+// What the problem line's scan summarises is every byte before the place where it ended, in
+// whatever blocks it was read: after the edge count, or past the newline that ends the line
+// there.
+TEST(ResumoInstancia, TheHeaderIsSummedUpToWhereItsScanEnded) {
+  const std::string longo = "c" + std::string(5000, 'x') + "\n";
+  const struct {
+    std::string texto;
+    std::size_t bytes;
+  } casos[] = {
+      {"p edge 5 3\ne 1 2\n", 11},     {"c x\np edge 5 3 tail\ne 1 2\n", 14},
+      {"p edge 4\ne 1 2\n", 9},        {"p edge 4", 8},
+      {longo + "p e 2 1\n", 5002 + 8},
+  };
+  for (const std::size_t bloco : blocos) {
+    for (const auto& c : casos) {
+      std::string texto = c.texto;
+      std::FILE* f = fmemopen(texto.data(), texto.size(), "r");
+      ASSERT_NE(f, nullptr);
+      ProblemaInstancia problema;
+      long linha = 0;
+      std::string falha;
+      {
+        LinhasInstancia linhas(f, bloco);
+        EXPECT_TRUE(LeProblemaInstancia(linhas, problema, linha, falha)) << falha;
+      }
+      std::fclose(f);
+      ResumoInstancia esperado;
+      esperado.Acrescenta(c.texto.data(), c.bytes);
+      EXPECT_EQ(problema.cabecalho, esperado) << c.texto.substr(0, 20) << ", block " << bloco;
+    }
+  }
+}
+
 // Each field of the identity tells two files apart on its own.
 TEST(IdentidadeInstancia, EveryFieldTellsTwoFilesApart) {
   struct stat base {};
