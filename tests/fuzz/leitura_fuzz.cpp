@@ -3,7 +3,8 @@
 // where the target that colours against the oracle (leitor_fuzz.cpp) runs tens. What the readers
 // accept must give rows that are ascending, free of repeats, within the graph and symmetric,
 // degrees that count the rows' members at least once each, and a colour bound in [1,n]; what
-// they refuse must leave the counts alone and say why in one line.
+// they refuse must leave the counts alone and say why in one line; the summary of a header
+// accepted must be that of a prefix of the bytes, in any block.
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     return 0;
   }
   if (vertices <= 0 || !silencio.str().empty()) std::abort();
+  // The header's summary is that of a prefix of the bytes, whatever the block it was read in.
+  for (const std::size_t bloco : {ContextoExecucao().blocoDeLeitura, 1 + tamanho % 7}) {
+    f = AbreEntradaFuzz(dados, tamanho);
+    ProblemaInstancia problema;
+    long linha = 0;
+    std::string falha;
+    bool achado = false;
+    {
+      LinhasInstancia linhas(f, bloco);
+      achado = LeProblemaInstancia(linhas, problema, linha, falha);
+    }
+    std::fclose(f);
+    if (!achado || problema.cabecalho.bytes > tamanho) std::abort();
+    ResumoInstancia prefixo;
+    prefixo.Acrescenta(reinterpret_cast<const char*>(dados), problema.cabecalho.bytes);
+    if (prefixo != problema.cabecalho) std::abort();
+  }
   if (vertices > maiorGrafo) return 0;
 
   Grafo g(vertices, ContextoExecucao());
