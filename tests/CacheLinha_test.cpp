@@ -1,10 +1,11 @@
 // The row cache: the bits of the rows kept exact, across the words, and the rows marked for a
-// scan, each once.
+// scan, each once, and what their list is charged.
 
 #include "CacheLinha.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 // Rows 0, 63, 64 and 129 of 130 kept exact, then row 64 no longer; no other row is.
@@ -33,4 +34,25 @@ TEST(CacheLinha, RowsWaitForAScanOnce) {
   EXPECT_TRUE(linhas.Sujas().empty());
   EXPECT_EQ(linhas[3].suja, 0);
   EXPECT_TRUE(linhas.MarcaSuja(3));
+}
+
+// The list of the rows waiting for a scan is charged a page of 4 KiB when its count first
+// reaches the page, 1024 rows to a page, and not again when rows wait anew after a scan. The
+// rows themselves are written before, so that their own pages are charged already.
+TEST(CacheLinha, TheListOfRowsWaitingIsChargedAPageAt1024Rows) {
+  OrcamentoMemoria conta(SIZE_MAX);
+  CacheLinhas linhas(5000, &conta);
+  for (int v = 0; v < 5000; v++) (void)linhas.Escreve(v);
+  const std::size_t antes = conta.Mapeado();
+  struct Passo {
+    int ate;              // rows 0..ate-1 marked
+    std::size_t cobrado;  // the list's bytes charged by then
+  } passos[] = {{1, 4096}, {1024, 4096}, {1025, 8192}, {2048, 8192}, {2049, 12288}};
+  for (const Passo& p : passos) {
+    for (int v = 0; v < p.ate; v++) linhas.MarcaSuja(v);
+    EXPECT_EQ(conta.Mapeado() - antes, p.cobrado) << p.ate << " rows waiting";
+  }
+  linhas.Escaneadas();
+  for (int v = 0; v < 2049; v++) linhas.MarcaSuja(v);
+  EXPECT_EQ(conta.Mapeado() - antes, 12288u) << "waiting again after a scan";
 }
