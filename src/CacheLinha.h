@@ -170,6 +170,7 @@ class CacheLinhas {
   bool MarcaSuja(int v) {
     if (linhas[v].suja) return false;
     if (quantasSujas == sujasPagas) PagaSujas();  // unless prepared
+    assert(quantasSujas < sujas.size());          // each row waits at most once
     Escreve(v).suja = 1;
     sujas[quantasSujas++] = v;
     return true;

@@ -41,6 +41,8 @@ class NiveisLinhas {
     seguinte[v] = primeira[l];
     if (seguinte[v] >= 0) anterior[seguinte[v]] = v;
     primeira[l] = v;
+    // v heads its level's list, and the row after it, of the same level, points back at it.
+    assert(seguinte[v] < 0 || (nivel[seguinte[v]] == l && anterior[seguinte[v]] == v));
   }
 
  public:
@@ -89,6 +91,9 @@ class NiveisLinhas {
       primeira[nivel[v]] = seguinte[v];
     }
     if (seguinte[v] >= 0) anterior[seguinte[v]] = anterior[v];
+    // Unlinked, v's neighbours in its old list point past it.
+    assert(anterior[v] < 0 || seguinte[anterior[v]] == seguinte[v]);
+    assert(seguinte[v] < 0 || anterior[seguinte[v]] == anterior[v]);
     nivel[v] = l;
     Liga(v);
   }
