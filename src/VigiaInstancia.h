@@ -117,20 +117,21 @@ class VigiaInstancia {
   bool escrito = false;  // a write has been seen
 };
 
-// A read lease on an open file: while it holds, no one can open the file for writing, truncate
-// it or map it for writing, so every byte read under it is of one version. Such an attempt
-// breaks the lease and waits, until the lease is given up or the system's lease-break-time
-// passes (45 s by default), so a reader that sees it broken gives it up at once. The kernel
-// refuses a lease to a process that neither owns the file nor has CAP_LEASE, on a file open for
-// writing (a writer's descriptor or shared mapping), and on file systems without leases.
+// A read lease on an open file: while it holds unbroken, no one can open the file for writing,
+// truncate it or map it for writing, so every byte read under it is of one version. Such an
+// attempt breaks the lease and waits (or fails at once, without waiting, and breaks it all the
+// same) until the lease is given up or the system's lease-break-time passes (45 s by default),
+// so a reader that sees it broken gives it up at once. The kernel refuses a lease to a process
+// that neither owns the file nor has CAP_LEASE, on a file already open for writing (a writer's
+// descriptor, or a shared mapping that outlives one), and on file systems without leases.
 class ArrendamentoInstancia {
  public:
   ArrendamentoInstancia() = default;
   // The kernel tells the holder of a break by a signal, SIGIO unless F_SETSIG names another;
   // SIGIO would end the process. SIGURG, which the process ignores unless it takes it, is named
   // instead, before the lease is taken: no handler, no flag and no mask for it, and the lease is
-  // asked directly (Intacto) after each read. A lease still held is unbroken since it was
-  // taken; any break leaves F_UNLCK (broken or gone).
+  // asked directly (Intacto) after each read. F_GETLEASE answers F_RDLCK only while the lease
+  // holds unbroken, and F_UNLCK from the moment that a break begins, and once the lease is gone.
   explicit ArrendamentoInstancia(int arquivo) {
     if (fcntl(arquivo, F_SETSIG, SIGURG) != 0) return;
     if (fcntl(arquivo, F_SETLEASE, F_RDLCK) != 0) {
@@ -167,12 +168,15 @@ class ArrendamentoInstancia {
 // nothing but its identity, which can tell a rewrite only where the file system keeps times
 // finer than whole seconds. Its change time is the kernel's own stamp, which no user sets: whole
 // seconds there mean a coarse file system (or one time in a billion, a refusal without need).
+// Without a lease, a write through a shared mapping is seen by no watch: only by the identity,
+// when it moves the file's times, and by the bytes of the header, compared by the second read.
 class GuardaInstancia {
  public:
   GuardaInstancia() = default;
   GuardaInstancia(int descritor, const IdentidadeInstancia& identidade) : arrendamento(descritor) {
     if (!arrendamento.Arrendado()) vigia = VigiaInstancia(descritor);
-    possivel = arrendamento.Arrendado() || vigia.Vigiando() || identidade.nanossegundosDaMudanca;
+    possivel =
+        arrendamento.Arrendado() || vigia.Vigiando() || identidade.nanossegundosDaMudanca != 0;
   }
 
   // False when a rewrite within the same second could not be seen.

@@ -1274,6 +1274,7 @@ TEST(LeiturasDoPrograma, AProblemLineWrittenThroughAnOlderMappingIsSeen) {
   mapa[2] = 'E';  // the page is written, and its times moved, before the run
   corrida.Inicia({"QUILVAR_SEM_INOTIFY", "QUILVAR_PAUSA_ENTRE_LEITURAS"});
   ASSERT_TRUE(corrida.EsperaParar()) << corrida.Espera().saida;
+  EXPECT_FALSE(corrida.Arrendou()) << "the mapping holds the file open for writing";
   struct stat antes, depois;
   ASSERT_EQ(stat(corrida.Instancia().c_str(), &antes), 0);
   std::memcpy(mapa, "p edgy 5 3", 10);  // the counts as they were
