@@ -34,7 +34,7 @@ inline void Grafo::ColoreGrafoBuscaTabu(Vizinhanca melhorVizinho) {
   CriaListaTabu(larguraInicial);
   // The counts' cells hold every degree: maiorCor is the largest degree + 1.
   busca = CriaBusca(ColunasCor::BytesPorCelula(maiorCor), grafo.Linhas(), maiorCor, cor.data(),
-                    *listaTabu, orcamento.get(), contexto.passaSlots);
+                    *listaTabu, orcamento.get(), contexto.atalhos);
   larguraInicial = 0;
   int iter = 0;
   int melhorIter = 0;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "AdjacenciaPlana.h"
+#include "AtalhosBusca.h"
 #include "BuscaTabu.h"
 #include "CacheLinha.h"
 #include "ColunasCor.h"
@@ -53,7 +54,7 @@ template <class Celula>
 class EstadoBuscaDe final : public BuscaTabu {
  private:
   const AdjacenciaPlana* adjacencia;
-  bool passaSlots;  // a sole holder's move to a colour without holder passes its slot on
+  AtalhosBusca atalhos;                  // the fast paths taken
   OrcamentoMemoria semLimite{SIZE_MAX};  // the budget of a state made without one
   OrcamentoMemoria* orcamento;           // what the widenings of the tables draw on
   int numVertice;
@@ -83,12 +84,12 @@ class EstadoBuscaDe final : public BuscaTabu {
   // Every colour of `inicial` lies in [0,cores); the tabu matrix has n rows, all 0, and at
   // least as many columns as the colours of `inicial` reach. The neighbour colour counts are as
   // wide, with colour c in slot c. The widenings draw on `doGrafo`, the run's budget, which
-  // holds the tables as they are made; without it, on no limit. `passa`: as the run's
-  // context says (ContextoExecucao::passaSlots).
+  // holds the tables as they are made; without it, on no limit. The fast paths: as the run's
+  // context says.
   EstadoBuscaDe(const AdjacenciaPlana& plana, int cores, const int* inicial, Matriz& listaTabu,
-                OrcamentoMemoria* doGrafo = nullptr, bool passa = true)
+                OrcamentoMemoria* doGrafo = nullptr, AtalhosBusca caminhos = {})
       : adjacencia(&plana),
-        passaSlots(passa),
+        atalhos(caminhos),
         orcamento(doGrafo ? doGrafo : &semLimite),
         numVertice(static_cast<int>(plana.inicio.size()) - 1),
         maiorCor(cores),
@@ -246,17 +247,17 @@ using EstadoBusca = EstadoBuscaDe<int>;
 inline std::unique_ptr<BuscaTabu> CriaBusca(std::size_t bytesPorCelula,
                                             const AdjacenciaPlana& plana, int cores,
                                             const int* inicial, Matriz& listaTabu,
-                                            OrcamentoMemoria* doGrafo, bool passaSlots) {
+                                            OrcamentoMemoria* doGrafo, AtalhosBusca atalhos) {
   switch (bytesPorCelula) {
     case 1:
       return std::make_unique<EstadoBuscaDe<std::uint8_t>>(plana, cores, inicial, listaTabu,
-                                                           doGrafo, passaSlots);
+                                                           doGrafo, atalhos);
     case 2:
       return std::make_unique<EstadoBuscaDe<std::uint16_t>>(plana, cores, inicial, listaTabu,
-                                                            doGrafo, passaSlots);
+                                                            doGrafo, atalhos);
     default:
       return std::make_unique<EstadoBuscaDe<int>>(plana, cores, inicial, listaTabu, doGrafo,
-                                                  passaSlots);
+                                                  atalhos);
   }
 }
 

@@ -161,7 +161,7 @@ inline void EstadoBuscaDe<Celula>::MudaCor(int vertice, int novaCor) {
     }
     if (classeL && !linhas[w].suja && Exata(w) != PrecisaExata(w)) MarcaSuja(w);
   };
-  if (colunas.TodasComLinha() && emDia && !classeL) {
+  if (atalhos.caminhaEmBlocos && colunas.TodasComLinha() && emDia && !classeL) {
     // Every vertex has a row, as on a dense graph. The walk goes by blocks of neighbours in two
     // passes: the first changes the counts and lists the neighbours for which `pesa` has more
     // to do, those whose level may change, whose row is kept exact or that hold either colour;

@@ -1,7 +1,7 @@
 #ifndef QUILVAR_PASSAGEMDESLOT_H
 #define QUILVAR_PASSAGEMDESLOT_H
 
-// The one fast path of a move, behind the run's switch (ContextoExecucao::passaSlots): the only
+// A fast path of a move, behind a switch of the run (AtalhosBusca::passaSlots): the only
 // holder of a colour moving to a colour without holder hands its slot on, without touching its
 // neighbours' rows. Methods of EstadoBuscaDe, included by MovimentoBusca.h.
 
@@ -14,7 +14,8 @@
 // colour is without holder before the move and after it, so no row is in class L.
 template <class Celula>
 inline bool EstadoBuscaDe<Celula>::PassaOSlot(int vertice, int novaCor) const {
-  return passaSlots && portadores.De(trabalho[vertice]) == 1 && !portadores.TemPortador(novaCor);
+  return atalhos.passaSlots && portadores.De(trabalho[vertice]) == 1 &&
+         !portadores.TemPortador(novaCor);
 }
 
 // The move of the only holder of its colour to a colour without holder, in O(log degree) and
