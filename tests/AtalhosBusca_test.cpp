@@ -29,7 +29,8 @@ ContextoExecucao Contexto(AtalhosBusca atalhos) {
 }
 
 // A run stops at the first difference from the recount, or past iteracoesAoMaximo: a fault may
-// keep a search improving forever.
+// keep a search improving forever. A build that recounts after every move (QUILVAR_VERIFICA)
+// stops the run itself.
 constexpr int iteracoesAoMaximo = 100000;
 
 Execucao Colore(Grafo& g) {
@@ -37,15 +38,17 @@ Execucao Colore(Grafo& g) {
   SaidaCapturada saida;
   try {
     g.ColoreGrafoBuscaTabu([&](const int* s, int& v, int& c, int& fo, int iter) {
+#ifndef QUILVAR_VERIFICA
       if (const std::string diferenca = g.VerificaBusca(); !diferenca.empty()) {
         throw std::runtime_error("iteration " + std::to_string(iter) + ": " + diferenca);
       }
+#endif
       if (iter > iteracoesAoMaximo) throw std::runtime_error("a search without end");
       g.MelhorVizinhoBuscaTabu(s, v, c, fo, iter);
       execucao.movimentos.push_back(std::to_string(v) + " " + std::to_string(c) + " " +
                                     std::to_string(fo));
     });
-  } catch (const std::runtime_error& parada) {
+  } catch (const std::exception& parada) {
     execucao.relatorio = parada.what();
     return execucao;
   }
@@ -72,9 +75,9 @@ Execucao ColoreArquivo(const std::string& arquivo, AtalhosBusca atalhos) {
   return Colore(g);
 }
 
-}  // namespace
-
-TEST(AtalhosBusca, EachFastPathMakesThePlainPathsMoves) {
+// Runs with the fast paths of `atalhos` off against runs with all of them taken, on each
+// family at four pinned seconds.
+void ComparaComTodos(AtalhosBusca atalhos) {
   struct Familia {
     const char* nome;
     int n;
@@ -89,36 +92,36 @@ TEST(AtalhosBusca, EachFastPathMakesThePlainPathsMoves) {
   };
   const char* dimacs[] = {"DSJC125.1.col", "DSJC250.5.col", "miles250.col", "queen10_10.col",
                           "le450_15a.col"};
-  struct Desligado {
-    const char* nome;
-    AtalhosBusca atalhos;
-  } desligados[] = {
-      {"without passing slots", {.passaSlots = false, .caminhaEmBlocos = true}},
-      {"without the walk in blocks", {.passaSlots = true, .caminhaEmBlocos = false}},
-      {"without either", {.passaSlots = false, .caminhaEmBlocos = false}},
-  };
   for (const std::time_t segundo :
        {std::time_t{1}, std::time_t{7}, std::time_t{60}, std::time_t{1700000000}}) {
     SegundoFixo relogio(segundo);
-    const auto compara = [&](const std::string& nome, const Execucao& todos, const Execucao& sem,
-                             const char* desligado) {
-      const std::string onde = nome + ", second " + std::to_string(segundo) + ", " + desligado;
+    const auto compara = [&](const std::string& nome, const Execucao& todos, const Execucao& sem) {
+      const std::string onde = nome + ", second " + std::to_string(segundo);
       EXPECT_EQ(todos.movimentos, sem.movimentos) << onde;
       EXPECT_EQ(todos.relatorio, sem.relatorio) << onde;
       EXPECT_EQ(todos.cores, sem.cores) << onde;
     };
     for (const Familia& f : familias) {
-      const Execucao todos = ColoreArestas(f.n, f.arestas, AtalhosBusca{});
-      for (const Desligado& d : desligados) {
-        compara(f.nome, todos, ColoreArestas(f.n, f.arestas, d.atalhos), d.nome);
-      }
+      compara(f.nome, ColoreArestas(f.n, f.arestas, AtalhosBusca{}),
+              ColoreArestas(f.n, f.arestas, atalhos));
     }
     for (const char* nome : dimacs) {
       const std::string arquivo = std::string(QUILVAR_DADOS) + "/" + nome;
-      const Execucao todos = ColoreArquivo(arquivo, AtalhosBusca{});
-      for (const Desligado& d : desligados) {
-        compara(nome, todos, ColoreArquivo(arquivo, d.atalhos), d.nome);
-      }
+      compara(nome, ColoreArquivo(arquivo, AtalhosBusca{}), ColoreArquivo(arquivo, atalhos));
     }
   }
+}
+
+}  // namespace
+
+TEST(AtalhosBusca, PassingSlotsMakesThePlainMoves) {
+  ComparaComTodos({.passaSlots = false, .caminhaEmBlocos = true});
+}
+
+TEST(AtalhosBusca, TheWalkInBlocksMakesThePlainMoves) {
+  ComparaComTodos({.passaSlots = true, .caminhaEmBlocos = false});
+}
+
+TEST(AtalhosBusca, BothTogetherMakeThePlainMoves) {
+  ComparaComTodos({.passaSlots = false, .caminhaEmBlocos = false});
 }
