@@ -75,8 +75,9 @@ enum class ArestaInstancia {
 // the graph into `fora`. The first number is judged as soon as it is read when it does not fit
 // in an int; else both are judged once both are read.
 template <typename Leitura>
-[[nodiscard]] ArestaInstancia LeArestaDe(Leitura& linha, long long n, long long& v, long long& w,
-                                         NumeroInstancia& fora) {
+[[nodiscard, gnu::always_inline]] inline ArestaInstancia LeArestaDe(Leitura& linha, long long n,
+                                                                    long long& v, long long& w,
+                                                                    NumeroInstancia& fora) {
   if (linha.Atual() != 'e') return ArestaInstancia::nenhuma;
   linha.Avanca();
   NumeroInstancia primeiro, segundo;

@@ -138,19 +138,20 @@ inline bool AbertoParaEscritaInstancia() {
   const std::size_t cabem = G.ArestasQueCabem();
   std::size_t arestas = 0;
   std::size_t leituras = 0;  // the reads after which the guard was last asked
+  long long v = 0, w = 0;
+  NumeroInstancia fora;
   while (comeca) {
-    if (guarda && linhas.Leituras() != leituras) {
+    if (linhas.Leituras() != leituras) {
       leituras = linhas.Leituras();
-      if (guarda->AbertoParaEscrita()) return AbertoParaEscritaInstancia();
+      if (guarda && guarda->AbertoParaEscrita()) return AbertoParaEscritaInstancia();
     }
-    long long v = 0, w = 0;
-    NumeroInstancia fora;
     ArestaInstancia aresta;
     // Nearly every line lies whole in the block, and is scanned there as it stands; the rest
     // stream through the block. One scan for both.
     if (const char* p = linhas.ProximaNoBloco()) {
       LinhaNoBloco linha{p};
       aresta = LeArestaDe(linha, n, v, w, fora);
+      linhas.PassaNoBloco(linha.Aqui());
     } else {
       if (!linhas.Proxima()) break;
       aresta = LeArestaDe(linhas, n, v, w, fora);

@@ -9,12 +9,14 @@
 //
 // A line is scanned a byte at a time through a cursor, Atual() and Avanca(): the lines of the
 // file themselves (LinhasInstancia), a line that lies whole in the block (LinhaNoBloco) or a
-// string (TextoInstancia). Numbers are read by one function over any cursor, LeNumeroDe, and so
-// are the two kinds of line that hold them (GramaticaInstancia.h).
+// string (TextoInstancia); where the text stays in place, runs of digits and blanks are scanned
+// over its bytes (Aqui() and Salta()). Numbers are read by one function over any cursor,
+// LeNumeroDe, and so are the two kinds of line that hold them (GramaticaInstancia.h).
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -60,8 +62,11 @@ class LinhasInstancia {
   }
 
   // Skips what is left of the latest line and, when the next one lies whole in the block with
-  // its newline, takes it: returns its first byte, and the line is over for the scan. Else
-  // nullptr, and nothing is taken: Proxima then reads that line, or finds the end of the file.
+  // its newline and eight bytes of the block from there, takes it: returns its first byte, for
+  // a scan (LinhaNoBloco) that ends with PassaNoBloco. Else nullptr, and nothing is taken:
+  // Proxima then reads that line, or finds the end of the file. Where a line ends is not looked
+  // for before its scan: every line that begins before the last such newline lies whole, and
+  // its scan, which stops at its newline if not before, reads no byte past the block.
   [[nodiscard]] const char* ProximaNoBloco() {
     if (!terminada) {
       if (fimDaLinha == blocos.Fim()) return nullptr;
@@ -69,16 +74,22 @@ class LinhasInstancia {
       terminada = true;
       atual = '\0';
     }
-    const char* novaLinha = NovaLinhaDesde(inicio);
-    if (novaLinha == nullptr) {
+    if (inicio >= inteiras && !AchaInteiras()) {
       Recua();
-      if (fimDaLinha == blocos.Fim()) return nullptr;
-      novaLinha = blocos.Dados() + fimDaLinha;
+      if (!AchaInteiras()) return nullptr;
     }
-    const char* linha = blocos.Dados() + inicio;
-    inicio = static_cast<std::size_t>(novaLinha - blocos.Dados()) + 1;
     numero++;
-    return linha;
+    return blocos.Dados() + inicio;
+  }
+
+  // The scan of the line that ProximaNoBloco took has stopped at `aqui`, on its newline or
+  // before it: the rest of the line and its newline are passed.
+  void PassaNoBloco(const char* aqui) {
+    if (*aqui != '\n') {
+      aqui = static_cast<const char*>(
+          std::memchr(aqui, '\n', static_cast<std::size_t>(blocos.Dados() + inteiras - aqui)));
+    }
+    inicio = static_cast<std::size_t>(aqui - blocos.Dados()) + 1;
   }
 
   // The byte under the scan, '\0' when the scan of the line is over.
@@ -112,11 +123,24 @@ class LinhasInstancia {
                     : nullptr;
   }
 
+  // Finds the last newline of the block from inicio that has eight bytes of the block from it,
+  // the most that a scan reads at once (LinhaNoBloco): false when there is none.
+  bool AchaInteiras() {
+    const std::size_t fim = blocos.Fim();
+    const void* ultima =
+        inicio + 8 <= fim ? memrchr(blocos.Dados() + inicio, '\n', fim - 7 - inicio) : nullptr;
+    inteiras = ultima
+                   ? static_cast<std::size_t>(static_cast<const char*>(ultima) - blocos.Dados()) + 1
+                   : 0;
+    return ultima != nullptr;
+  }
+
   // True when a byte is left to scan; reads a new block when the latest one is scanned.
   bool Enche() {
     if (inicio < blocos.Fim()) return true;
     blocos.Descarta(blocos.Fim());
     inicio = 0;
+    inteiras = 0;
     if (blocos.LeMais()) return true;
     if (blocos.ErroLeitura() != 0 && linhaDoErro == 0)
       linhaDoErro = terminada ? numero + 1 : numero;
@@ -134,6 +158,7 @@ class LinhasInstancia {
     if (inicio > 0 && !blocos.Esgotado()) {
       blocos.Descarta(inicio);
       inicio = 0;
+      inteiras = 0;
       blocos.LeMais();
     }
     AchaFimDaLinha();
@@ -163,6 +188,7 @@ class LinhasInstancia {
   BlocosInstancia blocos;
   std::size_t inicio = 0;      // the byte under the scan
   std::size_t fimDaLinha = 0;  // the newline of the latest line in the block, or its end
+  std::size_t inteiras = 0;    // past the newline that AchaInteiras found, or 0
   long numero = 0;             // number of the latest line
   long linhaDoErro = 0;        // the line that the failed read left unread or incomplete
   bool terminada = true;       // the latest line's newline is behind the scan, or the file ended
@@ -170,22 +196,32 @@ class LinhasInstancia {
 };
 
 // A line that lies whole in the block, up to its newline, scanned as LinhasInstancia scans it.
-// Its text stays in place while the line is scanned, so a number's text is not copied.
+// Its text stays in place while the line is scanned, so a number's text is not copied, and runs
+// of bytes that are none of its ends (digits, blanks but the newline) are scanned over the bytes
+// themselves (Aqui, Salta), eight at a time: the block holds eight bytes from any byte of the
+// line (LinhasInstancia::ProximaNoBloco), past the newline those of the lines after it.
 struct LinhaNoBloco {
   static constexpr bool textoFica = true;
+  static constexpr char fim = '\n';  // the byte that ends the line, which Atual gives as '\0'
   const char* p;
-  char Atual() const { return *p == '\n' ? '\0' : *p; }
+  char Atual() const { return *p == fim ? '\0' : *p; }
   void Avanca() { p++; }  // past a byte that Atual gave, which is not '\0'
   const char* Aqui() const { return p; }
+  void Salta(const char* q) { p = q; }  // to q, past bytes of the line that are none of its ends
+  static constexpr bool OitoLegiveis(const char*) { return true; }
 };
 
-// The text of a string, up to its NUL, scanned as LinhasInstancia scans a line.
+// The text of a string, up to its NUL, scanned as LinhasInstancia scans a line; nothing past its
+// NUL is read.
 struct TextoInstancia {
   static constexpr bool textoFica = true;
+  static constexpr char fim = '\0';
   const char* p;
   char Atual() const { return *p; }
   void Avanca() { p++; }  // past a byte that Atual gave, which is not '\0'
   const char* Aqui() const { return p; }
+  void Salta(const char* q) { p = q; }
+  static constexpr bool OitoLegiveis(const char*) { return false; }
 };
 
 // One "%d" field of a line.
@@ -209,52 +245,129 @@ struct NumeroInstancia {
 
 // A number is read up to this, then stays: far outside int, and far from overflowing.
 inline constexpr long long tetoNumeroInstancia = 1LL << 40;
+// No number of this many digits reaches the ceiling.
+inline constexpr std::size_t digitosAbaixoDoTeto = 12;
+static_assert(1'000'000'000'000LL <= tetoNumeroInstancia);
 
 // The white space of "%d": the blank, and '\t', '\n', '\v', '\f' and '\r', which are consecutive.
 inline bool EspacoInstancia(char c) {
   return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
+// The digit of a byte, above 9 for any other byte: neither a NUL nor a newline is a digit, so a
+// run of digits is the same over a line's bytes and through its cursor.
+inline unsigned DigitoInstancia(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
+// The digits from q, eight bytes of which can be read, the first a digit: when fewer than eight,
+// their value into `valor` and q past them; else false, and nothing moves. The eight bytes are
+// taken as one word, its first byte lowest: a byte is a digit when neither taking '0' from it
+// nor adding 0x46 to it ('9' + 0x46 = 0x7f) sets its top bit. A carry or a borrow only crosses
+// from a byte that is not a digit into those after it, which are not looked at.
+[[gnu::always_inline]] inline bool MenosDeOitoDigitosInstancia(const char*& q,
+                                                               unsigned long long& valor) {
+  std::uint64_t x;
+  std::memcpy(&x, q, sizeof x);
+  const std::uint64_t digitos = x - 0x3030303030303030ULL;
+  const std::uint64_t outros = (digitos | (x + 0x4646464646464646ULL)) & 0x8080808080808080ULL;
+  if (outros == 0) return false;
+  // The lowest top bit marked is that of byte `quantos`, 1 to 7: bit 8 * quantos + 7.
+  const unsigned bits = static_cast<unsigned>(__builtin_ctzll(outros)) & ~7U;  // 8 * quantos
+  // The digits at the top of the word, zeros below them: then pairs, fours and eights of them
+  // are summed up, each by one product.
+  std::uint64_t v = digitos << (64 - bits);
+  v = (v * (1 + (10 << 8))) >> 8;
+  v = ((v & 0x00ff00ff00ff00ffULL) * (1 + (100 << 16))) >> 16;
+  valor = ((v & 0x0000ffff0000ffffULL) * (1 + (10000ULL << 32))) >> 32;
+  q += bits / 8;
+  return true;
+}
+
 template <typename Leitura>
-void PulaEspacosInstancia(Leitura& leitura) {
-  while (EspacoInstancia(leitura.Atual())) leitura.Avanca();
+[[gnu::always_inline]] inline void PulaEspacosInstancia(Leitura& leitura) {
+  if constexpr (Leitura::textoFica) {
+    const char* q = leitura.Aqui();
+    while (*q == ' ' || (EspacoInstancia(*q) && *q != Leitura::fim)) q++;
+    leitura.Salta(q);
+  } else {
+    while (EspacoInstancia(leitura.Atual())) leitura.Avanca();
+  }
 }
 
 // Scans an optionally signed decimal integer, of any length, after any white space, as "%d"
 // does. Returns false when no digit follows; the scan then stands past the white space, and
 // past a sign if there is one.
 // Inlined into each scan of a line: called for every number of every edge line, it is most of
-// the reading's time, and inlined it keeps its cursor in registers.
+// the reading's time, and inlined it keeps its cursor in registers. Where the text stays in
+// place, its digits are scanned over the bytes themselves, and its text is where it stands.
 template <typename Leitura>
 [[nodiscard, gnu::always_inline]] inline bool LeNumeroDe(Leitura& leitura,
                                                          NumeroInstancia& numero) {
   PulaEspacosInstancia(leitura);
-  constexpr std::size_t mostrado = NumeroInstancia::mostrado;
-  const char* fonte = nullptr;
-  if constexpr (Leitura::textoFica) fonte = leitura.Aqui();
-  std::size_t tamanho = 0;
-  auto guarda = [&](char c) {
-    if constexpr (!Leitura::textoFica) {
-      if (tamanho < mostrado) numero.escrito[tamanho] = c;
-    }
-    tamanho++;
-  };
-  const char sinal = leitura.Atual();
-  const bool negativo = sinal == '-';
-  if (sinal == '-' || sinal == '+') {
-    guarda(sinal);
-    leitura.Avanca();
-  }
-  if (leitura.Atual() < '0' || leitura.Atual() > '9') return false;
+  bool negativo = false;
   long long valor = 0;
-  for (char c = leitura.Atual(); c >= '0' && c <= '9'; leitura.Avanca(), c = leitura.Atual()) {
-    if (valor < tetoNumeroInstancia) valor = valor * 10 + (c - '0');
-    guarda(c);
+  if constexpr (Leitura::textoFica) {
+    const char* const fonte = leitura.Aqui();
+    const char* q = fonte;
+    unsigned d = DigitoInstancia(*q);
+    if (d > 9) {  // a sign, or no number
+      if (*q != '-' && *q != '+') return false;
+      negativo = *q++ == '-';
+      d = DigitoInstancia(*q);
+      if (d > 9) {
+        leitura.Salta(q);
+        return false;
+      }
+    }
+    const char* const digitos = q;
+    if (unsigned long long lido; leitura.OitoLegiveis(q) && MenosDeOitoDigitosInstancia(q, lido)) {
+      valor = static_cast<long long>(lido);
+    } else {
+      // Up to digitosAbaixoDoTeto digits the value stays below the ceiling, which it need not be
+      // checked against; a longer number is read again, a digit at a time.
+      lido = 0;  // wraps past 19 digits, when it is read again
+      do {
+        lido = lido * 10 + d;
+        d = DigitoInstancia(*++q);
+      } while (d <= 9);
+      if (static_cast<std::size_t>(q - digitos) <= digitosAbaixoDoTeto) {
+        valor = static_cast<long long>(lido);
+      } else {
+        for (const char* c = digitos; c != q; c++) {
+          if (valor < tetoNumeroInstancia) valor = valor * 10 + DigitoInstancia(*c);
+        }
+      }
+    }
+    leitura.Salta(q);
+    numero.fonte = fonte;
+    numero.tamanho = static_cast<std::size_t>(q - fonte);
+  } else {
+    constexpr std::size_t mostrado = NumeroInstancia::mostrado;
+    std::size_t tamanho = 0;
+    auto guarda = [&](char c) {
+      if (tamanho < mostrado) numero.escrito[tamanho] = c;
+      tamanho++;
+    };
+    const char sinal = leitura.Atual();
+    if (sinal == '-' || sinal == '+') {
+      negativo = sinal == '-';
+      guarda(sinal);
+      leitura.Avanca();
+    }
+    unsigned d = DigitoInstancia(leitura.Atual());
+    if (d > 9) return false;
+    do {
+      if (valor < tetoNumeroInstancia) valor = valor * 10 + d;
+      guarda(leitura.Atual());
+      leitura.Avanca();
+      d = DigitoInstancia(leitura.Atual());
+    } while (d <= 9);
+    numero.fonte = nullptr;
+    numero.tamanho = tamanho;
   }
   numero.valor = negativo ? -valor : valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
-  numero.fonte = fonte;
-  numero.tamanho = tamanho;
   return true;
 }
 

@@ -942,6 +942,75 @@ TEST(LeNumeroInstancia, ANumberPastTheLongestIntegerSaturatesRatherThanWraps) {
   }
 }
 
+// In a line that lies whole in the block, a number of any length has the value of its digits,
+// up to the first that reaches 2^40, whatever byte ends it, and the scan stands on that byte.
+// Here 2^40 = 1099511627776 is reached at the 13th digit.
+TEST(LeNumeroInstancia, InTheBlockANumberOfAnyLengthHasTheValueOfItsDigits) {
+  const std::string algarismos = "98765432109876543";
+  for (std::size_t k = 1; k <= algarismos.size(); k++) {
+    for (const char fim : {'\n', ' ', '/', ':', '\0', '\x80'}) {
+      for (const char* sinal : {"", "-", "+"}) {
+        const std::string numero = sinal + algarismos.substr(0, k);
+        // Eight bytes and more after the number, as the block holds after a line's newline.
+        std::string texto = numero + fim + "\nc eight bytes\n";
+        LinhaNoBloco linha{texto.data()};
+        NumeroInstancia lido;
+        ASSERT_TRUE(LeNumeroDe(linha, lido)) << numero;
+        EXPECT_EQ(lido.valor, std::stoll(numero.substr(0, std::strlen(sinal) + 13))) << numero;
+        EXPECT_EQ(lido.Texto(), numero);
+        EXPECT_EQ(linha.Aqui(), texto.data() + numero.size()) << numero;
+      }
+    }
+  }
+}
+
+// A number's digits end at the first byte that is no digit, whatever the byte and wherever it
+// stands among the eight that follow the number's first digit, and a number of any length up to
+// and past eight digits has the value of its digits; a number outside the graph is named as
+// written. The same in every block: the lines stream through the small ones, and lie whole,
+// with more than eight bytes after them, in the large ones.
+TEST(Leitores, ANumberEndsAtItsFirstByteThatIsNoDigit) {
+  using namespace std::string_literals;
+  const struct {
+    std::string linha;
+    Pares pares;
+    const char* saida;
+  } casos[] = {
+      {"e 3 4", {{3, 4}}, ""},
+      {"e 0000003 00000004", {{3, 4}}, ""},
+      {"e 000000003 0000000000004", {{3, 4}}, ""},
+      {"e 00000000000003 4", {{3, 4}}, ""},
+      {"e 0000002\t0000005\r", {{2, 5}}, ""},
+      {"e 000003/4 2", {}, ""},
+      {"e 03:4 1", {}, ""},
+      {"e 0000004\x80 1", {}, ""},
+      {"e 1 000002\xff", {{1, 2}}, ""},
+      {"e 1 2\0 3"s, {{1, 2}}, ""},
+      {"e 1 00\0"s + "4", {}, "linha 2: vértice 00 fora de 1..5\n"},
+      {"e 2 0000006e", {}, "linha 2: vértice 0000006 fora de 1..5\n"},
+      {"e 1234567 1", {}, "linha 2: vértice 1234567 fora de 1..5\n"},
+      {"e -0000001 2", {}, "linha 2: vértice -0000001 fora de 1..5\n"},
+      {"e +00000005 1", {{1, 5}}, ""},
+  };
+  for (const std::size_t bloco : blocos) {
+    BlocoFixo fixo(bloco);
+    for (const auto& c : casos) {
+      std::string texto = "p edge 5 1\n" + c.linha + "\nc and more than eight bytes after it\n";
+      std::FILE* f = fmemopen(texto.data(), texto.size(), "r");
+      ASSERT_NE(f, nullptr);
+      Grafo g(5, ContextoDeTeste());
+      SaidaCapturada saida;
+      const bool lido = LeArquivoInstanciaColoracaoGrafo(f, g);
+      std::fclose(f);
+      EXPECT_EQ(lido, *c.saida == '\0') << c.linha << ", block " << bloco;
+      EXPECT_EQ(saida.Texto(), c.saida) << c.linha << ", block " << bloco;
+      if (lido) {
+        EXPECT_EQ(ParesDe(g), c.pares) << c.linha << ", block " << bloco;
+      }
+    }
+  }
+}
+
 // The summary is FNV-1a of 64 bits: its published values.
 TEST(ResumoInstancia, IsFnv1aOf64Bits) {
   const struct {
