@@ -11,7 +11,8 @@
 // The instance is read twice, once for its problem line and once for its edges, and each run
 // reads one version of it (VigiaInstancia.h): it must be a regular file, and the same file both
 // times, the same device, inode, size and times, with the same bytes up to the end of its
-// problem line's counts, unopened for writing while leased and unwritten while watched.
+// problem line's counts, not open for writing when the run begins, unopened for writing while
+// leased and unwritten while watched.
 //
 // A fault that stops the run is written as one line on standard output, naming the line of the
 // file, and the reader returns false; the caller then ends the run without a report.
@@ -236,9 +237,15 @@ inline bool SemGuardaInstancia() {
   return false;
 }
 
+inline bool ComEscritorInstancia() {
+  std::cout << "o arquivo está aberto para escrita por outro processo" << std::endl;
+  return false;
+}
+
 // Reads the counts of the problem line, and holds the file open in `instancia` for the edge
-// reader. False, after its message, when the file cannot be opened, cannot be guarded or holds
-// no usable problem line; the counts are then left as they were.
+// reader. False, after its message, when the file cannot be opened, is open for writing (its
+// lease refused for that), cannot be guarded or holds no usable problem line; the counts are
+// then left as they were.
 [[nodiscard]] inline bool LeCabecalhoInstanciaColoracaoGrafo(
     const char* arquivo, int& numVertice, int& numAresta, InstanciaAberta& instancia,
     const ContextoExecucao& contexto = ContextoExecucao()) {
@@ -246,6 +253,7 @@ inline bool SemGuardaInstancia() {
   ArquivoInstancia f = AbreArquivoInstancia(arquivo, &instancia.identidade);
   if (!f) return false;
   instancia.vigia = GuardaInstancia(fileno(f.get()), instancia.identidade);
+  if (instancia.vigia.ComEscritor()) return ComEscritorInstancia();
   if (!instancia.vigia.Possivel()) return SemGuardaInstancia();
   int vertices = numVertice, arestas = numAresta;
   if (!LeCabecalhoInstancia(f.get(), vertices, arestas, instancia.problema, contexto)) {

@@ -135,15 +135,17 @@ class ArrendamentoInstancia {
   explicit ArrendamentoInstancia(int arquivo) {
     if (fcntl(arquivo, F_SETSIG, SIGURG) != 0) return;
     if (fcntl(arquivo, F_SETLEASE, F_RDLCK) != 0) {
+      comEscritor = errno == EAGAIN;
       fcntl(arquivo, F_SETSIG, 0);
       return;
     }
     descritor = arquivo;
   }
   ArrendamentoInstancia(ArrendamentoInstancia&& outro) noexcept
-      : descritor(std::exchange(outro.descritor, -1)) {}
+      : descritor(std::exchange(outro.descritor, -1)), comEscritor(outro.comEscritor) {}
   ArrendamentoInstancia& operator=(ArrendamentoInstancia&& outro) noexcept {
     std::swap(descritor, outro.descritor);
+    std::swap(comEscritor, outro.comEscritor);
     return *this;
   }
   ArrendamentoInstancia(const ArrendamentoInstancia&) = delete;
@@ -152,6 +154,9 @@ class ArrendamentoInstancia {
   ~ArrendamentoInstancia() = default;
 
   bool Arrendado() const { return descritor >= 0; }
+  // The lease was refused because the file was open for writing (EAGAIN): by a writer's
+  // descriptor or a shared mapping, through which a write is seen by no watch.
+  bool ComEscritor() const { return comEscritor; }
   // No one has opened the file for writing since the lease was taken.
   bool Intacto() const { return descritor < 0 || fcntl(descritor, F_GETLEASE) == F_RDLCK; }
   // Gives the lease up, while the file is still open: a writer waiting on it goes on.
@@ -162,6 +167,7 @@ class ArrendamentoInstancia {
 
  private:
   int descritor = -1;  // the file's, while the lease is held
+  bool comEscritor = false;
 };
 
 // What guards the open instance between and during its reads: its lease, else a watch, else
@@ -169,7 +175,8 @@ class ArrendamentoInstancia {
 // finer than whole seconds. Its change time is the kernel's own stamp, which no user sets: whole
 // seconds there mean a coarse file system (or one time in a billion, a refusal without need).
 // Without a lease, a write through a shared mapping is seen by no watch: only by the identity,
-// when it moves the file's times, and by the bytes of the header, compared by the second read.
+// when it moves the file's times, and by the bytes of the header, compared by the second read;
+// so a file already open for writing, which is refused a lease, is refused (ComEscritor).
 class GuardaInstancia {
  public:
   GuardaInstancia() = default;
@@ -181,6 +188,9 @@ class GuardaInstancia {
 
   // False when a rewrite within the same second could not be seen.
   bool Possivel() const { return possivel; }
+  // The file was open for writing when the guard was made, so that no lease could be had: a
+  // write through that writer (a shared mapping made before the run) could go unseen.
+  bool ComEscritor() const { return arrendamento.ComEscritor(); }
   // Someone opened the file for writing while it was leased: the lease is then given up, so
   // that the writer does not wait for the run.
   bool AbertoParaEscrita() {

@@ -223,109 +223,7 @@ void Acrescenta(const std::string& caminho, const std::string& texto) {
   std::ofstream(caminho, std::ios::binary | std::ios::app) << texto;
 }
 
-std::string caminhoDoGancho;  // the file that the hooks below change
-std::size_t AcrescentaUmaAresta() {
-  Acrescenta(caminhoDoGancho, "e 4 5\n");
-  return SIZE_MAX;
-}
-
 }  // namespace
-
-// The edge reader must meet the file that the header reader read, unchanged: the same device,
-// inode, size and modification time, and the same bytes up to its problem line's counts. The
-// file is held open for writing while its header is read, so that it gets no lease: these are
-// the watch's and the identity's cases.
-TEST(Leitores, AFileChangedBetweenItsReadsIsRefused) {
-  using Muda = void (*)(const std::string&);
-  struct Caso {
-    const char* nome;
-    Muda entreAsLeituras;
-    bool depoisDeAbrir;  // then also appends an edge once the file is open again
-    bool lido;
-  } casos[] = {
-      {"unchanged", [](const std::string&) {}, false, true},
-      {"truncated before its problem line",
-       [](const std::string& c) { std::ofstream(c, std::ios::binary) << "c x\n"; }, false, false},
-      {"another problem line, same size and time",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 3 1\ne 1 2\ne 2 3\ne 1 3\n"); },
-       false, false},
-      {"another edge count, same size and time",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 4\ne 1 2\ne 2 3\ne 1 3\n"); },
-       false, false},
-      {"edge count gone, same size and time",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5  \ne 1 2\ne 2 3\ne 1 3\n"); },
-       false, false},
-      {"other edges, same size, problem line and time",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 3\ne 1 2\ne 2 3\ne 1 4\n"); },
-       false, false},
-      {"another format word, same size, counts and time",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edgy 5 3\ne 1 2\ne 2 3\ne 1 3\n"); },
-       false, false},
-      {"an edge appended, time put back",
-       [](const std::string& c) { EscreveNoMesmoInstante(c, triangulo + "e 4 5\n"); }, false,
-       false},
-      {"the same bytes written again",
-       [](const std::string& c) {
-         const timespec umSegundoDepois[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
-         std::ofstream(c, std::ios::binary) << triangulo;
-         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), umSegundoDepois, 0), 0);
-       },
-       false, false},
-      {"the same bytes written again within the same second",
-       [](const std::string& c) {
-         struct stat antes;
-         ASSERT_EQ(stat(c.c_str(), &antes), 0);
-         std::ofstream(c, std::ios::binary) << triangulo;
-         const timespec outroNanossegundo[2] = {
-             {0, UTIME_OMIT}, {antes.st_mtim.tv_sec, (antes.st_mtim.tv_nsec + 1) % 1000000000}};
-         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), outroNanossegundo, 0), 0);
-       },
-       false, false},
-      {"replaced by a copy with the same time",
-       [](const std::string& c) {
-         struct stat antes;
-         ASSERT_EQ(stat(c.c_str(), &antes), 0);
-         const std::string copia = c + ".copia";
-         std::ofstream(copia, std::ios::binary) << triangulo;
-         const timespec instantes[2] = {antes.st_atim, antes.st_mtim};
-         ASSERT_EQ(utimensat(AT_FDCWD, copia.c_str(), instantes, 0), 0);
-         fs::rename(copia, c);
-       },
-       false, false},
-      // Refused before a line of it is read, rather than for its new line.
-      {"an edge outside the graph appended", [](const std::string& c) { Acrescenta(c, "e 4 9\n"); },
-       false, false},
-      {"an edge appended while the edges are read", [](const std::string&) {}, true, false},
-  };
-  for (const Caso& c : casos) {
-    ArquivoTemporario arquivo(triangulo);
-    caminhoDoGancho = arquivo.Caminho();
-    SaidaCapturada saida;
-    int vertices = -7, arestas = -7;
-    InstanciaAberta instancia;
-    const int escritor = open(arquivo.Caminho().c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(escritor, 0);
-    ASSERT_TRUE(LeCabecalhoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), vertices, arestas,
-                                                   instancia, ContextoDeTeste()))
-        << c.nome;
-    close(escritor);
-    c.entreAsLeituras(arquivo.Caminho());
-    Grafo g(vertices, ContextoDeTeste());
-    bool lido = false;
-    {
-      // The memory left is asked for once the file is open again, and before its edges are read.
-      MemoriaFixa memoria(c.depoisDeAbrir ? AcrescentaUmaAresta : [] { return SIZE_MAX; });
-      lido = LeArquivoInstanciaColoracaoGrafo(arquivo.Caminho().c_str(), g, instancia);
-    }
-    EXPECT_EQ(lido, c.lido) << c.nome;
-    if (c.lido) {
-      EXPECT_EQ(saida.Texto(), "") << c.nome;
-      EXPECT_EQ(ParesDe(g), Pares({{1, 2}, {2, 3}, {1, 3}})) << c.nome;
-    } else {
-      EXPECT_EQ(saida.Texto(), "o arquivo mudou durante a leitura\n") << c.nome;
-    }
-  }
-}
 
 namespace {
 
@@ -1193,6 +1091,97 @@ void EscreveNoMapeamento(int descritor, std::size_t tamanho) {
 
 }  // namespace
 
+// The edge reader must meet the file that the header reader read, unchanged: the same device,
+// inode, size and modification time, and the same bytes up to its problem line's counts. The
+// run gets no lease, as on a file system without leases: these are the watch's and the
+// identity's cases.
+TEST(LeiturasDoPrograma, AFileChangedBetweenItsReadsIsRefused) {
+  using Muda = void (*)(const std::string&);
+  struct Caso {
+    const char* nome;
+    Muda entreAsLeituras;
+    bool depoisDeAbrir;  // then also appends an edge within the second read
+    bool lido;
+  } casos[] = {
+      {"unchanged", [](const std::string&) {}, false, true},
+      {"truncated before its problem line",
+       [](const std::string& c) { std::ofstream(c, std::ios::binary) << "c x\n"; }, false, false},
+      {"another problem line, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 3 1\ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"another edge count, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 4\ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"edge count gone, same size and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5  \ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"other edges, same size, problem line and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edge 5 3\ne 1 2\ne 2 3\ne 1 4\n"); },
+       false, false},
+      {"another format word, same size, counts and time",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, "p edgy 5 3\ne 1 2\ne 2 3\ne 1 3\n"); },
+       false, false},
+      {"an edge appended, time put back",
+       [](const std::string& c) { EscreveNoMesmoInstante(c, triangulo + "e 4 5\n"); }, false,
+       false},
+      {"the same bytes written again",
+       [](const std::string& c) {
+         const timespec umSegundoDepois[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         std::ofstream(c, std::ios::binary) << triangulo;
+         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), umSegundoDepois, 0), 0);
+       },
+       false, false},
+      {"the same bytes written again within the same second",
+       [](const std::string& c) {
+         struct stat antes;
+         ASSERT_EQ(stat(c.c_str(), &antes), 0);
+         std::ofstream(c, std::ios::binary) << triangulo;
+         const timespec outroNanossegundo[2] = {
+             {0, UTIME_OMIT}, {antes.st_mtim.tv_sec, (antes.st_mtim.tv_nsec + 1) % 1000000000}};
+         ASSERT_EQ(utimensat(AT_FDCWD, c.c_str(), outroNanossegundo, 0), 0);
+       },
+       false, false},
+      {"replaced by a copy with the same time",
+       [](const std::string& c) {
+         struct stat antes;
+         ASSERT_EQ(stat(c.c_str(), &antes), 0);
+         const std::string copia = c + ".copia";
+         std::ofstream(copia, std::ios::binary) << triangulo;
+         const timespec instantes[2] = {antes.st_atim, antes.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, copia.c_str(), instantes, 0), 0);
+         fs::rename(copia, c);
+       },
+       false, false},
+      // Refused before a line of it is read, rather than for its new line.
+      {"an edge outside the graph appended", [](const std::string& c) { Acrescenta(c, "e 4 9\n"); },
+       false, false},
+      {"an edge appended while the edges are read", [](const std::string&) {}, true, false},
+  };
+  for (const Caso& c : casos) {
+    Corrida corrida(triangulo);
+    std::vector<const char*> costuras = {"QUILVAR_SEM_ARRENDAMENTO",
+                                         "QUILVAR_PAUSA_ENTRE_LEITURAS"};
+    if (c.depoisDeAbrir) costuras.push_back("QUILVAR_PAUSA_NA_SEGUNDA_LEITURA");
+    corrida.Inicia(costuras);
+    ASSERT_TRUE(corrida.EsperaParar()) << c.nome << ": " << corrida.Espera().saida;
+    ASSERT_FALSE(corrida.Arrendou()) << c.nome;
+    c.entreAsLeituras(corrida.Instancia().string());
+    if (c.depoisDeAbrir) {
+      corrida.Continua();
+      ASSERT_TRUE(corrida.EsperaParar()) << c.nome << ": " << corrida.Espera().saida;
+      Acrescenta(corrida.Instancia().string(), "e 4 5\n");
+    }
+    const Corrida::Fim fim = corrida.Espera();
+    if (c.lido) {
+      EXPECT_TRUE(Relatou(fim)) << c.nome << ": status " << fim.status << ": " << fim.saida;
+      EXPECT_NE(fim.saida.find("K-coloracao do Grafo: 3\n"), std::string::npos) << c.nome;
+    } else {
+      EXPECT_EQ(fim.status, 1) << c.nome;
+      EXPECT_EQ(fim.saida, "o arquivo mudou durante a leitura\n") << c.nome;
+    }
+  }
+}
+
 // A write through a shared mapping needs the file open for writing, which breaks the run's
 // lease: made between the reads or within the second, it is never read with the run, which is
 // refused once the writer has asked, and lets the writer go on without waiting for it.
@@ -1267,7 +1256,7 @@ class SegundosInteiros {
 
 // With no inotify instance left, a run is guarded by its lease, else by its identity where the
 // file system's timestamps can tell a rewrite within a second, and else refused before reading.
-// A file held open for writing gets no lease.
+// The lease is refused here as a file system without leases refuses it.
 TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
   const std::string trianguloDeTres = "p edge 3 3\ne 1 2\ne 2 3\ne 1 3\n";
   const std::string recusa =
@@ -1275,7 +1264,7 @@ TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
       "instantes são de segundos inteiros\n";
   const struct {
     const char* nome;
-    bool segundosInteiros, abertoParaEscrita, relata;
+    bool segundosInteiros, semArrendamento, relata;
   } casos[] = {
       {"leased", false, false, true},
       {"no lease, fine timestamps", false, true, true},
@@ -1297,11 +1286,12 @@ TEST(LeiturasDoPrograma, WithoutInotifyARunIsGuardedOrRefused) {
       fs::remove(corrida.Instancia());
       fs::create_symlink(segundos->Arquivo(), corrida.Instancia());
     }
-    const int escritor =
-        c.abertoParaEscrita ? open(corrida.Instancia().c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    corrida.Inicia({"QUILVAR_SEM_INOTIFY"});
+    if (c.semArrendamento) {
+      corrida.Inicia({"QUILVAR_SEM_INOTIFY", "QUILVAR_SEM_ARRENDAMENTO"});
+    } else {
+      corrida.Inicia({"QUILVAR_SEM_INOTIFY"});
+    }
     const Corrida::Fim fim = corrida.Espera();
-    if (escritor >= 0) close(escritor);
     if (c.relata) {
       EXPECT_TRUE(Relatou(fim)) << c.nome << ": status " << fim.status << ": " << fim.saida;
     } else {
@@ -1327,34 +1317,65 @@ TEST(LeiturasDoPrograma, AnInterruptedReadIsReadAgainAndAFailedFstatRefused) {
   EXPECT_EQ(recusada.saida, "erro ao abrir o arquivo (erro de entrada e saída)\n");
 }
 
-// A mapping made before the run holds the file open for writing, so the run gets no lease; a
-// page of it written before the run is written again without a fault, which leaves the file's
-// times and the watch as they were. Without inotify, the bytes up to the problem line's counts,
-// compared in the second read, still tell such a write to the problem line.
-TEST(LeiturasDoPrograma, AProblemLineWrittenThroughAnOlderMappingIsSeen) {
+// A file open for writing when the run begins gets no lease, and a write through its writer
+// could go unseen by any watch: through a descriptor of another process, or through a mapping
+// made before the run, which holds the file open for writing once its descriptor is closed. The
+// run is refused before reading, and a lease refused otherwise (a file system without leases)
+// leaves the run to its watch.
+TEST(LeiturasDoPrograma, AFileOpenForWritingWhenTheRunBeginsIsRefused) {
   const std::string texto = "p edge 5 3\ne 1 2\ne 2 3\ne 1 3\n";
-  Corrida corrida(texto);
-  const int descritor = open(corrida.Instancia().c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(descritor, 0);
-  char* mapa = static_cast<char*>(
-      mmap(nullptr, texto.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descritor, 0));
-  close(descritor);
-  ASSERT_NE(mapa, MAP_FAILED) << std::strerror(errno);
-  mapa[2] = 'E';  // the page is written, and its times moved, before the run
-  corrida.Inicia({"QUILVAR_SEM_INOTIFY", "QUILVAR_PAUSA_ENTRE_LEITURAS"});
-  ASSERT_TRUE(corrida.EsperaParar()) << corrida.Espera().saida;
-  EXPECT_FALSE(corrida.Arrendou()) << "the mapping holds the file open for writing";
-  struct stat antes, depois;
-  ASSERT_EQ(stat(corrida.Instancia().c_str(), &antes), 0);
-  std::memcpy(mapa, "p edgy 5 3", 10);  // the counts as they were
-  ASSERT_EQ(stat(corrida.Instancia().c_str(), &depois), 0);
-  const Corrida::Fim fim = corrida.Espera();
-  munmap(mapa, texto.size());
-  EXPECT_EQ(fim.status, 1);
-  EXPECT_EQ(fim.saida, "o arquivo mudou durante a leitura\n");
-  if (IdentidadeInstancia(antes) != IdentidadeInstancia(depois)) {
-    std::cout << "the write through the mapping moved the file's times here: the identity saw "
-                 "it too"
-              << std::endl;
+  const std::string recusa = "o arquivo está aberto para escrita por outro processo\n";
+  {
+    Corrida corrida(texto);
+    // Another process opens the file for writing, says so on a pipe, and holds it open until
+    // the pipe that it waits on is closed.
+    int pronto[2], segue[2];
+    ASSERT_EQ(pipe2(pronto, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(segue, O_CLOEXEC), 0);
+    const pid_t escritor = fork();
+    ASSERT_GE(escritor, 0);
+    if (escritor == 0) {
+      close(pronto[0]);
+      close(segue[1]);
+      const int descritor = open(corrida.Instancia().c_str(), O_WRONLY | O_CLOEXEC);
+      const char sinal = descritor >= 0 ? 'a' : 'x';
+      if (write(pronto[1], &sinal, 1) != 1) _exit(1);
+      char fim;
+      while (read(segue[0], &fim, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(pronto[1]);
+    close(segue[0]);
+    char sinal = '\0';
+    ASSERT_EQ(read(pronto[0], &sinal, 1), 1);
+    close(pronto[0]);
+    ASSERT_EQ(sinal, 'a') << "the writer could not open the file";
+    corrida.Inicia({});
+    const Corrida::Fim fim = corrida.Espera();
+    close(segue[1]);
+    int estado = 0;
+    ASSERT_EQ(waitpid(escritor, &estado, 0), escritor);
+    EXPECT_EQ(fim.status, 1) << fim.saida;
+    EXPECT_EQ(fim.saida, recusa);
+  }
+  {
+    Corrida corrida(texto);
+    const int descritor = open(corrida.Instancia().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descritor, 0);
+    void* mapa = mmap(nullptr, texto.size(), PROT_READ | PROT_WRITE, MAP_SHARED, descritor, 0);
+    close(descritor);
+    ASSERT_NE(mapa, MAP_FAILED) << std::strerror(errno);
+    corrida.Inicia({});
+    const Corrida::Fim fim = corrida.Espera();
+    munmap(mapa, texto.size());
+    EXPECT_EQ(fim.status, 1) << fim.saida;
+    EXPECT_EQ(fim.saida, recusa);
+  }
+  {
+    Corrida corrida(texto);
+    corrida.Inicia({"QUILVAR_SEM_ARRENDAMENTO"});
+    const Corrida::Fim fim = corrida.Espera();
+    EXPECT_TRUE(Relatou(fim)) << "status " << fim.status << ": " << fim.saida;
   }
 }

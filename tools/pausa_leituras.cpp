@@ -12,7 +12,9 @@
 //                                 EINTR, as when a signal comes before any byte, reading nothing;
 //   QUILVAR_FSTAT_FALHA           the first fstat(2) of the instance's descriptor fills its
 //                                 record and fails with EIO;
-//   QUILVAR_SEM_INOTIFY           inotify_init1 fails with EMFILE, as when no instance is left.
+//   QUILVAR_SEM_INOTIFY           inotify_init1 fails with EMFILE, as when no instance is left;
+//   QUILVAR_SEM_ARRENDAMENTO      a read lease (fcntl F_SETLEASE F_RDLCK) fails with EINVAL, as
+//                                 on a file system without leases.
 // The program has no such code of its own.
 
 #include <dlfcn.h>
@@ -134,4 +136,27 @@ extern "C" int inotify_init1(int opcoes) {
   }
   using Funcao = int (*)(int);
   return Proxima<Funcao>("inotify_init1")(opcoes);
+}
+
+extern "C" int fcntl(int fd, int comando, ...) {
+  va_list argumentos;
+  va_start(argumentos, comando);
+  // Every command takes an int, a pointer or nothing, all passed as one word.
+  void* argumento = va_arg(argumentos, void*);
+  va_end(argumentos);
+  if (comando == F_SETLEASE && reinterpret_cast<long>(argumento) == F_RDLCK &&
+      Ligado("QUILVAR_SEM_ARRENDAMENTO")) {
+    errno = EINVAL;
+    return -1;
+  }
+  using Funcao = int (*)(int, int, ...);
+  return Proxima<Funcao>("fcntl")(fd, comando, argumento);
+}
+
+extern "C" int fcntl64(int fd, int comando, ...) {
+  va_list argumentos;
+  va_start(argumentos, comando);
+  void* argumento = va_arg(argumentos, void*);
+  va_end(argumentos);
+  return fcntl(fd, comando, argumento);
 }
