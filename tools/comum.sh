@@ -71,10 +71,12 @@ tmp=$(cd -- "$tmp" && pwd)
 #
 # A signal may cut a build short in the middle of writing a program or an object, which make
 # would then take for up to date. So each build leaves the mark $obras/PRESET/.em-obra, dated a
-# second before it starts, from its start until it has ended well; a build that finds the mark
-# of one that did not removes first every object, library and executable written since that
-# mark, which the build then makes anew. The compilers' temporary files go into the private
-# folder, which goes when the script ends, also when a signal that they do not catch ends them.
+# second before it starts, from its start until cmake has returned, well or not: a make that
+# ends removes the target of a command that failed or was killed (CMake's makefiles say
+# .DELETE_ON_ERROR), so that the mark stays only where a signal ended the build itself. A build
+# that finds a mark removes first every object, library and executable written since it, which
+# the build then makes anew. The compilers' temporary files go into the private folder, which
+# goes when the script ends, also when a signal that they do not catch ends them.
 constroi() {
   _quieto=nao
   if [ "$1" = -q ]; then
@@ -101,10 +103,17 @@ constroi() {
     fi
     touch -d "@$(($(date +%s) - 1))" -- "$_marca" || exit
     [ "$_quieto" = sim ] && exec >/dev/null
+    # A test of the status, where set -e does not end the subshell before the mark goes.
     # shellcheck disable=SC2086 # the targets, names without blanks
-    TMPDIR=$tmp/obra cmake --preset "$_preset" -B "$obras/$_preset" "$@" &&
-      TMPDIR=$tmp/obra cmake --build "$obras/$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos} &&
-      rm -f -- "$_marca"
+    if TMPDIR=$tmp/obra cmake --preset "$_preset" -B "$obras/$_preset" "$@" &&
+      TMPDIR=$tmp/obra cmake --build "$obras/$_preset" -j "$(nproc)" ${_alvos:+--target $_alvos}
+    then
+      _status=0
+    else
+      _status=$?
+    fi
+    rm -f -- "$_marca"
+    exit "$_status"
   ) 9>"$obras/$_preset/.lock"
 }
 
