@@ -310,20 +310,14 @@ template <typename Leitura>
   if constexpr (Leitura::textoFica) {
     const char* const fonte = leitura.Aqui();
     const char* q = fonte;
-    unsigned d = DigitoInstancia(*q);
-    if (d > 9) {  // a sign, or no number
-      if (*q != '-' && *q != '+') return false;
-      negativo = *q++ == '-';
-      d = DigitoInstancia(*q);
-      if (d > 9) {
-        leitura.Salta(q);
-        return false;
+    // The value of the digits from q, whose first is d; q is left past them. Inlined where it
+    // is called, as LeNumeroDe is, in the signed number's path apart, where alone it is negated.
+    auto digitos = [&](unsigned d) __attribute__((always_inline)) {
+      const char* const inicio = q;
+      unsigned long long lido;
+      if (leitura.OitoLegiveis(q) && MenosDeOitoDigitosInstancia(q, lido)) {
+        return static_cast<long long>(lido);
       }
-    }
-    const char* const digitos = q;
-    if (unsigned long long lido; leitura.OitoLegiveis(q) && MenosDeOitoDigitosInstancia(q, lido)) {
-      valor = static_cast<long long>(lido);
-    } else {
       // Up to digitosAbaixoDoTeto digits the value stays below the ceiling, which it need not be
       // checked against; a longer number is read again, a digit at a time.
       lido = 0;  // wraps past 19 digits, when it is read again
@@ -331,13 +325,26 @@ template <typename Leitura>
         lido = lido * 10 + d;
         d = DigitoInstancia(*++q);
       } while (d <= 9);
-      if (static_cast<std::size_t>(q - digitos) <= digitosAbaixoDoTeto) {
-        valor = static_cast<long long>(lido);
-      } else {
-        for (const char* c = digitos; c != q; c++) {
-          if (valor < tetoNumeroInstancia) valor = valor * 10 + DigitoInstancia(*c);
-        }
+      if (static_cast<std::size_t>(q - inicio) <= digitosAbaixoDoTeto) {
+        return static_cast<long long>(lido);
       }
+      long long saturado = 0;
+      for (const char* c = inicio; c != q; c++) {
+        if (saturado < tetoNumeroInstancia) saturado = saturado * 10 + DigitoInstancia(*c);
+      }
+      return saturado;
+    };
+    if (const unsigned d = DigitoInstancia(*q); d <= 9) {
+      valor = digitos(d);
+    } else {  // a sign, or no number
+      if (*q != '-' && *q != '+') return false;
+      negativo = *q++ == '-';
+      const unsigned primeiro = DigitoInstancia(*q);
+      if (primeiro > 9) {
+        leitura.Salta(q);
+        return false;
+      }
+      valor = negativo ? -digitos(primeiro) : digitos(primeiro);
     }
     leitura.Salta(q);
     numero.fonte = fonte;
@@ -365,8 +372,9 @@ template <typename Leitura>
     } while (d <= 9);
     numero.fonte = nullptr;
     numero.tamanho = tamanho;
+    if (negativo) valor = -valor;
   }
-  numero.valor = negativo ? -valor : valor;
+  numero.valor = valor;
   numero.cabeEmInt = numero.valor >= INT_MIN && numero.valor <= INT_MAX;
   return true;
 }
