@@ -1013,6 +1013,9 @@ class Corrida {
     const std::string saida = (pasta.Caminho() / "saida.txt").string();
     filho = fork();
     if (filho == 0) {
+      // A group of its own, so that no other process's end in the test's group, which may be
+      // orphaned, has the kernel send the stopped run SIGHUP.
+      setpgid(0, 0);
       setenv("LD_PRELOAD", QUILVAR_PAUSA_LEITURAS, 1);
       const char* asan = std::getenv("ASAN_OPTIONS");
       const std::string opcoes =

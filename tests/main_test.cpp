@@ -122,6 +122,10 @@ class Bancada {
     const std::string memoria = std::to_string(opcoes.memoriaKib);
     pid_t filho = fork();
     if (filho == 0) {
+      // A group of its own: a run stopped between its reads, in the group of the test, whose
+      // group may be orphaned (as under ctest run from a script), would be sent SIGHUP by the
+      // kernel when any other process of that group ended.
+      setpgid(0, 0);
       // The libraries preloaded: the clock pinned, the memory pinned, and the stop between the
       // two reads.
       std::string bibliotecas;

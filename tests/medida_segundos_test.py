@@ -289,9 +289,12 @@ class Falhas(unittest.TestCase):
             shutil.rmtree(pasta, ignore_errors=True)
             os.mkdir(pasta)
             with open(saida, "w") as s, open(erro, "w") as e:
+                # A session of its own, as the other cases start it: its run, stopped below,
+                # is then sent no SIGHUP when a process of the test's group, which may be
+                # orphaned, ends.
                 driver = subprocess.Popen([MEDIDA, Sinais.estrela, "1", "2", "--coloracoes",
                                            pasta], stdout=s, stderr=e, preexec_fn=padrao,
-                                          cwd=PASTA)
+                                          start_new_session=True, cwd=PASTA)
             try:
                 filho = para_na_escrita(pasta, driver, Sinais.inteira[1])
                 if filho is not None:

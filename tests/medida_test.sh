@@ -81,7 +81,10 @@ fi
 # between its reads, then to TARGET; its status in $visto, whether it stopped in $parou.
 lendo() {
   ln -sfn -- "$pasta/a/g.col" "$pasta/instancia.col"
-  LD_PRELOAD=$pausa QUILVAR_PAUSA_ENTRE_LEITURAS=1 \
+  # A session of its own (setsid and env exec it, keeping the pid, as it is no group leader):
+  # stopped between its reads in the script's group, which may be orphaned, it would be sent
+  # SIGHUP when any other process of that group ended.
+  setsid env LD_PRELOAD="$pausa" QUILVAR_PAUSA_ENTRE_LEITURAS=1 \
     "$medida" "$pasta/instancia.col" 1 >"$pasta/saida" 2>"$pasta/erro" </dev/null &
   local pid=$! estado="" prazo=$((SECONDS + 30))
   parou=nao
