@@ -4,7 +4,6 @@
 // The working state of the initial colouring's class step: the marks and the uncoloured list.
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
